@@ -1,0 +1,99 @@
+// virandole-tool: the command-line companion of the program, over the same libraries.
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/messages.h"
+#include "tool/command.h"
+
+namespace {
+
+void PrintUsage(std::FILE* to) {
+    std::fprintf(to, "usage: virandole-tool COMMAND [ARGS] [--lang FILE]\ncommands:\n");
+    for (const auto* c : vltool::AllCommands()) {
+        std::fprintf(to, "  %s %s\n", c->name.c_str(), c->usage.c_str());
+    }
+}
+
+// Word count of the command name matching the start of args, or 0.
+size_t MatchLength(const vltool::ToolCommand& c, const std::vector<std::string>& args) {
+    std::istringstream in(c.name);
+    std::string w;
+    size_t n = 0;
+    while (in >> w) {
+        if (n >= args.size() || args[n] != w) return 0;
+        ++n;
+    }
+    return n;
+}
+
+// Messages of the libraries go to stderr as single lines.
+class ToolMessageSink : public vl::MessageSink {
+public:
+    vl::MsgResult Show(const std::string&, const std::string& text, vl::MsgButtons buttons,
+                       vl::MsgIcon) override {
+        std::string line = text;
+        for (auto& ch : line)
+            if (ch == '\r' || ch == '\n') ch = ' ';
+        std::fprintf(stderr, "virandole-tool: %s\n", line.c_str());
+        return vl::CautiousAnswer(buttons);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || args[0] == "--help" || args[0] == "help") {
+        PrintUsage(args.empty() ? stderr : stdout);
+        return args.empty() ? 2 : 0;
+    }
+    ToolMessageSink sink;
+    vl::SetMessageSink(&sink);
+
+    const vltool::ToolCommand* cmd = nullptr;
+    size_t used = 0;
+    for (const auto* c : vltool::AllCommands()) {
+        size_t n = MatchLength(*c, args);
+        if (n > used) {
+            used = n;
+            cmd = c;
+        }
+    }
+    if (!cmd) {
+        std::fprintf(stderr, "virandole-tool: unknown command \"%s\" (try --help)\n",
+                     args[0].c_str());
+        return 2;
+    }
+    try {
+        // Global options are taken out of the words before the command sees them.
+        std::vector<std::string> rest;
+        std::vector<std::pair<const vltool::ToolGlobalOption*, std::string>> globals;
+        for (size_t i = used; i < args.size(); ++i) {
+            const vltool::ToolGlobalOption* g = nullptr;
+            for (const auto* o : vltool::AllGlobalOptions())
+                if (args[i] == o->name) g = o;
+            if (!g) {
+                rest.push_back(args[i]);
+                continue;
+            }
+            if (i + 1 >= args.size()) throw vltool::UsageError(g->name + " needs a value");
+            globals.emplace_back(g, args[++i]);
+        }
+        for (auto& [g, value] : globals) g->apply(value);
+        vltool::Args parsed(rest, cmd->flags);
+        int rc = cmd->run(parsed);
+        std::fflush(stdout);
+        return rc;
+    } catch (const vltool::UsageError& e) {
+        std::fprintf(stderr, "virandole-tool: %s (usage: virandole-tool %s %s)\n", e.what(),
+                     cmd->name.c_str(), cmd->usage.c_str());
+        return 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "virandole-tool: %s\n", e.what());
+        return 2;
+    }
+}
