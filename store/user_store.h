@@ -74,6 +74,9 @@ struct LoginInfo {
     std::string fullName;
 };
 
+// Results/ResNNN.da5 below a data folder, without creating anything.
+std::filesystem::path ResultsFilePath(const std::filesystem::path& dataFolder, int userId);
+
 class UserStore {
   public:
     explicit UserStore(std::filesystem::path dataFolder);

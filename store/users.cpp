@@ -52,12 +52,16 @@ int UserStore::ResolveUser(int userId) const {
     return userId;
 }
 
-std::filesystem::path UserStore::ResultsFileName(int userId) const {
+std::filesystem::path ResultsFilePath(const std::filesystem::path& dataFolder, int userId) {
     char name[32];
-    std::snprintf(name, sizeof name, "Res%03d.da5", ResolveUser(userId));
+    std::snprintf(name, sizeof name, "Res%03d.da5", userId);
+    return dataFolder / "Results" / name;
+}
+
+std::filesystem::path UserStore::ResultsFileName(int userId) const {
     std::error_code ec;
     std::filesystem::create_directories(ResultsFolder(), ec);
-    return ResultsFolder() / name;
+    return ResultsFilePath(data_, ResolveUser(userId));
 }
 
 std::optional<std::vector<TFileUserV5>> UserStore::ReadUserFile(const std::filesystem::path& path) {
