@@ -51,13 +51,13 @@ std::vector<tToneDef> ParseTones(std::string_view text, int firstWeight) {
     return tones;
 }
 
-struct ChordSpec {
+struct BuiltInChord {
     const char* tones;
     int firstWeight;
     const char* name;
     int text;
 };
-constexpr std::array<ChordSpec, kBuiltInChords> kChords = {{
+constexpr std::array<BuiltInChord, kBuiltInChords> kChords = {{
     {"C E G", 5, "major", 3000},
     {"C Eb G", 5, "minor", 3002},
     {"C Eb Gb", 6, "mb5", 3004},
@@ -87,12 +87,12 @@ constexpr std::array<ChordSpec, kBuiltInChords> kChords = {{
     {"C Eb G Bb D'", 6, "mi9", 3046},
 }};
 
-struct InversionSpec {
+struct BuiltInInversion {
     int code;
     int inversion;
     const char* tones;
 };
-constexpr std::array<InversionSpec, kBuiltInInversions> kInversions = {{
+constexpr std::array<BuiltInInversion, kBuiltInInversions> kInversions = {{
     {0, 0, "C E G"},          {0, 1, "E G C'"},       {0, 2, "G C' E'"},
     {1, 0, "C Eb G"},         {1, 1, "Eb G C'"},      {1, 2, "G C' Eb'"},
     {2, 0, "C Eb Gb"},        {2, 1, "Eb Gb C'"},     {2, 2, "Gb C' Eb'"},
@@ -112,12 +112,12 @@ constexpr std::array<const char*, 20> kBuiltInIntervalNames = {
     "1",  "2-", "2", "3-", "3", "4",   "5-", "5",  "6-",  "6",
     "7-", "7",  "8", "9-", "9", "10-", "10", "11", "12-", "12"};
 
-struct ScaleSpec {
+struct BuiltInScale {
     const char* tones;
     const char* name;
     int text;
 };
-constexpr std::array<ScaleSpec, kBuiltInScales> kScales = {{
+constexpr std::array<BuiltInScale, kBuiltInScales> kScales = {{
     {"C D E F G A B C'", "Ionian (major)", 3300},
     {"D E F G A B C' D'", "Dorian", 3302},
     {"E F G A B C' D' E'", "Phrygian", 3304},
@@ -214,12 +214,12 @@ std::string ComposeInversionName(const tChordData& data, int entry,
 tChordData MakeBuiltInCatalog() {
     tChordData d;
     for (int i = 0; i < kBuiltInChords; ++i) {
-        const ChordSpec& c = kChords[static_cast<size_t>(i)];
+        const BuiltInChord& c = kChords[static_cast<size_t>(i)];
         d.SetTones(S::Chords, i + 1, ParseTones(c.tones, c.firstWeight));
         d.SetName(S::Chords, i + 1, c.name);
     }
     for (int i = 0; i < kBuiltInInversions; ++i) {
-        const InversionSpec& v = kInversions[static_cast<size_t>(i)];
+        const BuiltInInversion& v = kInversions[static_cast<size_t>(i)];
         // The weights follow those of the chord in root position.
         auto tones = ParseTones(v.tones, kChords[static_cast<size_t>(v.code)].firstWeight);
         tones[0].info = static_cast<uint8_t>(v.code);
@@ -236,7 +236,7 @@ tChordData MakeBuiltInCatalog() {
         if (i <= 20) d.SetName(S::Intervals, i, kBuiltInIntervalNames[static_cast<size_t>(i - 1)]);
     }
     for (int i = 0; i < kBuiltInScales; ++i) {
-        const ScaleSpec& s = kScales[static_cast<size_t>(i)];
+        const BuiltInScale& s = kScales[static_cast<size_t>(i)];
         d.SetTones(S::Scales, i + 1, ParseTones(s.tones, 0));
         d.SetName(S::Scales, i + 1, s.name);
     }
