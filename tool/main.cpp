@@ -69,6 +69,10 @@ int main(int argc, char** argv) {
         args.erase(args.begin(), args.begin() + 2);
     }
 
+    if (args.empty()) {
+        PrintUsage(stderr);
+        return 2;
+    }
     const vltool::ToolCommand* cmd = nullptr;
     size_t used = 0;
     for (const auto* c : vltool::AllCommands()) {
