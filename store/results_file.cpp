@@ -1,6 +1,9 @@
 #include "store/results_file.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace vl {
@@ -66,6 +69,16 @@ bool ChainReaches(ByteWindow& w, uint64_t pos, uint64_t target) {
         pos += BlockLength(count);
     }
     return true;  // a very long row of damaged blocks: take the first at its word
+}
+
+// The list of a large file is tens of megabytes written once from start to end; on huge pages
+// filling it does not stop at every 4 KiB page (which costs more than the reading itself).
+void AdviseHugePages(void* p, size_t bytes) {
+    constexpr uintptr_t kHuge = 2u << 20;
+    if (bytes < 2 * kHuge) return;
+    uintptr_t from = (reinterpret_cast<uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
+    uintptr_t to = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kHuge - 1);
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
 }  // namespace
@@ -168,6 +181,7 @@ ResultsScan ScanResults(ByteWindow& w,
 LoadedResults ParseResults(ByteWindow& w) {
     LoadedResults out;
     out.blocks.reserve(static_cast<size_t>(w.Size() / kHeader));
+    AdviseHugePages(out.blocks.data(), out.blocks.capacity() * sizeof(TResultInfo));
     out.scan = ScanResults(w, [&](const ScannedStretch& s, ByteWindow& win) {
         TResultInfo& r = out.blocks.emplace_back();
         r.fileOffset = s.offset;

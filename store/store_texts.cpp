@@ -1,76 +1,41 @@
 #include "store/store_texts.h"
 
+#include <utility>
+
 #include "base/texts.h"
 
 namespace vl {
 
+const std::vector<std::pair<int, const char*>>& StoreEnglishTexts() {
+    static const std::vector<std::pair<int, const char*>> texts = {
+        {kTextExportFolderMissing, "The destination folder does not exist."},
+        {kTextAccessLevel0, "Guest"},
+        {kTextAccessLevel1, "Student"},
+        {kTextAccessLevel2, "Teacher"},
+        {kTextAccessLevel3, "Administrator"},
+        {kTextErrorCaption, "Error"},
+        {kTextCannotStoreResults, "Could not store the results."},
+        {kTextUserNamePrompt, "Please enter your name:"},
+        {kTextCannotWriteIds, "Could not write to the shared data file."},
+        {kTextFileBusy, "The file is in use by another copy of the program."},
+        {kTextCannotSaveUser, "Could not save the user %s."},
+        {kTextCannotCalculateUser, "Could not calculate the results of %s."},
+        {kTextCannotSaveSettings, "Could not save the program settings."},
+        {kTextCannotSaveCommon, "Could not save the shared data file."},
+        {kTextCannotDeleteResults, "Could not delete results of user %d."},
+        {kTextUserDamaged, "The record of user %s is damaged and there is no good copy of it."},
+        {kTextResultsDamaged,
+         "Some results in %s are damaged (%s). They are kept as they are and marked."},
+        {kTextNoFreeId, "No free id is left."},
+        {kTextFilesExported, "The results were exported to:%s"},
+    };
+    return texts;
+}
+
 std::string StoreText(int n) {
-    const char* english = "";
-    switch (n) {
-        case kTextExportFolderMissing:
-            english = "The destination folder does not exist.";
-            break;
-        case kTextAccessLevel0:
-            english = "Guest";
-            break;
-        case kTextAccessLevel1:
-            english = "Student";
-            break;
-        case kTextAccessLevel2:
-            english = "Teacher";
-            break;
-        case kTextAccessLevel3:
-            english = "Administrator";
-            break;
-        case kTextErrorCaption:
-            english = "Error";
-            break;
-        case kTextCannotStoreResults:
-            english = "Could not store the results.";
-            break;
-        case kTextUserNamePrompt:
-            english = "Please enter your name:";
-            break;
-        case kTextCannotWriteIds:
-            english = "Could not write to the shared data file.";
-            break;
-        case kTextFileBusy:
-            english = "The file is in use by another copy of the program.";
-            break;
-        case kTextCannotSaveUser:
-            english = "Could not save the user %s.";
-            break;
-        case kTextCannotCalculateUser:
-            english = "Could not calculate the results of %s.";
-            break;
-        case kTextCannotSaveSettings:
-            english = "Could not save the program settings.";
-            break;
-        case kTextCannotSaveCommon:
-            english = "Could not save the shared data file.";
-            break;
-        case kTextCannotDeleteResults:
-            english = "Could not delete results of user %d.";
-            break;
-        case kTextUserDamaged:
-            english = "The record of user %s is damaged and there is no good copy of it.";
-            break;
-        case kTextCustomizedSetup:
-            english = "Customized";
-            break;
-        case kTextFilesExported:
-            english = "The results were exported to:%s";
-            break;
-        case kTextResultsDamaged:
-            english = "Some results in %s are damaged (%s). They are kept as they are and marked.";
-            break;
-        case kTextNoFreeId:
-            english = "No free id is left.";
-            break;
-        default:
-            break;
-    }
-    return InterfaceTextOr(n, english);
+    for (const auto& [number, english] : StoreEnglishTexts())
+        if (number == n) return InterfaceTextOr(n, english);
+    return InterfaceText(n);
 }
 
 std::string AccessLevelName(int level) {

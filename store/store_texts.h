@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vl {
 
@@ -23,12 +25,14 @@ enum StoreTextId : int {
     kTextCannotSaveCommon = 5040,
     kTextCannotDeleteResults = 5042,
     kTextUserDamaged = 5045,
-    kTextCustomizedSetup = 5264,
     kTextFilesExported = 6068,
     // Texts of this program's own (no counterpart in older language files).
     kTextResultsDamaged = 5980,
     kTextNoFreeId = 5981,
 };
+
+// The English texts of the numbers above (Language/English.lan holds the same).
+const std::vector<std::pair<int, const char*>>& StoreEnglishTexts();
 
 // The loaded text of number n, else its English text.
 std::string StoreText(int n);

@@ -1,8 +1,12 @@
 // The comma-separated exports.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+
 #include "base/files.h"
 #include "store/csv_export.h"
+#include "store/store_texts.h"
 #include "store_fixture.h"
 
 namespace vl {
@@ -72,6 +76,29 @@ TEST_F(ExportTest, UsersFileListsLoginDisplayNameLevelAndClass) {
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
               "\"Username\",\"Full name\",\"Access\",\"Class\"\r\n"
               "\"JDOE\",\"Jane Doe\",\"Teacher\",\"\"\r\n");
+}
+
+}  // namespace
+}  // namespace vl
+
+namespace vl {
+namespace {
+
+TEST(StoreTexts, TheEnglishLanguageFileHoldsTheBuiltInTexts) {
+    std::ifstream in(std::string(VL_SOURCE_DIR) + "/Language/English.lan");
+    ASSERT_TRUE(in);
+    std::map<int, std::string> file;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        auto eq = line.find('=');
+        if (line.empty() || line[0] == ';' || eq == std::string::npos) continue;
+        file[std::stoi(line.substr(0, eq))] = line.substr(eq + 1);
+    }
+    for (const auto& [n, english] : StoreEnglishTexts()) {
+        if (n == kTextErrorCaption) continue;  // the common caption belongs to the language texts
+        ASSERT_TRUE(file.count(n)) << n;
+        EXPECT_EQ(file[n], english) << n;
+    }
 }
 
 }  // namespace
