@@ -5,6 +5,7 @@
 
 #include "base/files.h"
 #include "base/messages.h"
+#include "music/catalog.h"
 #include "store/names.h"
 #include "store/store_texts.h"
 
@@ -59,6 +60,37 @@ void WriteOut(const std::filesystem::path& file, const std::string& text) {
 }
 
 }  // namespace
+
+CsvNaming CatalogCsvNaming(const tChordData& catalog) {
+    CsvNaming naming;
+    naming.builtinAnswerTypes = [catalog](int e) {
+        std::vector<std::string> names;
+        auto take = [&](CatalogSection s) {
+            for (int i = 1; i <= BuiltInEntries(s); ++i) {
+                names.push_back(s == CatalogSection::Inversions ? InversionEntryName(catalog, i)
+                                                                : catalog.Name(s, i));
+            }
+        };
+        switch (e) {
+            case 1:
+                take(CatalogSection::Chords);
+                break;
+            case 2:
+                take(CatalogSection::Intervals);
+                break;
+            case 7:
+                take(CatalogSection::Inversions);
+                break;
+            case 8:
+                take(CatalogSection::Scales);
+                break;
+            default:
+                break;
+        }
+        return names;
+    };
+    return naming;
+}
 
 std::string CsvField(std::string_view text) {
     std::string out = "\"";

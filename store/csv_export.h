@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/datetime.h"
+#include "music/chord_data.h"
 #include "store/user_store.h"
 
 namespace vl {
@@ -23,6 +24,10 @@ struct CsvNaming {
     // The names of the exercise's built-in answer types 1..n; unset, none.
     std::function<std::vector<std::string>(int exercise)> builtinAnswerTypes;
 };
+
+// The answer-type names of a catalogue: chords 1..27, intervals 1..37, chord inversions 1..26
+// and scales 1..31 (progressions are named by their chords: no columns).
+CsvNaming CatalogCsvNaming(const tChordData& catalog);
 
 std::string CsvField(std::string_view text);
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/datetime.h"
+#include "music/chord_data.h"
 #include "store/records.h"
 #include "store/results_file.h"
 
@@ -134,6 +135,14 @@ class UserStore {
     std::string ClassNameOf(int classId);
     const std::vector<TFileClassV5>& Classes() const { return classes_; }
 
+    // ---- user-defined answer types (Chord.da5) ---------------------------------------------
+    // Puts the stored entries into the user entries of the catalogue and remembers which
+    // entries were in use.
+    void LoadCustomNames(tChordData& catalog);
+    // Writes every user entry in use now or at the last load or save (an entry emptied since
+    // is written empty).
+    bool SaveCustomNames(const tChordData& catalog);
+
     // ---- results ----------------------------------------------------------------------------
     // Reads the user's results into the result list (0 = current user); false when the file
     // could not be opened. Damaged blocks are in the list, marked.
@@ -191,6 +200,7 @@ class UserStore {
     int loadedUser_ = -1;
     ResultsScan lastScan_;
     std::vector<TResultInfo*> view_;
+    std::array<std::array<uint8_t, kCatalogEntries>, 5> customSnapshot_{};
 };
 
 }  // namespace vl

@@ -6,6 +6,7 @@
 
 #include "base/datetime.h"
 #include "base/files.h"
+#include "music/catalog.h"
 #include "store/csv_export.h"
 #include "store/data_file.h"
 #include "store/results_file.h"
@@ -171,7 +172,9 @@ vltool::ToolCommand resultsCsv("results csv", "--user ID FILE [--data DIR]", {},
     if (id < 0) throw vltool::UsageError("--user is needed");
     std::filesystem::path out = a.at(0, "FILE");
     vl::UserStore store(DataFolderOf(a));
-    if (!vl::ExportResultsCsv(store, 0xFFF, id, out, 1.0))
+    vl::tChordData catalog = vl::BuiltInCatalog();
+    store.LoadCustomNames(catalog);
+    if (!vl::ExportResultsCsv(store, 0xFFF, id, out, 1.0, vl::CatalogCsvNaming(catalog)))
         throw std::runtime_error("export failed");
     std::printf("exported %zu runs to %s\n", store.Results().size(), out.string().c_str());
     return 0;

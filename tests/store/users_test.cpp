@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "base/files.h"
+#include "music/catalog.h"
 #include "store/login.h"
 #include "store_fixture.h"
 
@@ -192,6 +193,73 @@ TEST(Login, FullNameComesFromTheCommentFieldBeforeTheFirstComma) {
     EXPECT_EQ(FullNameFromGecos(""), "");
     EXPECT_EQ(FullNameFromGecos(",,,"), "");
     EXPECT_FALSE(CurrentLogin().loginName.empty());
+}
+
+}  // namespace
+}  // namespace vl
+
+namespace vl {
+namespace {
+
+class CustomNamesTest : public testing::StoreTest {};
+
+TEST_F(CustomNamesTest, UserEntriesGoToChordDa5AndComeBack) {
+    tChordData mine = BuiltInCatalog();
+    std::vector<tToneDef> tones(3);
+    for (int i = 0; i < 3; ++i)
+        tones[static_cast<size_t>(i)] = tToneDef{static_cast<int8_t>(60 + 4 * i), 0, 255, 0};
+    mine.SetTones(CatalogSection::Chords, 30, tones);
+    mine.SetName(CatalogSection::Chords, 30, "My chord");
+    mine.SetTones(CatalogSection::Scales, 40, tones);
+    mine.SetName(CatalogSection::Scales, 40, "My scale");
+    mine.SetTones(CatalogSection::Progressions, 5, tones);
+    mine.SetTones(CatalogSection::Intervals, 50, tones);  // intervals are never written
+    UserStore store(data);
+    store.LoadCustomNames(mine);  // nothing stored yet
+    ASSERT_TRUE(store.SaveCustomNames(mine));
+
+    // Chord 30, scale 40, then every progression in use (each may be replaced, so all count).
+    auto bytes = ReadWholeFile(store.ChordFile());
+    ASSERT_EQ(bytes.size(), (2u + kBuiltInProgressions) * 106u);
+    auto first = LoadRecord<TFileCustomNameV5>(bytes.data());
+    EXPECT_EQ(first.Exercise(), 1);
+    EXPECT_EQ(first.ToneCount(), 3);
+    EXPECT_EQ(first.Entry(), 30);
+    EXPECT_EQ(first.Name(), "My chord");
+    EXPECT_EQ(LoadRecord<TFileCustomNameV5>(bytes.data() + 106).Exercise(), 8);
+    auto progression = LoadRecord<TFileCustomNameV5>(bytes.data() + 106 * (2 + 4));
+    EXPECT_EQ(progression.Exercise(), 10);
+    EXPECT_EQ(progression.Entry(), 5);
+    EXPECT_EQ(progression.ToneCount(), 3);
+    EXPECT_EQ(progression.Name(), "");
+
+    // A record outside the user range is ignored; an interval record is read.
+    TFileCustomNameV5 builtin = first, interval = first;
+    builtin.set<uint16_t>(TFileCustomNameV5::kEntry, 5);
+    interval.b[TFileCustomNameV5::kExercise] = 2;
+    interval.set<uint16_t>(TFileCustomNameV5::kEntry, 40);
+    bytes.insert(bytes.end(), builtin.b.begin(), builtin.b.end());
+    bytes.insert(bytes.end(), interval.b.begin(), interval.b.end());
+    WriteFileAtomic(store.ChordFile(), bytes);
+
+    UserStore other(data);
+    tChordData loaded = BuiltInCatalog();
+    other.LoadCustomNames(loaded);
+    EXPECT_EQ(loaded.Tones(CatalogSection::Chords, 30), mine.Tones(CatalogSection::Chords, 30));
+    EXPECT_EQ(loaded.Name(CatalogSection::Chords, 30), "My chord");
+    EXPECT_EQ(loaded.Name(CatalogSection::Scales, 40), "My scale");
+    EXPECT_EQ(loaded.ToneCount(CatalogSection::Progressions, 5), 3);
+    EXPECT_EQ(loaded.ToneCount(CatalogSection::Intervals, 50), 0);
+    EXPECT_EQ(loaded.Name(CatalogSection::Intervals, 40), "My chord");
+    EXPECT_EQ(loaded.Tones(CatalogSection::Chords, 5),
+              BuiltInCatalog().Tones(CatalogSection::Chords, 5));
+
+    // An entry emptied since the load is written empty, in place.
+    loaded.ClearEntry(CatalogSection::Chords, 30);
+    ASSERT_TRUE(other.SaveCustomNames(loaded));
+    auto after = ReadWholeFile(store.ChordFile());
+    EXPECT_EQ(after.size(), bytes.size());
+    EXPECT_EQ(LoadRecord<TFileCustomNameV5>(after.data()).ToneCount(), 0);
 }
 
 }  // namespace
