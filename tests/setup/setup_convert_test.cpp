@@ -77,7 +77,8 @@ TEST(SetupConvert, RootCodesBecomeRootsParts) {
         {200, {-1, 0, 1}, RootOrder::Random, 0, false},
     };
     for (const auto& c : cases) {
-        const auto& t = WithRootCode(c.code).ToneEx(1);
+        const tExSetupV5 s = WithRootCode(c.code);
+        const auto& t = s.ToneEx(1);
         EXPECT_EQ(t.Roots().SelectedFifths(), c.fifths) << "code " << int(c.code);
         EXPECT_EQ(t.Roots().Order(), c.order) << "code " << int(c.code);
         EXPECT_EQ(t.Roots().Reserved(), c.reserved) << "code " << int(c.code);
