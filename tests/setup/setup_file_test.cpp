@@ -8,6 +8,7 @@
 #include "base/files.h"
 #include "base/messages.h"
 #include "base/texts.h"
+#include "core/language/language_file.h"
 #include "setup/setup_file.h"
 
 namespace vl {
@@ -136,6 +137,20 @@ TEST_F(SetupFileTest, ShortUnknownAndDamagedFilesAreRejected) {
         EXPECT_FALSE(ReadSetupFile(file, true, r)) << c.what;
         EXPECT_TRUE(sink_.entries.empty()) << c.what << ": quiet shows nothing";
     }
+}
+
+TEST_F(SetupFileTest, TheShippedEnglishTextsNameTheProblem) {
+    const LanguageFileContents english =
+        ReadLanguageFile(fs::path(VL_SOURCE_DIR) / "Language" / "English.lan");
+    for (int n : {kTextSetupCaption, kTextSetupNotReadable}) {
+        ASSERT_TRUE(english.TextOf(n).has_value()) << n;
+        SetInterfaceText(n, *english.TextOf(n));
+    }
+    tExSetupV5 r;
+    EXPECT_FALSE(ReadSetupFile(Put("bad.kel", WithHeader("Virandole 9.0", 1579)), false, r));
+    ASSERT_EQ(sink_.entries.size(), 1u);
+    EXPECT_EQ(sink_.entries[0].caption, "Attention");
+    EXPECT_NE(sink_.entries[0].text.find("not an exercise setup"), std::string::npos);
 }
 
 TEST_F(SetupFileTest, MissingFileIsReportedUnlessQuiet) {
