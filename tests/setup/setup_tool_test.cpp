@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/temp_dir.h"
+
 #include <sys/wait.h>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -50,12 +52,10 @@ std::string FirstLine(const std::string& s) {
 class SetupToolTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / "vl_setup_tool_test";
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = tmp_.path();
     }
-    void TearDown() override { fs::remove_all(dir_); }
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    vltest::TempDir tmp_{"vl_setup_tool"};
     fs::path dir_;
 };
 
