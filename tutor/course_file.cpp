@@ -28,10 +28,12 @@ std::string Str(const uint8_t* p) {
 
 LessonIndexTable ReadTable(const uint8_t* p) {
     LessonIndexTable t{};
-    for (size_t i = 0; i < 20; ++i) t[i] = LoadLE<int16_t>(p + 2 * i);
+    for (size_t i = 0; i < 20; ++i)
+        t[i] = LoadLE<int16_t>(p + 2 * i);
     // Some files count from 1.
     if (t[0] == 1)
-        for (auto& x : t) x = static_cast<int16_t>(x - 1);
+        for (auto& x : t)
+            x = static_cast<int16_t>(x - 1);
     return t;
 }
 
@@ -96,7 +98,8 @@ CourseFile ParseCourseFile(std::span<const uint8_t> bytes) {
     course.catalog = tChordData::FromBytes(r.take(tChordData::kSize));
     // The table decides how many records are read: it must fit the file before anything is.
     size_t listed = 0;
-    for (int e = 1; e <= 12; ++e) listed += static_cast<size_t>(Count(course.header.table, e));
+    for (int e = 1; e <= 12; ++e)
+        listed += static_cast<size_t>(Count(course.header.table, e));
     if (listed * kLessonRecordSize > r.remaining())
         throw FormatError("the lesson table lists " + std::to_string(listed) +
                           " lessons, more than the file holds");
@@ -104,8 +107,9 @@ CourseFile ParseCourseFile(std::span<const uint8_t> bytes) {
         for (int n = 1; n <= Count(course.header.table, e); ++n) {
             TTutorItemV5 item = ReadLessonV5(r);
             if (item.exercise != e) {
-                throw FormatError("lesson " + std::to_string(n) + " of exercise " + std::to_string(e) +
-                                  " is marked as exercise " + std::to_string(item.exercise));
+                throw FormatError("lesson " + std::to_string(n) + " of exercise " +
+                                  std::to_string(e) + " is marked as exercise " +
+                                  std::to_string(item.exercise));
             }
             course.lessons[static_cast<size_t>(e - 1)].push_back(std::move(item));
         }
@@ -123,7 +127,8 @@ std::vector<uint8_t> CourseFileBytes(const tTutorHeaderV5& header, const tChordD
     w.zeros(4);
     int16_t at = 0;
     for (size_t e = 0; e <= 19; ++e) {
-        if (e >= 1 && e <= 12) at = static_cast<int16_t>(at + static_cast<int16_t>(lessons[e - 1].size()));
+        if (e >= 1 && e <= 12)
+            at = static_cast<int16_t>(at + static_cast<int16_t>(lessons[e - 1].size()));
         w.i16(at);
     }
     w.zeros(54);
@@ -151,12 +156,22 @@ bool SectionUsesOwnAnswerTypes(int exercise, std::span<const uint8_t, kLessonSec
                                int version) {
     int first = 0;
     switch (exercise) {
-        case 1: first = 28; break;
-        case 7: first = 27; break;
-        case 8: first = 32; break;
-        case 10: first = 1; break;
-        case 9: return version >= 5 && section[3] >= 31 && section[3] <= 49;
-        default: return false;
+        case 1:
+            first = 28;
+            break;
+        case 7:
+            first = 27;
+            break;
+        case 8:
+            first = 32;
+            break;
+        case 10:
+            first = 1;
+            break;
+        case 9:
+            return version >= 5 && section[3] >= 31 && section[3] <= 49;
+        default:
+            return false;
     }
     int last = version >= 5 ? 120 : 60;
     for (int slot = first; slot <= last; ++slot)

@@ -34,7 +34,7 @@ constexpr size_t kCourseLessonsOffset = kCourseHeaderSize + tChordData::kSize;  
 struct tTutorHeaderV5 {
     uint16_t mark = kCourseMarkV5;
     std::string title, description, author;  // UTF-8
-    LessonIndexTable table{};                 // T[0..19]; exercise e has lessons T[e-1]..T[e]-1
+    LessonIndexTable table{};                // T[0..19]; exercise e has lessons T[e-1]..T[e]-1
     int Lessons(int exercise) const;
     int TotalLessons() const { return table[12] > 0 ? table[12] : 0; }
 };
@@ -66,6 +66,12 @@ std::optional<tTutorHeaderV5> ParseCourseHeader(std::span<const uint8_t> bytes);
 // or past the file, a lesson listed under another exercise, a text longer than its record
 // claims. Texts longer than 2048 bytes are cut there.
 CourseFile ParseCourseFile(std::span<const uint8_t> bytes);
+
+// A version 4 course converted: catalogue, lessons of exercises 1..10 with weight 20 and their
+// older exercise blocks made into current sections, texts joined from their two parts.
+CourseFile ParseCourseFileV4(std::span<const uint8_t> bytes);
+// Either version.
+CourseFile LoadCourseFile(std::span<const uint8_t> bytes);
 
 // Version 5 bytes of a course (the compiler's output).
 std::vector<uint8_t> CourseFileBytes(const tTutorHeaderV5& header, const tChordData& catalog,

@@ -18,10 +18,12 @@ bool IsFile(const std::filesystem::path& p) {
 }
 
 // Files of `folder` whose names start with `prefix` and end in ".tut", by name.
-std::vector<std::string> CourseFilesIn(const std::filesystem::path& folder, const std::string& prefix) {
+std::vector<std::string> CourseFilesIn(const std::filesystem::path& folder,
+                                       const std::string& prefix) {
     std::vector<std::string> names;
     std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
         std::string n = it->path().filename().string();
         if (n.size() > prefix.size() + 4 && n.compare(0, prefix.size(), prefix) == 0 &&
             n.compare(n.size() - 4, 4, ".tut") == 0 && IsFile(it->path()))
@@ -64,10 +66,12 @@ std::optional<std::string> FindCourseFile(bool jazz, const TutorFolders& f) {
     try {
         if (IsFile(f.common / mine)) return MarkCommonPath(mine);
         if (IsFile(f.language / mine)) return CopyToCommon(mine, f);
-        if (auto any = CourseFilesIn(f.common, prefix); !any.empty()) return MarkCommonPath(any.front());
+        if (auto any = CourseFilesIn(f.common, prefix); !any.empty())
+            return MarkCommonPath(any.front());
         std::string english = prefix + "English.tut";
         if (IsFile(f.language / english)) return CopyToCommon(english, f);
-        if (auto any = CourseFilesIn(f.language, prefix); !any.empty()) return CopyToCommon(any.front(), f);
+        if (auto any = CourseFilesIn(f.language, prefix); !any.empty())
+            return CopyToCommon(any.front(), f);
     } catch (const std::exception& e) {
         ShowErrorBox("Error finding a valid tutor", e.what());
     }
@@ -76,14 +80,19 @@ std::optional<std::string> FindCourseFile(bool jazz, const TutorFolders& f) {
 
 std::string CoursePathOf(const TFileUserV5& user, const TutorFolders& f) {
     switch (user.CurrentCourse()) {
-        case 0: return FindCourseFile(false, f).value_or("");
-        case 1: return FindCourseFile(true, f).value_or("");
-        case 2: return user.OtherCoursePath();
-        default: return {};
+        case 0:
+            return FindCourseFile(false, f).value_or("");
+        case 1:
+            return FindCourseFile(true, f).value_or("");
+        case 2:
+            return user.OtherCoursePath();
+        default:
+            return {};
     }
 }
 
-std::optional<std::filesystem::path> ResolveCoursePath(const std::string& stored, const TutorFolders& f) {
+std::optional<std::filesystem::path> ResolveCoursePath(const std::string& stored,
+                                                       const TutorFolders& f) {
     return ResolveCommonPath(stored, f.common);
 }
 
@@ -108,9 +117,10 @@ std::string CourseTitleCache::TitleOf(const std::filesystem::path& file) {
     return h->title;
 }
 
-std::function<std::optional<std::string>(const TFileUserV5&)> CourseTitleProvider(TutorFolders folders,
-                                                                                   CourseTitleCache& cache) {
-    return [folders = std::move(folders), &cache](const TFileUserV5& user) -> std::optional<std::string> {
+std::function<std::optional<std::string>(const TFileUserV5&)> CourseTitleProvider(
+    TutorFolders folders, CourseTitleCache& cache) {
+    return [folders = std::move(folders),
+            &cache](const TFileUserV5& user) -> std::optional<std::string> {
         auto file = ResolveCoursePath(CoursePathOf(user, folders), folders);
         if (!file || file->empty()) return std::nullopt;
         std::string title = cache.TitleOf(*file);
@@ -133,7 +143,8 @@ const TTutorObject* TutorCourse::Lesson(int exercise, int number) const {
 
 void TutorCourse::UnloadCourse(tChordData& workingCatalog) {
     currentLesson.fill(-1);
-    for (auto& l : lists_) l.clear();
+    for (auto& l : lists_)
+        l.clear();
     header_ = tTutorHeaderV5{};
     header_.table.fill(0);
     shortName_.clear();
@@ -146,7 +157,8 @@ void TutorCourse::UnloadCourse(tChordData& workingCatalog) {
     }
 }
 
-bool TutorCourse::LoadCourse(const std::string& storedPath, int filter, tChordData& workingCatalog) {
+bool TutorCourse::LoadCourse(const std::string& storedPath, int filter,
+                             tChordData& workingCatalog) {
     auto file = ResolveCoursePath(storedPath, folders_);
     if (!file) {
         ShowErrorBox("The course path leads out of the common folder.", storedPath);
@@ -163,7 +175,7 @@ bool TutorCourse::LoadCourse(const std::string& storedPath, int filter, tChordDa
     if (!header) return false;  // not a course, or too short: silently
     CheckHighScoreFile(*file, header->table);
 
-    CourseFile course;
+    vl::CourseFile course;
     try {
         course = LoadCourseFile(bytes);
     } catch (const std::exception& e) {
@@ -173,11 +185,14 @@ bool TutorCourse::LoadCourse(const std::string& storedPath, int filter, tChordDa
     }
 
     builtinNames_ = {};
-    for (int i = 1; i <= kBuiltInIntervals; ++i) builtinNames_[0].push_back(workingCatalog.Name(CatalogSection::Intervals, i));
-    for (int i = 1; i <= kBuiltInChords; ++i) builtinNames_[1].push_back(workingCatalog.Name(CatalogSection::Chords, i));
+    for (int i = 1; i <= kBuiltInIntervals; ++i)
+        builtinNames_[0].push_back(workingCatalog.Name(CatalogSection::Intervals, i));
+    for (int i = 1; i <= kBuiltInChords; ++i)
+        builtinNames_[1].push_back(workingCatalog.Name(CatalogSection::Chords, i));
     for (int i = 1; i <= kBuiltInInversions; ++i)
         builtinNames_[2].push_back(workingCatalog.Name(CatalogSection::Inversions, i));
-    for (int i = 1; i <= kBuiltInScales; ++i) builtinNames_[3].push_back(workingCatalog.Name(CatalogSection::Scales, i));
+    for (int i = 1; i <= kBuiltInScales; ++i)
+        builtinNames_[3].push_back(workingCatalog.Name(CatalogSection::Scales, i));
 
     if (filter == 0) {
         UnloadCourse(workingCatalog);
@@ -212,8 +227,10 @@ bool TutorCourse::LoadCourse(const std::string& storedPath, int filter, tChordDa
     }
     header_.table[0] = 0;
     for (size_t e = 1; e <= 12; ++e)
-        header_.table[e] = static_cast<int16_t>(header_.table[e - 1] + static_cast<int16_t>(lists_[e - 1].size()));
-    for (size_t i = 13; i < 20; ++i) header_.table[i] = header_.table[12];
+        header_.table[e] =
+            static_cast<int16_t>(header_.table[e - 1] + static_cast<int16_t>(lists_[e - 1].size()));
+    for (size_t i = 13; i < 20; ++i)
+        header_.table[i] = header_.table[12];
     return true;
 }
 
@@ -225,7 +242,8 @@ bool TutorCourse::LoadUserCourse(TFileUserV5& user, bool fallBack, tChordData& w
         ok = file && IsFile(*file) && LoadCourse(path, 0, workingCatalog);
     }
     if (!ok && fallBack) {
-        if (auto standard = FindCourseFile(false, folders_); standard && LoadCourse(*standard, 0, workingCatalog)) {
+        if (auto standard = FindCourseFile(false, folders_);
+            standard && LoadCourse(*standard, 0, workingCatalog)) {
             user.SetCurrentCourse(0);
             ok = true;
         }
