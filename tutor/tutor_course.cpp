@@ -107,6 +107,12 @@ std::optional<tTutorHeaderV5> ReadCourseHeader(const std::filesystem::path& file
     return h;
 }
 
+std::optional<HighScoreCourse> HighScoreCourseOf(const std::filesystem::path& courseFile) {
+    auto h = ReadCourseHeader(courseFile);
+    if (!h) return std::nullopt;
+    return HighScoreCourse{h->title, h->table};
+}
+
 std::string CourseTitleCache::TitleOf(const std::filesystem::path& file) {
     std::string key = file.string();
     for (const auto& [path, title] : entries_)
@@ -147,6 +153,7 @@ void TutorCourse::UnloadCourse(tChordData& workingCatalog) {
         l.clear();
     header_ = tTutorHeaderV5{};
     header_.table.fill(0);
+    storedTable_.fill(0);
     shortName_.clear();
     file_.clear();
     ownAnswerTypes_ = false;
@@ -197,6 +204,7 @@ bool TutorCourse::LoadCourse(const std::string& storedPath, int filter,
     if (filter == 0) {
         UnloadCourse(workingCatalog);
         header_ = course.header;
+        storedTable_ = course.header.table;
     }
     const int kind = CourseKindOfPath(storedPath);
     for (int e = 1; e <= 12; ++e) {

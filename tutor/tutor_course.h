@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "music/chord_data.h"
+#include "store/highscore.h"
 #include "store/records.h"
 #include "tutor/course_file.h"
 
@@ -44,6 +45,10 @@ std::optional<std::filesystem::path> ResolveCoursePath(const std::string& stored
 // The header of a course file; an empty title becomes the file name. nullopt when the file
 // cannot be read or is no course.
 std::optional<tTutorHeaderV5> ReadCourseHeader(const std::filesystem::path& file);
+
+// What the high-score file of a course needs: its title and the lesson table as stored (the
+// table lesson numbers of the high-score file count by). nullopt when the header is unreadable.
+std::optional<HighScoreCourse> HighScoreCourseOf(const std::filesystem::path& courseFile);
 
 // Course titles by path, at most 20 kept; later paths are read from their headers every time.
 class CourseTitleCache {
@@ -85,6 +90,8 @@ class TutorCourse {
     const TTutorObject* Lesson(int exercise, int number) const;
     // The header of the loaded course, its table recomputed from the lessons kept.
     const tTutorHeaderV5& Header() const { return header_; }
+    // The lesson table as the file holds it: the high-score file counts lessons by it.
+    const LessonIndexTable& StoredTable() const { return storedTable_; }
     const std::filesystem::path& CourseFile() const { return file_; }
     const std::string& ShortName() const { return shortName_; }
     bool UsesOwnAnswerTypes() const { return ownAnswerTypes_; }
@@ -102,6 +109,7 @@ class TutorCourse {
     TutorFolders folders_;
     std::array<std::vector<TTutorObject>, 12> lists_;
     tTutorHeaderV5 header_;
+    LessonIndexTable storedTable_{};
     std::filesystem::path file_;
     std::string shortName_;
     bool ownAnswerTypes_ = false;

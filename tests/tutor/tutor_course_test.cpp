@@ -141,6 +141,16 @@ TEST_F(TutorCourseTest, AStaleHighScoreFileIsDeletedWhenTheCourseLoads) {
     TutorCourse t(folders);
     ASSERT_TRUE(t.LoadCourse(path.string(), 0, catalog));
     EXPECT_FALSE(std::filesystem::exists(HighScoreFileOf(path)));
+
+    // The next tutor run makes a fresh file from the course's own header.
+    ASSERT_TRUE(UpdateHighScore(
+        path, [&] { return HighScoreCourseOf(path); }, {3, "A", ""}, 2, 17, 2));
+    auto list = ReadHighScores(HighScoreFileOf(path));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->table, t.StoredTable());  // exercise 4's skipped lesson still counts there
+    EXPECT_NE(list->table, t.Header().table);
+    EXPECT_EQ(list->items[0].sums[2], 17);
+    EXPECT_FALSE(CheckHighScoreFile(path, t.StoredTable()));
 }
 
 TEST_F(TutorCourseTest, TheUsersCourseFallsBackToTheStandardOneAndNeedsLessonPointers) {
