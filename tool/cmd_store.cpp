@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <regex>
 
 #include "base/datetime.h"
 #include "base/files.h"
@@ -31,13 +30,18 @@ std::vector<std::pair<int, std::filesystem::path>> ResultFiles(const std::filesy
         files.emplace_back(id, vl::ResultsFilePath(data, id));
         return files;
     }
-    static const std::regex name("Res([0-9]+)\\.da5");
     std::error_code ec;
     for (std::filesystem::directory_iterator it(data / "Results", ec), end; !ec && it != end;
          it.increment(ec)) {
-        std::smatch m;
         std::string n = it->path().filename().string();
-        if (std::regex_match(n, m, name)) files.emplace_back(std::stoi(m[1]), it->path());
+        // ResNNN.da5
+        if (n.size() < 8 || n.compare(0, 3, "Res") != 0 || n.compare(n.size() - 4, 4, ".da5") != 0)
+            continue;
+        std::string digits = n.substr(3, n.size() - 7);
+        if (digits.empty() || digits.size() > 5 ||
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        files.emplace_back(std::stoi(digits), it->path());
     }
     std::sort(files.begin(), files.end());
     return files;
