@@ -11,7 +11,8 @@ namespace vl {
 WavRender::WavRender(SynthEngine::Options options) : options_(std::move(options)) {}
 
 bool WavRender::Open(std::string& error) {
-    options_.soundfont = FindGmSoundfont(options_.soundfont);
+    // A soundfont named by the caller is used or refused, never silently replaced.
+    if (options_.soundfont.empty()) options_.soundfont = FindGmSoundfont();
     return engine_.Load(options_, error);
 }
 

@@ -27,7 +27,7 @@ namespace vl {
 class WavRender {
   public:
     explicit WavRender(SynthEngine::Options options = {});
-    // Loads the soundfont (options.soundfont, else FindGmSoundfont); false with `error` set.
+    // Loads options.soundfont, or FindGmSoundfont's when none is named; false with `error` set.
     bool Open(std::string& error);
 
     MidiOutPort& Port() { return port_; }

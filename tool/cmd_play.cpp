@@ -23,10 +23,13 @@ namespace {
 // output device (the built-in synthesizer unless --device names another).
 class ToolPlayback {
   public:
-    ToolPlayback(std::optional<std::string> renderPath, const std::string& device)
-        : renderPath_(std::move(renderPath)) {
+    ToolPlayback(const vltool::Args& a, const std::string& device)
+        : renderPath_(a.get("--render")) {
+        std::string soundfont = a.get("--soundfont", "");
         if (renderPath_) {
-            render_ = std::make_unique<vl::WavRender>();
+            vl::SynthEngine::Options options;
+            options.soundfont = soundfont;
+            render_ = std::make_unique<vl::WavRender>(options);
             std::string error;
             if (!render_->Open(error)) throw std::runtime_error("cannot render: " + error);
             player_ = std::make_unique<vl::MidiBufferPlayer>(render_->Clock(),
@@ -97,14 +100,15 @@ int Tempo(const vltool::Args& a) {
 }
 
 vltool::ToolCommand playTones(
-    "play tones", "PITCH... [--style 0..6] [--tempo T] [--render OUT.wav] [--device NAME]", {},
+    "play tones",
+    "PITCH... [--style 0..6] [--tempo T] [--render OUT.wav] [--device NAME] [--soundfont SF2]", {},
     [](const vltool::Args& a) {
         if (a.positional().empty()) throw vltool::UsageError("at least one PITCH is needed");
         std::vector<vl::PlayedTone> tones;
         for (size_t i = 0; i < a.positional().size(); ++i)
             tones.push_back({a.intAt(i, "PITCH", 1, 127), 3, vl::kTicksPerQuarter});
         int style = static_cast<int>(a.getInt("--style", vl::psSimultaneous, 0, 6));
-        ToolPlayback playback(a.get("--render"), a.get("--device", ""));
+        ToolPlayback playback(a, a.get("--device", ""));
         vl::TMidiOut& out = playback.Out();
         out.Player().SetTempo(Tempo(a));
         out.Stop();
@@ -116,14 +120,14 @@ vltool::ToolCommand playTones(
     });
 
 vltool::ToolCommand playMetronome(
-    "play metronome", "--beats N --bars B [--tempo T] [--render OUT.wav]", {},
+    "play metronome", "--beats N --bars B [--tempo T] [--render OUT.wav] [--soundfont SF2]", {},
     [](const vltool::Args& a) {
         a.expectAtMost(0);
         if (!a.get("--beats") || !a.get("--bars"))
             throw vltool::UsageError("--beats and --bars are needed");
         int beats = static_cast<int>(a.getInt("--beats", 4, 1, 15));
         int bars = static_cast<int>(a.getInt("--bars", 1, 1, 100));
-        ToolPlayback playback(a.get("--render"), "");
+        ToolPlayback playback(a, "");
         vl::TMidiOut& out = playback.Out();
         out.Player().SetTempo(Tempo(a));
         out.Player().SetMetronomeSound(true);
