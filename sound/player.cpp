@@ -71,6 +71,9 @@ void MidiBufferPlayer::StartPlaying() {
     uint32_t id = ++lastSessionId_;
     if (id == 0) id = ++lastSessionId_;
     activeSession_.store(id, std::memory_order_seq_cst);
+    // The first events go out from here, in the caller's thread, so the start does not wait
+    // for the player thread to wake up; the thread takes over from the next one.
+    Service(clock_.MonotonicNs());
     Wake();
 }
 
@@ -238,7 +241,10 @@ int64_t MidiBufferPlayer::ServiceSyncs(int64_t nowNs) {
 }
 
 int64_t MidiBufferPlayer::Service(int64_t nowNs) {
-    busy_.store(true, std::memory_order_seq_cst);
+    // One caller at a time: the player thread, or StartPlaying in the UI thread.
+    for (bool idle = false; !busy_.compare_exchange_weak(idle, true, std::memory_order_seq_cst);
+         idle = false)
+        std::this_thread::yield();
     uint32_t stops = stopCount_.load(std::memory_order_seq_cst);
     if (stops != seenStops_) {
         seenStops_ = stops;

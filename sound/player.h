@@ -12,9 +12,10 @@
 // sync delay.
 //
 // Threads: the operations above Service are for the UI thread. The player thread (StartThread)
-// or, in tests and offline rendering, the owner calls Service. Service never allocates, locks
-// or blocks: the rings are fixed arrays published through atomic indices, and the commands of
-// the UI thread reach it through atomics.
+// or, in tests and offline rendering, the owner calls Service. Service never allocates or
+// locks: the rings are fixed arrays published through atomic indices, and the commands of the
+// UI thread reach it through atomics. (It can wait for a moment while StartPlaying runs the
+// first pass in the UI thread: a matter of microseconds, once per playback.)
 #pragma once
 
 #include <array>
@@ -48,11 +49,12 @@ class MidiBufferPlayer {
   public:
     struct Options {
         // How far ahead of its moment an event is handed to the port. Covers the thread's
-        // wake-up lateness on a busy machine.
-        int64_t leadNs = 30'000'000;
+        // wake-up lateness on a busy machine (stalls of a tenth of a second happen on a shared
+        // two-core machine). A tempo change reaches what lies beyond it.
+        int64_t leadNs = 150'000'000;
         // The time base of a playback lies this far after StartPlaying, so that its first
-        // events, too, reach the port ahead of their moment.
-        int64_t startDelayNs = 30'000'000;
+        // events, handed over by StartPlaying itself, reach the port ahead of their moment.
+        int64_t startDelayNs = 20'000'000;
     };
     static constexpr int64_t kNever = INT64_MAX;
     static constexpr int kSyncSlots = 10;
@@ -71,8 +73,8 @@ class MidiBufferPlayer {
     // Appends to track 1 or 2. While playing, appended events play when their time comes.
     // An event that would overwrite unplayed ones is dropped (see DroppedEvents).
     void PutEvent(int track, int32_t value, uint16_t param, uint8_t kind);
-    // Starts from the first event written since the last stop. Ignored while playing; with
-    // both tracks empty it ends at once.
+    // Starts from the first event written since the last stop, handing the first events to
+    // the port at once. Ignored while playing; with both tracks empty it ends at once.
     void StartPlaying();
     // Ends playback: nothing more is sent or posted, the port drops what it holds scheduled,
     // pending synchronisation marks are discarded and both tracks are emptied.
@@ -159,7 +161,7 @@ class MidiBufferPlayer {
     std::atomic<bool> tempoChangePending_{false};
     std::atomic<bool> metronomeSound_{false};
     std::atomic<uint16_t> syncDelayMs_{0};
-    std::atomic<bool> busy_{false};  // the player is inside Service
+    std::atomic<bool> busy_{false};  // someone is inside Service
 
     // Player side.
     uint32_t session_ = 0;
