@@ -176,6 +176,16 @@ void TMidiOut::PlayTones(std::span<const PlayedTone> tones, int first, int last,
     }
 }
 
+void TMidiOut::PlayTones(std::span<const tToneRec> tones, int first, int last, int style,
+                         bool guitarSound, int (*ticksOfNoteValue)(int noteValue)) {
+    std::vector<PlayedTone> played;
+    played.reserve(tones.size());
+    for (const tToneRec& t : tones)
+        played.push_back({t.pitch, t.loudness,
+                          ticksOfNoteValue ? ticksOfNoteValue(t.noteValue) : kTicksPerQuarter});
+    PlayTones(played, first, last, style, guitarSound);
+}
+
 void TMidiOut::PlayNote(int channel, int note, int velocity, int program, int durationTicks,
                         bool stopFirst, bool startAfter) {
     if (stopFirst) Stop();

@@ -15,11 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "music/chord_data.h"
+#include "music/tones.h"
 #include "sound/midi_port.h"
 #include "sound/player.h"
 #include "sound/ui_events.h"
 
 namespace vl {
+
+class RandomSource;
 
 // One sound of the settings: channel 0-15, General MIDI program, note-on velocity, note number.
 struct tMidiSound {
@@ -105,6 +109,14 @@ class TMidiOut {
     // Queues tones[first..last] on track 1.
     void PlayTones(std::span<const PlayedTone> tones, int first, int last, int style,
                    bool guitarSound);
+    // The same for question tone records; `ticksOfNoteValue` gives the duration of a record's
+    // note value (only psSequence reads durations; without it every tone is a quarter note).
+    void PlayTones(std::span<const tToneRec> tones, int first, int last, int style,
+                   bool guitarSound, int (*ticksOfNoteValue)(int noteValue) = nullptr);
+    // Checks the chosen device: at tempo 150, progression 11, 13 or 15 of the catalogue on a
+    // random tonic 60..79, chord after chord with the piano sound, each chord in the closed
+    // voicing nearest the chord before it.
+    void PlayTestSound(const tChordData& catalog, RandomSource& random);
     void PlayNote(int channel, int note, int velocity, int program, int durationTicks,
                   bool stopFirst, bool startAfter);
     // One click on track 2, preceded by a synchronisation mark for the visual metronome

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/random.h"
 #include "devices/midi_devices.h"
 #include "devices/wav_render.h"
+#include "music/catalog.h"
 #include "sound/midi_out.h"
 #include "sound/midi_single_port.h"
 #include "sound/ui_event_queue.h"
@@ -115,6 +117,20 @@ vltool::ToolCommand playTones(
         const vl::tMidiSound& piano = out.Config().piano;
         if (out.Config().sendProgramChange) out.QueueProgramChange(piano.Instrument, piano.Channel);
         out.PlayTones(tones, 0, static_cast<int>(tones.size()) - 1, style, false);
+        playback.Run();
+        return 0;
+    });
+
+vltool::ToolCommand playTest(
+    "play test", "[--seed S] [--render OUT.wav] [--soundfont SF2]", {}, [](const vltool::Args& a) {
+        a.expectAtMost(0);
+        ToolPlayback playback(a, "");
+        std::optional<vl::SeededRandom> seeded;
+        if (a.get("--seed"))
+            seeded.emplace(static_cast<uint64_t>(a.getInt("--seed", 0, 0, INT64_MAX)));
+        vl::RandomSource& random =
+            seeded ? static_cast<vl::RandomSource&>(*seeded) : vl::DefaultRandom();
+        playback.Out().PlayTestSound(vl::BuiltInCatalog(), random);
         playback.Run();
         return 0;
     });

@@ -2,11 +2,19 @@
 // musical operations queue, and the reports of a device that disappears.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <map>
+#include <set>
 #include <tuple>
 
 #include "base/messages.h"
+#include "base/random.h"
+#include "music/catalog.h"
 #include "fake_midi_system.h"
 #include "sound/midi_out.h"
+#include "sound/midi_texts.h"
 
 namespace {
 
@@ -278,6 +286,101 @@ TEST(MidiOut, ReportsOfTheSynthesizerAndThePlayer) {
     EXPECT_NE(r.messages.entries[0].text.find("No audio output"), std::string::npos);
     EXPECT_EQ(r.messages.entries[1].text, "Syncro delay buffer overrun");
     EXPECT_FALSE(r.out->HandleUiEvent(vl::UiEvent{vl::kEvMidiInData, 0x90, 0, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+// The chords PlayTestSound queued: the note-ons of each moment, in order.
+std::map<int64_t, std::vector<int>> ChordsByMoment(OutRig& r) {
+    std::map<int64_t, std::vector<int>> chords;
+    for (const auto& [due, status, note, velocity] : r.PlayAll())
+        if ((status & 0xF0) == 0x90) chords[due].push_back(note);
+    return chords;
+}
+
+TEST(MidiOut, TestSoundPlaysProgression11Or13Or15VoicedSmoothly) {
+    const vl::tChordData& catalog = vl::BuiltInCatalog();
+    std::set<int> progressionsHeard;
+    for (uint64_t seed = 1; seed <= 30; ++seed) {
+        OutRig r;
+        ASSERT_TRUE(r.out->ChangeDevice(1));
+        vl::SeededRandom random(seed), expected(seed);
+        int entry = std::array{11, 13, 15}[static_cast<size_t>(expected.Random(3))];
+        int tonic = 60 + expected.Random(20);
+        progressionsHeard.insert(entry);
+
+        r.out->PlayTestSound(catalog, random);
+        EXPECT_EQ(r.player.Tempo(), 150);
+        auto chords = ChordsByMoment(r);
+        auto words = catalog.Tones(vl::CatalogSection::Progressions, entry);
+        ASSERT_EQ(chords.size(), words.size()) << "seed " << seed;
+        size_t k = 0;
+        double lastMean = 0;
+        for (const auto& [due, notes] : chords) {
+            EXPECT_EQ(due, static_cast<int64_t>(k) * 8064);  // a half note at tempo 150
+            // The chord's pitch classes are those of its catalogue chord on its root.
+            int root = tonic + words[k].pitch - vl::kCatalogReferencePitch;
+            std::set<int> want, got;
+            for (const auto& t : catalog.Tones(vl::CatalogSection::Chords, words[k].info + 1))
+                want.insert(vl::Mod(root + t.pitch - vl::kCatalogReferencePitch, 12));
+            for (int n : notes) got.insert(vl::Mod(n, 12));
+            EXPECT_EQ(got, want) << "seed " << seed << " chord " << k;
+            double mean = 0;
+            for (int n : notes) mean += n;
+            mean /= static_cast<double>(notes.size());
+            if (k == 0) {
+                EXPECT_EQ(*std::min_element(notes.begin(), notes.end()), root);
+            } else {
+                EXPECT_LE(std::abs(mean - lastMean), 6.0) << "seed " << seed;
+            }
+            lastMean = mean;
+            ++k;
+        }
+    }
+    EXPECT_EQ(progressionsHeard, (std::set<int>{11, 13, 15}));
+}
+
+TEST(MidiOut, PlayTonesReadsToneRecords) {
+    OutRig r;
+    ASSERT_TRUE(r.out->ChangeDevice(1));
+    std::vector<vl::tToneRec> recs(2);
+    recs[0].pitch = 60;
+    recs[0].noteValue = 3;
+    recs[1].pitch = 62;
+    recs[1].loudness = 4;
+    recs[1].noteValue = 2;
+    r.out->PlayTones(recs, 0, 1, vl::psSequence, false,
+                     [](int noteValue) { return 2688 >> (noteValue - 1); });
+    auto played = r.PlayAll();
+    using T = std::tuple<int64_t, int, int, int>;
+    EXPECT_EQ(played, (std::vector<T>{{0, 0x90, 60, 95},
+                                      {6220, 0x80, 60, 0},
+                                      {6720, 0x90, 62, 105},
+                                      {19660, 0x80, 62, 0}}));
+}
+
+}  // namespace
+
+namespace {
+
+// The English texts the code falls back on are the ones English.lan gives.
+TEST(MidiTexts, FallbacksMatchTheEnglishLanguageFile) {
+    std::ifstream in(std::string(VL_SOURCE_DIR) + "/Language/English.lan");
+    ASSERT_TRUE(in) << "Language/English.lan";
+    std::map<int, std::string> file;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        auto eq = line.find('=');
+        if (line.empty() || line[0] == ';' || eq == std::string::npos) continue;
+        file[std::stoi(line.substr(0, eq))] = line.substr(eq + 1);
+    }
+    for (const vl::MidiText& t : {vl::kTextNoDevice, vl::kTextCannotOpenMidiIn,
+                                  vl::kTextCannotOpenMidiOut, vl::kTextMidiOutGone,
+                                  vl::kTextMidiInGone, vl::kTextNoAudioOutput,
+                                  vl::kTextNoSoundfont})
+        EXPECT_EQ(file[t.number], t.english) << t.number;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "base/files.h"
 #include "devices/wav_render.h"
 #include "sound/midi_out.h"
 #include "sound/midi_single_port.h"
@@ -154,6 +155,23 @@ TEST(Render, AnUnusableSoundfontRendersNothing) {
     EXPECT_EQ(RunTool("play tones 60 --render " + wav.string() + " --soundfont " + fake.string()),
               2);
     EXPECT_FALSE(fs::exists(wav));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Render, TestSoundIsTheSameForTheSameSeedAndChangesChordEveryHalfNote) {
+    fs::path a = TempWav("test_a.wav"), b = TempWav("test_b.wav");
+    ASSERT_EQ(RunTool("play test --seed 7 --render " + a.string()), 0);
+    ASSERT_EQ(RunTool("play test --seed 7 --render " + b.string()), 0);
+    EXPECT_EQ(vl::ReadWholeFile(a), vl::ReadWholeFile(b));
+    vltest::Sound s = vltest::ReadWav16(a);
+    EXPECT_NEAR(s.Seconds(), 3 * 0.8064 + 1.0, 0.01);  // three chords at tempo 150
+    std::vector<double> onsets = vltest::Onsets(s);
+    ASSERT_EQ(onsets.size(), 3u);
+    EXPECT_NEAR(onsets[1] - onsets[0], 0.8064, 0.008);
+    EXPECT_NEAR(onsets[2] - onsets[1], 0.8064, 0.008);
 }
 
 }  // namespace
