@@ -230,12 +230,16 @@ int64_t MidiBufferPlayer::ServiceSyncs(int64_t nowNs) {
         --n;
     }
     syncCount_.store(n, std::memory_order_release);
+    // Next: the head's posting (those behind it wait for it), or a later mark's moment, when
+    // it takes a slot.
     int64_t next = kNever;
-    for (size_t i = 0; i < n; ++i) {
+    if (n > 0) {
+        const PendingSync& head = syncs_[syncHead_];
+        next = head.dueNs > nowNs ? head.dueNs : head.postNs;
+    }
+    for (size_t i = 1; i < n; ++i) {
         const PendingSync& s = syncs_[(syncHead_ + i) % kSyncQueueSize];
-        if (s.dropped) continue;
-        int64_t at = s.dueNs > nowNs ? s.dueNs : s.postNs;
-        if (at < next) next = at;
+        if (!s.dropped && s.dueNs > nowNs) next = std::min(next, s.dueNs);
     }
     return next;
 }

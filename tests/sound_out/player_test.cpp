@@ -222,6 +222,25 @@ TEST(Player, SyncDelayOverrunDropsTheEleventhReportsOnceAndPlaysOn) {
     EXPECT_EQ(r.NoteOnDuesTenths(), (std::vector<int64_t>{0, 2500}));  // playback went on
 }
 
+TEST(Player, AMarkBehindADelayedOneWaitsForItInOrderWithoutSpinning) {
+    Rig r;
+    r.player.SetSyncDelay(100);
+    r.player.PutEvent(1, 1, 1, pkSync);
+    r.player.PutEvent(1, 10, 0, pkDelay);
+    r.player.PutEvent(1, 1, 2, pkSync);
+    r.player.PutEvent(1, 10, 0, pkDelay);
+    r.player.StartPlaying();  // mark 1 is queued for 100 ms
+    r.player.SetSyncDelay(0);
+    EXPECT_EQ(r.player.Service(10 * kMs), 20 * kMs);   // the end of the last delay
+    EXPECT_EQ(r.player.Service(20 * kMs), 100 * kMs);  // mark 2 is due, but waits for mark 1
+    EXPECT_TRUE(r.poster.posted.empty());
+    r.clock.SetMonotonicNs(100 * kMs);
+    r.player.Service(100 * kMs);
+    ASSERT_EQ(r.poster.posted.size(), 2u);
+    EXPECT_EQ(r.poster.posted[0].event.param1, 1);
+    EXPECT_EQ(r.poster.posted[1].event.param1, 2);
+}
+
 TEST(Player, StopSilencesEverythingPendingAndTheNextPlaybackStartsAfresh) {
     Rig r;
     r.player.SetSyncDelay(100);
