@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "devices/midi_lib_messages.h"
 #include "sound/player_event.h"
@@ -26,10 +28,14 @@ int64_t MonotonicNowNs() {
     return static_cast<int64_t>(ts.tv_sec) * kNsPerSecond + ts.tv_nsec;
 }
 
+// A SoundFont 2 file is a RIFF file of form "sfbk"; FluidSynth checks the rest as it loads.
 bool IsSoundfont(const std::string& path) {
     std::error_code ec;
-    return !path.empty() && std::filesystem::is_regular_file(path, ec) &&
-           fluid_is_soundfont(path.c_str());
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return false;
+    std::ifstream in(path, std::ios::binary);
+    char head[12] = {};
+    in.read(head, sizeof head);
+    return in && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "sfbk", 4) == 0;
 }
 
 // A running JACK server of this user listens on a socket in /dev/shm (JACK 2:

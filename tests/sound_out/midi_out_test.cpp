@@ -11,8 +11,8 @@
 
 #include "base/messages.h"
 #include "base/random.h"
-#include "music/catalog.h"
 #include "fake_midi_system.h"
+#include "music/catalog.h"
 #include "sound/midi_out.h"
 #include "sound/midi_texts.h"
 
@@ -325,10 +325,12 @@ TEST(MidiOut, TestSoundPlaysProgression11Or13Or15VoicedSmoothly) {
             std::set<int> want, got;
             for (const auto& t : catalog.Tones(vl::CatalogSection::Chords, words[k].info + 1))
                 want.insert(vl::Mod(root + t.pitch - vl::kCatalogReferencePitch, 12));
-            for (int n : notes) got.insert(vl::Mod(n, 12));
+            for (int n : notes)
+                got.insert(vl::Mod(n, 12));
             EXPECT_EQ(got, want) << "seed " << seed << " chord " << k;
             double mean = 0;
-            for (int n : notes) mean += n;
+            for (int n : notes)
+                mean += n;
             mean /= static_cast<double>(notes.size());
             if (k == 0) {
                 EXPECT_EQ(*std::min_element(notes.begin(), notes.end()), root);
@@ -355,10 +357,10 @@ TEST(MidiOut, PlayTonesReadsToneRecords) {
                      [](int noteValue) { return 2688 >> (noteValue - 1); });
     auto played = r.PlayAll();
     using T = std::tuple<int64_t, int, int, int>;
-    EXPECT_EQ(played, (std::vector<T>{{0, 0x90, 60, 95},
-                                      {6220, 0x80, 60, 0},
-                                      {6720, 0x90, 62, 105},
-                                      {19660, 0x80, 62, 0}}));
+    EXPECT_EQ(
+        played,
+        (std::vector<T>{
+            {0, 0x90, 60, 95}, {6220, 0x80, 60, 0}, {6720, 0x90, 62, 105}, {19660, 0x80, 62, 0}}));
 }
 
 }  // namespace
@@ -376,10 +378,9 @@ TEST(MidiTexts, FallbacksMatchTheEnglishLanguageFile) {
         if (line.empty() || line[0] == ';' || eq == std::string::npos) continue;
         file[std::stoi(line.substr(0, eq))] = line.substr(eq + 1);
     }
-    for (const vl::MidiText& t : {vl::kTextNoDevice, vl::kTextCannotOpenMidiIn,
-                                  vl::kTextCannotOpenMidiOut, vl::kTextMidiOutGone,
-                                  vl::kTextMidiInGone, vl::kTextNoAudioOutput,
-                                  vl::kTextNoSoundfont})
+    for (const vl::MidiText& t :
+         {vl::kTextNoDevice, vl::kTextCannotOpenMidiIn, vl::kTextCannotOpenMidiOut,
+          vl::kTextMidiOutGone, vl::kTextMidiInGone, vl::kTextNoAudioOutput, vl::kTextNoSoundfont})
         EXPECT_EQ(file[t.number], t.english) << t.number;
 }
 

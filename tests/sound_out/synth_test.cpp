@@ -17,6 +17,12 @@
 #include "sound/player.h"
 #include "sound/ui_event_queue.h"
 
+// libinstpatch, which FluidSynth asks whether a file is a soundfont, keeps 16 bytes of a file
+// it could not identify; that is theirs to free.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:ipatch_file_identify_open\n";
+}
+
 namespace {
 
 constexpr int kRate = 44100;
@@ -120,7 +126,7 @@ TEST(SynthEngine, RealtimeMappingFollowsTheEarliestCallbackAndKeepsWaitingMessag
 
 TEST(SynthEngine, RefusesWhatIsNotASoundfont) {
     std::filesystem::path fake = std::filesystem::temp_directory_path() / "vl_not_a_soundfont.sf2";
-    { std::ofstream(fake) << "RIFF but no soundfont"; }
+    { std::ofstream(fake) << "RIFF\x10\0\0\0WAVEfmt but no soundfont"; }
     vl::SynthEngine engine;
     std::string error;
     vl::SynthEngine::Options o;

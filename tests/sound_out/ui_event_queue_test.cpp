@@ -36,7 +36,9 @@ TEST(UiEventQueue, KeepsEachProducersOrderAcrossThreads) {
         t.join();
     EXPECT_TRUE(inOrder);
     EXPECT_EQ(queue.Dropped(), 0u);
-    EXPECT_FALSE(queue.Wait(0));  // drained: the descriptor is quiet
+    // A producer's wake-up may come after its event was taken: one empty drain, then quiet.
+    EXPECT_EQ(queue.Drain({}), 0u);
+    EXPECT_FALSE(queue.Wait(0));
 }
 
 TEST(UiEventQueue, AFullQueueDropsAndCountsInsteadOfBlocking) {
