@@ -137,24 +137,29 @@ int64_t SynthEngine::FrameForTime(int64_t ns) const {
 }
 
 // Frame 0 lies at originNs_. Callbacks come on time or late, never early, so the earliest
-// origin they show is the true one: an earlier one is taken at once, a later one only slowly
-// (the audio clock may run a little slow against the monotonic clock). A jump of more than
-// 100 ms (the device stalled or restarted) starts the mapping afresh.
+// origin they show is the true one: an earlier one is taken at once. A later one is taken only
+// when a whole window of callbacks shows nothing earlier: the audio clock lost time (the
+// device ran dry after a stall, or runs a little slow against the monotonic clock). A single
+// late callback, and the quick ones that follow it to refill the device, move nothing.
 void SynthEngine::UpdateMapping(int64_t nowNs) {
     int64_t framesNs = frames_ * kNsPerSecond / options_.sampleRate;
     int64_t observedOrigin = nowNs - framesNs;
-    if (!mapped_ || std::abs(observedOrigin - originNs_) > 100'000'000) {
+    if (!mapped_) {
         originNs_ = observedOrigin;
-        if (!mapped_) {
-            // Messages that waited while the soundfont loaded keep their spacing and start now.
-            if (const TimedMessage* m = scheduled_.Peek())
-                catchUpNs_ = std::max<int64_t>(0, nowNs - m->dueNs);
-        }
+        windowMinNs_ = observedOrigin;
+        windowCount_ = 0;
+        // Messages that waited while the soundfont loaded keep their spacing and start now.
+        if (const TimedMessage* m = scheduled_.Peek())
+            catchUpNs_ = std::max<int64_t>(0, nowNs - m->dueNs);
         mapped_ = true;
-    } else if (observedOrigin < originNs_) {
-        originNs_ = observedOrigin;
-    } else {
-        originNs_ += (observedOrigin - originNs_) / 1024;
+        return;
+    }
+    if (observedOrigin < originNs_) originNs_ = observedOrigin;
+    windowMinNs_ = std::min(windowMinNs_, observedOrigin);
+    if (++windowCount_ >= kMappingWindow) {
+        originNs_ = std::max(originNs_, windowMinNs_);
+        windowMinNs_ = INT64_MAX;
+        windowCount_ = 0;
     }
 }
 

@@ -117,6 +117,9 @@ class SynthEngine {
     int64_t frames_ = 0;    // frames rendered so far
     int64_t originNs_ = 0;  // the monotonic time of frame 0
     bool mapped_ = false;
+    static constexpr int kMappingWindow = 64;  // callbacks
+    int64_t windowMinNs_ = 0;
+    int windowCount_ = 0;
     int64_t catchUpNs_ = 0;  // added to the moments of messages that waited for loading
     int64_t lastAppliedFrame_ = 0;
     SynthApplyTrace* trace_ = nullptr;

@@ -124,6 +124,42 @@ TEST(SynthEngine, RealtimeMappingFollowsTheEarliestCallbackAndKeepsWaitingMessag
     EXPECT_NEAR(static_cast<double>(t.applied[2]), 200 * 256 + 2205, 32);
 }
 
+TEST(SynthEngine, AStallFollowedByQuickCallbacksMovesNothingButLostTimeIsTakenOver) {
+    struct Case {
+        const char* what;
+        bool deviceLostTime;  // after the stall the callbacks stay 120 ms late
+        int pushPeriod;       // when a note is sent
+        int64_t shiftNs;      // the true time of frame 0, after t0
+    };
+    for (const Case& c : {Case{"the sink catches up", false, 53, 0},
+                          Case{"the device ran dry", true, 250, 120'000'000}}) {
+        TracedEngine t;
+        const int64_t t0 = 10'000'000'000;
+        std::vector<float> l(256), r(256);
+        float* out[2] = {l.data(), r.data()};
+        int64_t frames = 0, late = 0;
+        int64_t dueNs = 0;
+        for (int period = 0; period < 300; ++period) {
+            int64_t onTime = t0 + FrameNs(frames);
+            if (period == 50) late = 120'000'000;  // a stall
+            int64_t now = onTime + late;
+            // Catching up: callbacks come back to back until on time again.
+            if (!c.deviceLostTime && late > 0)
+                late = std::max<int64_t>(0, late - FrameNs(256) + 100'000);
+            if (period == c.pushPeriod) {
+                dueNs = now + 50'000'000;
+                t.engine.PushScheduled(vl::PackMidi(0x90, 60, 100), dueNs);
+            }
+            t.engine.RenderRealtime(256, out, 2, now);
+            frames += 256;
+        }
+        ASSERT_EQ(t.trace.count.load(), 1u) << c.what;
+        // The note sounds at its moment on the true sample clock.
+        int64_t expected = (dueNs - t0 - c.shiftNs) * kRate / 1'000'000'000;
+        EXPECT_NEAR(static_cast<double>(t.applied[0]), static_cast<double>(expected), 32) << c.what;
+    }
+}
+
 TEST(SynthEngine, RefusesWhatIsNotASoundfont) {
     std::filesystem::path fake = std::filesystem::temp_directory_path() / "vl_not_a_soundfont.sf2";
     { std::ofstream(fake) << "RIFF\x10\0\0\0WAVEfmt but no soundfont"; }
