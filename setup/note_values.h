@@ -7,10 +7,11 @@
 #include <bitset>
 #include <cstdint>
 
+#include "base/ticks.h"
+
 namespace vl {
 
-// Time inside a rhythm is counted in ticks; a quarter note is 672 ticks.
-inline constexpr int kTicksPerQuarter = 672;
+// Time inside a rhythm is counted in ticks (kTicksPerQuarter in base/ticks.h).
 // A thirty-second note, the unit of the option rules' lengths.
 inline constexpr int kTicksPer32nd = 84;
 

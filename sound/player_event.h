@@ -3,11 +3,12 @@
 
 #include <cstdint>
 
+#include "base/ticks.h"
+
 namespace vl {
 
 // A quarter note lasts 672 ticks; at tempo T one tick lasts 900 / T tenths of a millisecond,
 // so at the initial tempo 90 a tick is one millisecond.
-constexpr int kTicksPerQuarter = 672;
 constexpr int kInitialTempo = 90;
 
 enum PlayerEventKind : uint8_t {

@@ -1,0 +1,62 @@
+// What an exercise asks of the kernel that owns it: the window, the player, the random source
+// and clock, the catalogue, setup and settings, and the few kernel operations an exercise calls
+// back (time information, the flash and time-limit timers, the tutor's end-of-lesson check).
+// The kernel implements it; exercise tests use a small host of their own.
+#pragma once
+
+#include "base/clock.h"
+#include "base/random.h"
+#include "exercises/base/exercise_player.h"
+#include "exercises/base/exercise_window.h"
+#include "music/chord_data.h"
+#include "settings/settings_record.h"
+#include "setup/setup_record.h"
+
+namespace vl {
+
+class ExerciseHost {
+  public:
+    virtual ~ExerciseHost() = default;
+
+    virtual ExerciseWindow& Window() = 0;
+    virtual ExercisePlayer& Player() = 0;
+    virtual RandomSource& Random() = 0;
+    virtual TDateTime Now() = 0;
+    // The working catalogue and the current exercise setup.
+    virtual const tChordData& Catalog() const = 0;
+    virtual const tExSetupV5& Setup() const = 0;
+    // The current user's settings record.
+    virtual TSettingsRecord& Settings() = 0;
+
+    // The number of the active exercise (0 menu, -1 none yet).
+    virtual int ActiveExercise() const = 0;
+    virtual bool TutorMode() const = 0;
+    virtual int TimeLimitSeconds() const = 0;
+    // The effective note identification mode of the active exercise (0 exact pitch, 1 pitch
+    // class, 2 intervals only).
+    virtual int NoteIdentificationMode() const = 0;
+    // The guitar is an answer input and the piano is not.
+    virtual bool GuitarOnly() const = 0;
+    // Keys held on the MIDI keyboard.
+    virtual int HeldMidiKeys() const = 0;
+    virtual void ClearHeldMidiKeys() = 0;
+
+    // The two time-information labels (play limit, time limit).
+    virtual void UpdateTimeInfo() = 0;
+    // The exercise-time label.
+    virtual void UpdateExerciseTime() = 0;
+    // Flashes the right answer: the flash timer with this countdown.
+    virtual void StartButtonFlash(int countdown) = 0;
+    // Starts the answer-time countdown at TimeLimitSeconds.
+    virtual void StartTimeLimit() = 0;
+    // Runs a control or menu action as if the user chose it.
+    virtual void ExecuteAction(ActionId id) = 0;
+    // Tutor: refreshes the lesson information, and checks after an answer whether the lesson
+    // is complete (true: the end-of-lesson sequence took over).
+    virtual void RefreshLessonInfo() = 0;
+    virtual bool CheckLessonEnd(int exercise) = 0;
+    // The note-input tools follow the exercise's allowed tools.
+    virtual void UpdateNoteTools() = 0;
+};
+
+}  // namespace vl
