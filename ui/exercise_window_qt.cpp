@@ -1,0 +1,528 @@
+#include "ui/exercise_window_qt.h"
+
+#include <QFontMetrics>
+#include <QSignalBlocker>
+
+#include "base/texts.h"
+#include "ui/action_table.h"
+#include "ui/art.h"
+#include "ui/main_window.h"
+#include "ui/ui_texts.h"
+
+namespace vl {
+
+namespace {
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QColor FromBgr(uint32_t c) {
+    return QColor(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF));
+}
+
+int SpinIndex(SpinId id) {
+    return static_cast<int>(id);
+}
+
+}  // namespace
+
+std::string CaptionPart(const std::string& text) {
+    size_t bar = text.find('|');
+    return bar == std::string::npos ? text : text.substr(0, bar);
+}
+
+std::string HintPart(const std::string& text) {
+    size_t bar = text.find('|');
+    return bar == std::string::npos ? text : text.substr(bar + 1);
+}
+
+namespace uitxt {
+std::string CaptionOf(int number) {
+    return CaptionPart(InterfaceText(number));
+}
+std::string HintOf(int number) {
+    return HintPart(InterfaceText(number));
+}
+}  // namespace uitxt
+
+QtExerciseWindow::QtExerciseWindow(QObject* parent) : QObject(parent), panel_(new ExercisePanel()) {
+    InitArt();
+    visible_.fill(true);
+    labelVisible_.fill(true);
+    CreateActions();
+    CreateTimers();
+    WirePanel();
+}
+
+QtExerciseWindow::~QtExerciseWindow() {
+    closing_ = true;
+    // The panel lives in the main window while an exercise is active; otherwise it is ours.
+    if (!panel_->parent()) delete panel_;
+}
+
+// ---- actions ----------------------------------------------------------------------------
+
+void QtExerciseWindow::CreateActions() {
+    for (int i = 0; i < kActionCount; ++i) {
+        const ActionId id = static_cast<ActionId>(i);
+        const ActionSpec spec = SpecOf(id);
+        auto* a = new QAction(this);
+        a->setObjectName(QString::fromUtf8(ActionName(id).data(), int(ActionName(id).size())));
+        // The placeholder the language file replaces.
+        a->setText("x" + a->objectName());
+        const int ex = i - static_cast<int>(ActionId::Action_Overview);
+        if (ex >= 0 && ex <= 12)
+            a->setIcon(ArtIcon(ExerciseActionPicture(ex)));
+        else if (spec.icon)
+            a->setIcon(ArtIcon(spec.icon));
+        if (!spec.shortcuts.isEmpty()) {
+            a->setShortcuts(spec.shortcuts);
+            a->setShortcutContext(Qt::ApplicationShortcut);
+        }
+        const int group = ActionGroup(id);
+        a->setCheckable(spec.checkable || group != 0 || ActionAutoChecks(id));
+        if (group != 0) {
+            QActionGroup*& g = groups_[group];
+            if (!g) {
+                g = new QActionGroup(this);
+                g->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+            }
+            g->addAction(a);
+        }
+        connect(a, &QAction::triggered, this, [this, id](bool checked) { Triggered(id, checked); });
+        actions_[size_t(i)] = a;
+    }
+}
+
+void QtExerciseWindow::BindAction(ActionId id, QAction* action) {
+    QAction* old = actions_[size_t(id)];
+    action->setEnabled(old->isEnabled());
+    action->setVisible(old->isVisible());
+    actions_[size_t(id)] = action;
+}
+
+void QtExerciseWindow::Triggered(ActionId id, bool checked) {
+    if (closing_) return;
+    QAction* a = Action(id);
+    if (ActionAutoChecks(id)) {
+        checked_[size_t(id)] = checked;
+    } else if (a->isCheckable()) {
+        // The kernel decides the check marks of these; undo what the click did.
+        const int group = ActionGroup(id);
+        if (group != 0)
+            ApplyChecks(group);
+        else {
+            QSignalBlocker block(a);
+            a->setChecked(checked_[size_t(id)]);
+        }
+    }
+    if (input_) input_->ActionExecuted(id);
+}
+
+void QtExerciseWindow::ApplyChecks(int group) {
+    // Unchecked members first, so the exclusive group never unchecks the one we check.
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < kActionCount; ++i) {
+            const ActionId id = static_cast<ActionId>(i);
+            if (ActionGroup(id) != group || checked_[size_t(i)] != (pass == 1)) continue;
+            QSignalBlocker block(actions_[size_t(i)]);
+            actions_[size_t(i)]->setChecked(checked_[size_t(i)]);
+        }
+}
+
+void QtExerciseWindow::SetActionEnabled(ActionId id, bool enabled) {
+    Action(id)->setEnabled(enabled);
+}
+
+bool QtExerciseWindow::ActionEnabled(ActionId id) const {
+    return Action(id)->isEnabled();
+}
+
+void QtExerciseWindow::SetActionChecked(ActionId id, bool checked) {
+    const int group = ActionGroup(id);
+    if (group != 0 && checked)
+        for (int i = 0; i < kActionCount; ++i)
+            if (ActionGroup(static_cast<ActionId>(i)) == group) checked_[size_t(i)] = false;
+    checked_[size_t(id)] = checked;
+    if (group != 0) {
+        ApplyChecks(group);
+    } else {
+        QAction* a = Action(id);
+        if (!a->isCheckable() && checked) a->setCheckable(true);
+        QSignalBlocker block(a);
+        a->setChecked(checked);
+    }
+}
+
+bool QtExerciseWindow::ActionChecked(ActionId id) const {
+    return checked_[size_t(id)];
+}
+
+void QtExerciseWindow::SetActionVisible(ActionId id, bool visible) {
+    visible_[size_t(id)] = visible;
+    Action(id)->setVisible(visible);
+}
+
+bool QtExerciseWindow::ActionVisible(ActionId id) const {
+    return visible_[size_t(id)];
+}
+
+void QtExerciseWindow::SetActionCaption(ActionId id, const std::string& caption) {
+    QAction* a = Action(id);
+    const QString text = Q(CaptionPart(caption));
+    const QString hint = Q(HintPart(caption));
+    a->setText(text);
+    const QString keys = a->shortcut().toString(QKeySequence::NativeText);
+    const bool control =
+        id >= ActionId::Action_ExCtrl_NewQuestion && id <= ActionId::Action_ExCtrl_Undo;
+    // The control actions show their shortcut as their hint.
+    a->setToolTip(control && !keys.isEmpty() ? QString("%1 (%2)").arg(text, keys)
+                  : keys.isEmpty()           ? QString(hint).remove('&')
+                                   : QString("%1 (%2)").arg(QString(hint).remove('&'), keys));
+    a->setStatusTip(QString(hint).remove('&'));
+    for (int i = 0; i < 5; ++i)
+        if (ControlAction(i) == id) {
+            panel_->Control(i)->setText(text);
+            panel_->Control(i)->setAccessibleName(QString(text).remove('&'));
+            panel_->Control(i)->setToolTip(a->toolTip());
+        }
+}
+
+std::string QtExerciseWindow::ActionCaption(ActionId id) const {
+    return Action(id)->text().toStdString();
+}
+
+void QtExerciseWindow::ApplyTexts() {
+    for (int i = 0; i < kActionCount; ++i) {
+        const ActionId id = static_cast<ActionId>(i);
+        const ActionSpec spec = SpecOf(id);
+        if (spec.text != 0 && HasInterfaceText(spec.text))
+            SetActionCaption(id, InterfaceText(spec.text));
+    }
+    // Composed items: play limits once/twice/three times, and the time limits in seconds.
+    SetActionCaption(ActionId::Menub_PlayQuestionOnce, InterfaceText(uitxt::kPlayLimitOnce));
+    for (int times : {2, 3})
+        SetActionCaption(PlayLimitItem(times),
+                         FormatText(InterfaceText(uitxt::kPlayLimitTimes), {(long long)times}));
+    for (int i = 1; i < kTimeLimitItems; ++i)
+        SetActionCaption(TimeLimitItem(i), FormatText(InterfaceText(uitxt::kTimeLimitItem),
+                                                      {(long long)kTimeLimitSeconds[i]}));
+}
+
+void QtExerciseWindow::BindSpin(SpinId id, std::function<void(int)> setter) {
+    spinSetters_[size_t(SpinIndex(id))] = std::move(setter);
+}
+
+void QtExerciseWindow::SetSpinValue(SpinId id, int value) {
+    spinValues_[size_t(SpinIndex(id))] = value;
+    if (auto& set = spinSetters_[size_t(SpinIndex(id))]) set(value);
+}
+
+void QtExerciseWindow::ReportSpin(SpinId id, int value) {
+    spinValues_[size_t(SpinIndex(id))] = value;
+    if (input_ && !closing_) input_->SpinChanged(id, value);
+}
+
+// ---- timers -----------------------------------------------------------------------------
+
+void QtExerciseWindow::CreateTimers() {
+    for (int i = 0; i < kTimerCount; ++i) {
+        const TimerId id = static_cast<TimerId>(i);
+        auto* t = new QTimer(this);
+        t->setObjectName(QString::fromUtf8(TimerName(id).data(), int(TimerName(id).size())));
+        t->setInterval(TimerDefaultInterval(id));
+        t->setTimerType(Qt::PreciseTimer);
+        connect(t, &QTimer::timeout, this, [this, id]() {
+            if (closing_) return;
+            if (input_) input_->TimerFired(id);
+        });
+        if (TimerEnabledAtStart(id)) t->start();
+        timers_[size_t(i)] = t;
+    }
+}
+
+void QtExerciseWindow::SetTimerInterval(TimerId id, int ms) {
+    QTimer* t = Timer(id);
+    const bool running = t->isActive();
+    t->setInterval(std::max(0, ms));
+    if (running) t->start();
+}
+
+int QtExerciseWindow::TimerInterval(TimerId id) const {
+    return Timer(id)->interval();
+}
+
+void QtExerciseWindow::StartTimer(TimerId id) {
+    Timer(id)->start();
+}
+
+void QtExerciseWindow::StopTimer(TimerId id) {
+    Timer(id)->stop();
+}
+
+bool QtExerciseWindow::TimerRunning(TimerId id) const {
+    return Timer(id)->isActive();
+}
+
+// ---- panel ------------------------------------------------------------------------------
+
+void QtExerciseWindow::WirePanel() {
+    for (int i = 0; i < 5; ++i) {
+        ControlButton* b = panel_->Control(i);
+        connect(b, &QPushButton::clicked, this, [this, i]() {
+            QAction* a = Action(ControlAction(i));
+            if (a->isEnabled()) a->trigger();
+        });
+    }
+    for (int which : {0, 1})
+        connect(panel_->ButtonAB(which), &QPushButton::clicked, this, [this, which]() {
+            if (input_ && !closing_) input_->ButtonABClicked(which);
+        });
+    panel_->onResize = [this]() { Relayout(); };
+    labels_[size_t(LabelId::Label_info2)] = panel_->Info2();
+}
+
+void QtExerciseWindow::SetControlButtonPicture(int index, int imageIndex) {
+    if (index >= 0 && index < 5) panel_->Control(index)->SetPicture(imageIndex);
+}
+
+void QtExerciseWindow::LayoutControlButtons(int gap) {
+    panel_->LayoutControls(gap);
+}
+
+void QtExerciseWindow::FocusControlButton(int index) {
+    if (index >= 0 && index < 5) panel_->Control(index)->setFocus(Qt::OtherFocusReason);
+}
+
+int QtExerciseWindow::MainClientWidth() const {
+    return main_ ? main_->ClientWidth() : panel_->width();
+}
+
+void QtExerciseWindow::AddAnswerButton() {
+    AnswerButton* b = panel_->AddAnswer();
+    b->onClick = [this](int tag, bool listen) {
+        if (input_ && !closing_) input_->AnswerButtonClicked(tag, listen);
+    };
+}
+
+void QtExerciseWindow::SetAnswerButtonCaption(int tag, const std::string& caption) {
+    if (AnswerButton* b = panel_->Answer(tag)) {
+        b->setText(Q(caption));
+        b->setAccessibleName(Q(caption).remove('&'));
+    }
+}
+
+void QtExerciseWindow::SetAnswerButtonEnabled(int tag, bool enabled) {
+    if (AnswerButton* b = panel_->Answer(tag)) b->setEnabled(enabled);
+}
+
+void QtExerciseWindow::FocusAnswerButton(int tag) {
+    if (AnswerButton* b = panel_->Answer(tag)) b->setFocus(Qt::OtherFocusReason);
+}
+
+int QtExerciseWindow::TextWidth(const std::string& text) const {
+    QFont f = panel_->Answer(1) ? panel_->Answer(1)->font() : panel_->font();
+    return QFontMetrics(f).horizontalAdvance(Q(text));
+}
+
+void QtExerciseWindow::SetButtonAB(int which, const std::string& caption, int fontSize) {
+    QPushButton* b = panel_->ButtonAB(which);
+    b->setText(Q(caption));
+    b->setAccessibleName(Q(caption));
+    QFont f = b->font();
+    f.setPixelSize(std::max(8, fontSize));
+    b->setFont(f);
+}
+
+void QtExerciseWindow::ShowInfoIcon(int icon, bool clapPadShown) {
+    InfoPanel* info = panel_->Info();
+    info->SetIcon(icon);
+    InfoLinePlace place =
+        PlaceInfoLine(clapPadShown, panel_->ClapPad()->width(), info->Icon() != 0);
+    info->Place(place.iconLeft, place.labelLeft);
+}
+
+void QtExerciseWindow::SetLabel(LabelId id, const std::string& text) {
+    labelTexts_[size_t(id)] = text;
+    if (id == LabelId::Label_Info) {
+        panel_->Info()->SetText(Q(text));
+        return;
+    }
+    if (QLabel* l = labels_[size_t(id)]) {
+        l->setText(Q(text));
+        if (!l->accessibleName().isEmpty() || id != LabelId::Label_ExerciseName)
+            l->setAccessibleDescription(Q(text));
+    }
+    if (main_ && (id == LabelId::Label_CorrectTotal || id == LabelId::Label_Score ||
+                  id == LabelId::Label_TimeInfo1 || id == LabelId::Label_TimeInfo2 ||
+                  id == LabelId::Label_LessonInfo1))
+        main_->StatusLayout();
+}
+
+std::string QtExerciseWindow::Label(LabelId id) const {
+    if (id == LabelId::Label_Info) return panel_->Info()->Label()->text().toStdString();
+    if (QLabel* l = labels_[size_t(id)]) return l->text().toStdString();
+    return labelTexts_[size_t(id)];
+}
+
+void QtExerciseWindow::SetLabelVisible(LabelId id, bool visible) {
+    labelVisible_[size_t(id)] = visible;
+    if (id == LabelId::Label_Info) {
+        panel_->Info()->Label()->setVisible(visible);
+        return;
+    }
+    if (QLabel* l = labels_[size_t(id)]) {
+        // Label_info2 follows the view flags; the others are shown as told.
+        if (id != LabelId::Label_info2) l->setVisible(visible);
+    }
+}
+
+bool QtExerciseWindow::LabelVisible(LabelId id) const {
+    return labelVisible_[size_t(id)];
+}
+
+void QtExerciseWindow::BindLabel(LabelId id, QLabel* label) {
+    labels_[size_t(id)] = label;
+    label->setText(Q(labelTexts_[size_t(id)]));
+}
+
+bool QtExerciseWindow::InfoTextFits(const std::string& text) const {
+    return panel_->Info()->TextFits(Q(text));
+}
+
+void QtExerciseWindow::ShowViews(uint32_t viewFlags, int answerButtons) {
+    panel_->ShowViews(viewFlags, answerButtons);
+}
+
+void QtExerciseWindow::Layout(const tExWinState& state, bool pitchExercise) {
+    lastState_ = state;
+    pitchExercise_ = pitchExercise;
+    layoutValid_ = true;
+    if (closing_) return;
+    lastLayout_ = panel_->ApplyLayout(state);
+}
+
+void QtExerciseWindow::Relayout() {
+    if (layoutValid_ && !closing_ && panel_->isVisible())
+        lastLayout_ = panel_->ApplyLayout(lastState_);
+}
+
+void QtExerciseWindow::SetSwitching(bool switching) {
+    switching_ = switching;
+    if (QWidget* w = main_ ? static_cast<QWidget*>(main_) : nullptr)
+        w->setUpdatesEnabled(!switching);
+}
+
+void QtExerciseWindow::SetPanelInMainWindow(bool inMain) {
+    if (main_) main_->ShowExercisePanel(inMain ? panel_ : nullptr);
+}
+
+void QtExerciseWindow::SetPanelEnabled(bool enabled) {
+    panel_->setEnabled(enabled);
+}
+
+void QtExerciseWindow::ShowExerciseMenu(bool shown) {
+    if (main_) main_->ShowExerciseMenu(shown);
+}
+
+void QtExerciseWindow::SetMainCaption(const std::string& caption) {
+    if (main_) main_->setWindowTitle(Q(caption));
+}
+
+void QtExerciseWindow::ShowToolWindow(int index, bool visible) {
+    if (main_) main_->ShowToolWindow(index, visible);
+}
+
+// ---- shapes -----------------------------------------------------------------------------
+
+void QtExerciseWindow::SetShapeVisible(ShapeId id, bool visible) {
+    HighlightShape* s = panel_->Shape(id);
+    if (visible && (id == ShapeId::Shape_correct || id == ShapeId::Shape_wrong))
+        panel_->PlaceShapeAround(id, s->tag);
+    s->setVisible(visible);
+}
+
+bool QtExerciseWindow::ShapeVisible(ShapeId id) const {
+    return panel_->Shape(id)->isVisibleTo(panel_);
+}
+
+void QtExerciseWindow::SetShapeTag(ShapeId id, int tag) {
+    if (id == ShapeId::Shape_correct || id == ShapeId::Shape_wrong)
+        panel_->PlaceShapeAround(id, tag);
+    else
+        panel_->Shape(id)->tag = tag;
+}
+
+int QtExerciseWindow::ShapeTag(ShapeId id) const {
+    return panel_->Shape(id)->tag;
+}
+
+void QtExerciseWindow::SetShapeColour(ShapeId id, uint32_t colour) {
+    panel_->Shape(id)->SetColour(FromBgr(colour));
+}
+
+// ---- displays ---------------------------------------------------------------------------
+
+void QtExerciseWindow::ShowTones(DisplayId display, const DisplayContent& content) {
+    (void)display;
+    (void)content;
+}
+
+void QtExerciseWindow::SetHoverTone(const tToneDef& tone, int source) {
+    (void)tone;
+    (void)source;
+}
+
+void QtExerciseWindow::RepaintDisplays() {
+    for (QWidget* w : {panel_->Staff(), panel_->Staff2(), panel_->Guitar(), panel_->Piano()})
+        w->update();
+}
+
+KeyRange QtExerciseWindow::InstrumentRange(DisplayId display) const {
+    return display == DisplayId::Guitar ? KeyRange{40, 88} : KeyRange{41, 95};
+}
+
+int QtExerciseWindow::GuitarFirstNote() const {
+    return 40;
+}
+
+void QtExerciseWindow::AssignGuitarStrings(std::span<tToneRec> tones) const {
+    (void)tones;
+}
+
+void QtExerciseWindow::ScrollStaff(int position) {
+    (void)position;
+}
+
+// ---- main window ------------------------------------------------------------------------
+
+void QtExerciseWindow::SetProgress(int percent) {
+    if (main_) main_->SetProgress(percent);
+}
+
+void QtExerciseWindow::SetMidiInLamp(MidiInLamp lamp) {
+    if (main_) main_->SetMidiInLamp(lamp);
+}
+
+void QtExerciseWindow::SetInputLevel(int level) {
+    if (main_) main_->SetInputLevel(level);
+}
+
+void QtExerciseWindow::ShowPitch(int deviation, int note) {
+    if (main_) main_->ShowPitch(deviation, note);
+}
+
+void QtExerciseWindow::ShowBeat(int beat, int beatsPerBar) {
+    if (main_) main_->ShowBeat(beat, beatsPerBar);
+}
+
+void QtExerciseWindow::ShowTip(int number) {
+    if (showTip) showTip(number);
+}
+
+void QtExerciseWindow::PlayWave(const std::string& file) {
+    if (playWave) playWave(file);
+}
+
+}  // namespace vl

@@ -1,0 +1,165 @@
+// tKelMainCommon on Qt: every action of the program as a QAction (with its radio group,
+// shortcuts, picture and check mark), every timer as a QTimer, and the exercise panel. It
+// implements the ExerciseWindow interface that the kernel and the exercises drive, and reports
+// the user's input and the timer ticks to the kernel through ExerciseWindowInput.
+#pragma once
+
+#include <QAction>
+#include <QActionGroup>
+#include <QLabel>
+#include <QObject>
+#include <QTimer>
+#include <array>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "exercises/base/exercise_window.h"
+#include "ui/exercise_panel.h"
+
+namespace vl {
+
+class TVirandoleMain;
+
+class QtExerciseWindow : public QObject, public ExerciseWindow {
+  public:
+    explicit QtExerciseWindow(QObject* parent = nullptr);
+    ~QtExerciseWindow() override;
+
+    void SetInput(ExerciseWindowInput* input) { input_ = input; }
+    ExerciseWindowInput* Input() const { return input_; }
+    // The main window the panel, the labels and the tool windows belong to.
+    void SetMainWindow(TVirandoleMain* main) { main_ = main; }
+    // Timer handlers and input do nothing once the main window is being destroyed.
+    void SetClosing() { closing_ = true; }
+
+    QAction* Action(ActionId id) const { return actions_[size_t(id)]; }
+    // Puts a main-window item (a submenu's action, a spin box's action) in the place of an
+    // entry of the table, so the kernel's enabled and visible states reach it.
+    void BindAction(ActionId id, QAction* action);
+    // A label of the main window that the kernel fills.
+    void BindLabel(LabelId id, QLabel* label);
+    QLabel* BoundLabel(LabelId id) const { return labels_[size_t(id)]; }
+    // Hook for the spin boxes the main window makes.
+    void BindSpin(SpinId id, std::function<void(int)> setter);
+
+    ExercisePanel* Panel() const { return panel_; }
+    QTimer* Timer(TimerId id) const { return timers_[size_t(id)]; }
+    const tExWinState& LastLayoutState() const { return lastState_; }
+    const PanelLayoutResult& LastLayout() const { return lastLayout_; }
+
+    // Applies the interface texts to the actions (captions, hints, composed items).
+    void ApplyTexts();
+    // The user changed a spin box.
+    void ReportSpin(SpinId id, int value);
+    // Relayouts after a resize of the panel.
+    void Relayout();
+    // A sound file of the media folder (verdict sounds); nothing when none is set.
+    std::function<void(const std::string&)> playWave;
+    // A numbered tip (peripheral); nothing when none is set.
+    std::function<void(int)> showTip;
+
+    // ---- ExerciseWindow ----
+    void SetActionEnabled(ActionId id, bool enabled) override;
+    bool ActionEnabled(ActionId id) const override;
+    void SetActionChecked(ActionId id, bool checked) override;
+    bool ActionChecked(ActionId id) const override;
+    void SetActionVisible(ActionId id, bool visible) override;
+    bool ActionVisible(ActionId id) const override;
+    void SetActionCaption(ActionId id, const std::string& caption) override;
+    std::string ActionCaption(ActionId id) const override;
+    void SetSpinValue(SpinId id, int value) override;
+
+    void SetTimerInterval(TimerId id, int ms) override;
+    int TimerInterval(TimerId id) const override;
+    void StartTimer(TimerId id) override;
+    void StopTimer(TimerId id) override;
+    bool TimerRunning(TimerId id) const override;
+
+    void SetControlButtonPicture(int index, int imageIndex) override;
+    void LayoutControlButtons(int gap) override;
+    void FocusControlButton(int index) override;
+    int MainClientWidth() const override;
+
+    int AnswerButtonCount() const override { return panel_->AnswerCount(); }
+    void AddAnswerButton() override;
+    void SetAnswerButtonCaption(int tag, const std::string& caption) override;
+    void SetAnswerButtonEnabled(int tag, bool enabled) override;
+    void FocusAnswerButton(int tag) override;
+    int TextWidth(const std::string& text) const override;
+
+    void SetButtonAB(int which, const std::string& caption, int fontSize) override;
+
+    void ShowInfoIcon(int icon, bool clapPadShown) override;
+    void SetLabel(LabelId id, const std::string& text) override;
+    std::string Label(LabelId id) const override;
+    void SetLabelVisible(LabelId id, bool visible) override;
+    bool LabelVisible(LabelId id) const override;
+    bool InfoTextFits(const std::string& text) const override;
+
+    void ShowViews(uint32_t viewFlags, int answerButtons) override;
+    uint32_t ShownViewFlags() const override { return panel_->ShownFlags(); }
+    void Layout(const tExWinState& state, bool pitchExercise) override;
+    bool LayoutTooSmall() const override { return lastLayout_.tooSmall; }
+    void SetSwitching(bool switching) override;
+    void SetPanelInMainWindow(bool inMain) override;
+    void SetPanelEnabled(bool enabled) override;
+    void ShowExerciseMenu(bool shown) override;
+    void SetMainCaption(const std::string& caption) override;
+    void ShowToolWindow(int index, bool visible) override;
+
+    void SetShapeVisible(ShapeId id, bool visible) override;
+    bool ShapeVisible(ShapeId id) const override;
+    void SetShapeTag(ShapeId id, int tag) override;
+    int ShapeTag(ShapeId id) const override;
+    void SetShapeColour(ShapeId id, uint32_t colour) override;
+
+    void ShowTones(DisplayId display, const DisplayContent& content) override;
+    void SetHoverTone(const tToneDef& tone, int source) override;
+    void RepaintDisplays() override;
+    KeyRange InstrumentRange(DisplayId display) const override;
+    int GuitarFirstNote() const override;
+    void AssignGuitarStrings(std::span<tToneRec> tones) const override;
+    void ScrollStaff(int position) override;
+
+    void SetProgress(int percent) override;
+    void SetMidiInLamp(MidiInLamp lamp) override;
+    void SetInputLevel(int level) override;
+    void ShowPitch(int deviation, int note) override;
+    void ShowBeat(int beat, int beatsPerBar) override;
+    void ShowTip(int number) override;
+    void PlayWave(const std::string& file) override;
+
+  private:
+    void CreateActions();
+    void CreateTimers();
+    void WirePanel();
+    void Triggered(ActionId id, bool checked);
+    void ApplyChecks(int group);
+
+    ExerciseWindowInput* input_ = nullptr;
+    TVirandoleMain* main_ = nullptr;
+    ExercisePanel* panel_;
+    std::array<QAction*, kActionCount> actions_{};
+    std::array<bool, kActionCount> checked_{};
+    std::array<bool, kActionCount> visible_{};
+    std::map<int, QActionGroup*> groups_;
+    std::array<QTimer*, kTimerCount> timers_{};
+    std::array<QLabel*, kLabelCount> labels_{};
+    std::array<std::string, kLabelCount> labelTexts_{};
+    std::array<bool, kLabelCount> labelVisible_{};
+    std::array<std::function<void(int)>, 4> spinSetters_{};
+    std::array<int, 4> spinValues_{};
+    tExWinState lastState_;
+    PanelLayoutResult lastLayout_;
+    bool layoutValid_ = false;
+    bool switching_ = false;
+    bool closing_ = false;
+    bool pitchExercise_ = false;
+};
+
+// An ActionId's caption from a "caption|hint" text and the hint part.
+std::string CaptionPart(const std::string& text);
+std::string HintPart(const std::string& text);
+
+}  // namespace vl

@@ -1,0 +1,845 @@
+#include "ui/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QWidgetAction>
+
+#include "base/texts.h"
+#include "exercises/base/exercise_families.h"
+#include "settings/settings_file.h"
+#include "ui/art.h"
+#include "ui/exercise_panel.h"
+#include "ui/exercise_window_qt.h"
+#include "ui/ui_texts.h"
+
+namespace vl {
+
+namespace {
+
+using AI = ActionId;
+namespace t = uitxt;
+
+int I(ActionId id) {
+    return static_cast<int>(id);
+}
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// A framed label of the main toolbar (the bevels of the exercise name and time).
+QLabel* BevelLabel(const char* name, int width, QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setAccessibleName(name);
+    l->setFixedWidth(width);
+    l->setMinimumHeight(30);
+    l->setAlignment(Qt::AlignCenter);
+    l->setStyleSheet(
+        "QLabel { border: 1px solid #AFC2D6; border-radius: 4px; background: #F7FAFD; "
+        "color: #1A2F48; padding: 0 6px; }");
+    return l;
+}
+
+constexpr int kMinWidth = 816, kMinHeight = 583;
+
+}  // namespace
+
+TVirandoleMain::TVirandoleMain(QtExerciseWindow& exerciseWindow, QWidget* parent)
+    : QMainWindow(parent), ex_(exerciseWindow) {
+    setObjectName("TVirandoleMain");
+    InitArt();
+    setWindowIcon(ArtIcon("app_icon"));
+    setMinimumSize(kMinWidth, kMinHeight);
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect area = s->availableGeometry();
+        setMinimumSize(area.width() < 900 ? 790 : kMinWidth,
+                       area.height() < 700 ? 500 : kMinHeight);
+    }
+    setDockOptions(QMainWindow::AnimatedDocks);
+    setContextMenuPolicy(Qt::NoContextMenu);
+
+    stack_ = new QStackedWidget(this);
+    stack_->setObjectName("ClientArea");
+    emptyPage_ = new QWidget(stack_);
+    emptyPage_->setAutoFillBackground(true);
+    panelPage_ = new QWidget(stack_);
+    auto* panelLayout = new QHBoxLayout(panelPage_);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    stack_->addWidget(emptyPage_);
+    stack_->addWidget(panelPage_);
+    setCentralWidget(stack_);
+
+    ex_.SetMainWindow(this);
+    BuildMenus();
+    BuildToolWindows();
+    statusBar()->setSizeGripEnabled(true);
+    statusBar()->setObjectName("StatusMessages");
+}
+
+TVirandoleMain::~TVirandoleMain() {
+    closing_ = true;
+    ex_.SetClosing();
+    // The panel belongs to the exercise window.
+    if (QWidget* panel = ex_.Panel(); panel->parent() == panelPage_) {
+        panel->hide();
+        panel->setParent(nullptr);
+    }
+    ex_.SetMainWindow(nullptr);
+}
+
+QAction* TVirandoleMain::A(int id) const {
+    return ex_.Action(static_cast<ActionId>(id));
+}
+
+void TVirandoleMain::Add(QMenu* menu, std::initializer_list<int> ids) {
+    for (int id : ids) {
+        if (id < 0)
+            menu->addSeparator();
+        else
+            menu->addAction(A(id));
+    }
+}
+
+QMenu* TVirandoleMain::Menu(const char* name, int text, QMenu* parent) {
+    QMenu* m = parent ? parent->addMenu(QString("x%1").arg(name))
+                      : menuBar()->addMenu(QString("x%1").arg(name));
+    m->setObjectName(name);
+    m->menuAction()->setObjectName(name);
+    m->setToolTipsVisible(true);
+    texts_.push_back({m->menuAction(), text});
+    return m;
+}
+
+QAction* TVirandoleMain::Item(const char* name, int text, QMenu* menu, const char* icon) {
+    auto* a = new QAction(QString("x%1").arg(name), this);
+    a->setObjectName(name);
+    if (icon) a->setIcon(ArtIcon(icon));
+    if (menu) menu->addAction(a);
+    texts_.push_back({a, text});
+    return a;
+}
+
+QWidgetAction* TVirandoleMain::SpinItem(QMenu* menu, const char* name, int text, int min, int max,
+                                        int value, int spin) {
+    auto* box = new QWidget(menu);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(28, 2, 8, 2);
+    auto* label = new QLabel(box);
+    label->setObjectName(QString(name) + "_Label");
+    texts_.push_back({label, text});
+    auto* edit = new QSpinBox(box);
+    edit->setObjectName(name);
+    edit->setRange(min, max);
+    edit->setValue(value);
+    label->setBuddy(edit);
+    row->addWidget(label);
+    row->addWidget(edit);
+    auto* a = new QWidgetAction(menu);
+    a->setObjectName(name);
+    a->setDefaultWidget(box);
+    menu->addAction(a);
+    texts_.push_back({a, text});
+    const SpinId id = static_cast<SpinId>(spin);
+    connect(edit, &QSpinBox::valueChanged, this, [this, id](int v) { ex_.ReportSpin(id, v); });
+    ex_.BindSpin(id, [edit](int v) {
+        QSignalBlocker block(edit);
+        edit->setValue(v);
+    });
+    return a;
+}
+
+void TVirandoleMain::Command(MainCommand command, int tag) {
+    if (onCommand && !closing_) onCommand(command, tag);
+}
+
+void TVirandoleMain::BuildMenus() {
+    menuBar()->setObjectName("TBXToolbar2");
+
+    // ---- File ----
+    QMenu* file = Menu("Menu_File", t::kMenuFile);
+    Add(file, {I(AI::Action_LoadExSetup), I(AI::Action_SaveExSetup), I(AI::Action_SaveAsExSetup),
+               I(AI::Action_Print), -1, I(AI::Action_Tutor), I(AI::Action_Tutor_Open),
+               I(AI::Action_Tutor_LessonInfo), -1, I(AI::Action_LoginUserInfo), -1});
+    QMenu* exportMenu = Menu("Menu_Export", t::kMenuExport, file);
+    exportMenu->menuAction()->setIcon(ArtIcon("act_export"));
+    ex_.BindAction(AI::Menub_Export, exportMenu->menuAction());
+    connect(Item("Menub_ExportEmail", t::kExportEmail, exportMenu, "act_email"),
+            &QAction::triggered, this, [this] { Command(MainCommand::Export, 7); });
+    connect(Item("Menub_ExportDisk", t::kExportDisk, exportMenu), &QAction::triggered, this,
+            [this] { Command(MainCommand::Export, 6); });
+    connect(Item("Menub_ExportAdvanced", t::kExportAdvanced, exportMenu), &QAction::triggered, this,
+            [this] { Command(MainCommand::Export, 14); });
+    connect(Item("Menub_ExportResults", t::kExportResults, exportMenu), &QAction::triggered, this,
+            [this] { Command(MainCommand::ExportResults); });
+    QMenu* importMenu = Menu("Menu_Import", t::kMenuImport, file);
+    importMenu->menuAction()->setIcon(ArtIcon("act_import"));
+    ex_.BindAction(AI::Menub_Import, importMenu->menuAction());
+    connect(Item("Menub_ImportUser", t::kImportUser, importMenu), &QAction::triggered, this,
+            [this] { Command(MainCommand::ImportUser); });
+    file->addSeparator();
+    connect(Item("Menub_ShowGuitarTuner", t::kGuitarTuner, file, "act_tuner"), &QAction::triggered,
+            this, [this] { Command(MainCommand::GuitarTuner); });
+    file->addSeparator();
+    QAction* exit = Item("Menub_ExitVirandole", t::kExit, file, "act_exit");
+    exit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+
+    // ---- Exercises ----
+    QMenu* exercises = Menu("Menu_Exercises", t::kMenuExercises);
+    for (int n : {3, 2, 12, 1, 7, 10, 8, 5, 4, 11, 6, 9})
+        exercises->addAction(ex_.Action(ExerciseAction(n)));
+    exercises->addSeparator();
+    exercises->addAction(ex_.Action(ExerciseAction(0)));
+
+    // ---- Exercise settings ----
+    QMenu* settings = Menu("Menub_ExerciseSettings", t::kMenuExerciseSettings);
+    Add(settings, {I(AI::Action_ExSetup), I(AI::Action_TutorEdit), -1});
+    QMenu* autoNew = Menu("Menub_AutoNewQuestion", t::kAutoNewMenu, settings);
+    ex_.BindAction(AI::Menub_AutoNewQuestion, autoNew->menuAction());
+    Add(autoNew, {I(AI::Menub_AutoNew_Disabled), I(AI::Menub_AutoNew_IfCorrect),
+                  I(AI::Menub_AutoNew_Always), -1});
+    ex_.BindAction(AI::MenubSpin_AutoNewDelay,
+                   SpinItem(autoNew, "MenubSpin_AutoNewDelay", t::kDelaySeconds, 0, 30, 4,
+                            int(SpinId::AutoNewDelay)));
+    QMenu* replay = Menu("Menub_ReplayQuestion", t::kAutoReplayMenu, settings);
+    ex_.BindAction(AI::Menub_ReplayQuestion, replay->menuAction());
+    Add(replay, {I(AI::Menub_AutoReplayQuestion), -1});
+    ex_.BindAction(AI::MenubSpin_AutoReplayDelay,
+                   SpinItem(replay, "MenubSpin_AutoReplayDelay", t::kDelaySeconds, 1, 30, 1,
+                            int(SpinId::AutoReplayDelay)));
+    QMenu* playLimit = Menu("Menub_ReplayQuestionLimit", t::kPlayLimitMenu, settings);
+    ex_.BindAction(AI::Menub_ReplayQuestionLimit, playLimit->menuAction());
+    for (int l = 0; l < 4; ++l)
+        playLimit->addAction(ex_.Action(PlayLimitItem(l)));
+    QMenu* timeLimit = Menu("Menub_AnswerTimeLimit", t::kTimeLimitMenu, settings);
+    ex_.BindAction(AI::Menub_AnswerTimeLimit, timeLimit->menuAction());
+    for (int i = 0; i < kTimeLimitItems; ++i)
+        timeLimit->addAction(ex_.Action(TimeLimitItem(i)));
+    QMenu* autoAnswer = Menu("Menub_Autoanswer", t::kAutoAnswerMenu, settings);
+    ex_.BindAction(AI::Menub_Autoanswer, autoAnswer->menuAction());
+    Add(autoAnswer, {I(AI::Menub_AutoAnswer_Disabled), I(AI::Menub_AutoAnswer_ToneCount),
+                     I(AI::Menub_AutoAnswer_CorrectCount)});
+    Add(settings, {-1, I(AI::Menub_AutoShowRhythm), I(AI::Menub_PlayLeadIn),
+                   I(AI::Menub_PlayRhythmwithmetronome), I(AI::Menub_ClapRhythmWithMetronome),
+                   I(AI::Menub_EvaluateNoteLength), -1});
+    QMenu* noteId = Menu("Menub_NoteIdentification", t::kNoteIdMenu, settings);
+    ex_.BindAction(AI::Menub_NoteIdentification, noteId->menuAction());
+    Add(noteId,
+        {I(AI::Menub_NoteIDAbsolute), I(AI::Menub_NoteIDAnyoctave), I(AI::Menub_NoteIDRelative)});
+    QMenu* naming = Menu("Menub_Tonenaming", t::kToneNamingMenu, settings);
+    ex_.BindAction(AI::Menub_Tonenaming, naming->menuAction());
+    Add(naming, {I(AI::Menub_Tonenaming_Standard), I(AI::Menub_Tonenaming_FixedDo),
+                 I(AI::Menub_Tonenaming_MovableDo)});
+    QMenu* clef = Menu("Menub_Clef", t::kClefMenu, settings);
+    Add(clef, {I(AI::Action_Clef_Double), I(AI::Action_Clef_Single), I(AI::Action_Clef_G),
+               I(AI::Action_Clef_F), I(AI::Action_Clef_C), I(AI::Action_Clef_Text)});
+    Add(settings, {-1, I(AI::Menub_PlayToneOnClick), I(AI::Menub_ShowKeySignature),
+                   I(AI::Menub_Showkeyname), I(AI::Menub_ShowFirstTone), -1});
+    QMenu* speed = Menu("Menub_Speed", t::kSpeedMenu, settings);
+    ex_.BindAction(AI::Menub_Speed, speed->menuAction());
+    SpinItem(speed, "Menub_SpinEditSpeed", t::kTempo, 20, 900, 90, int(SpinId::TempoMenu));
+    Add(speed, {-1, I(AI::Action_MetronomeVisible), I(AI::Action_MetronomeSound)});
+    QMenu* style = Menu("Menub_PlayStyle", t::kPlayStyleMenu, settings);
+    Add(style,
+        {I(AI::Action_Playstyle_Up), I(AI::Action_Playstyle_Down), I(AI::Action_Playstyle_Harm)});
+
+    // ---- Answer input ----
+    QMenu* input = Menu("Menu_AnswerInput", t::kMenuAnswerInput);
+    Add(input, {I(AI::Action_AnswerInput_Staff), I(AI::Action_AnswerInput_Guitar),
+                I(AI::Action_AnswerInput_Piano), I(AI::Action_AnswerInput_Buttons), -1,
+                I(AI::Action_AnswerInput_MidiIn), I(AI::Action_AnswerInput_Microphone), -1});
+    tunings_ = Menu("Menub_GuitarTunings", t::kGuitarTunings, input);
+    auto* tuningGroup = new QActionGroup(this);
+    tuningGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    for (int k = 0; k < 13; ++k) {
+        auto* a = new QAction(QString("xTuning%1").arg(k), this);
+        a->setObjectName(QString("Menub_GuitarTuning%1").arg(k));
+        a->setCheckable(true);
+        tuningGroup->addAction(a);
+        tunings_->addAction(a);
+        tuningItems_[size_t(k)] = a;
+        connect(a, &QAction::triggered, this, [this, k] { Command(MainCommand::GuitarTuning, k); });
+    }
+    tunings_->addSeparator();
+    QAction* left = Item("Menub_Guitar_Lefthanded", 3750, tunings_);
+    left->setCheckable(true);
+    connect(left, &QAction::triggered, this,
+            [this](bool on) { Command(MainCommand::GuitarLeftHanded, on); });
+    QAction* dots = Item("Menub_Guitar_ShowDots", 3751, tunings_);
+    dots->setCheckable(true);
+    connect(dots, &QAction::triggered, this,
+            [this](bool on) { Command(MainCommand::GuitarShowDots, on); });
+
+    // ---- Control ----
+    QMenu* control = Menu("Menu_Control", t::kMenuControl);
+    ex_.BindAction(AI::Menu_Control, control->menuAction());
+    Add(control,
+        {I(AI::Action_ExCtrl_NewQuestion), I(AI::Action_ExCtrl_RepeatQuestion),
+         I(AI::Action_ExCtrl_Button3), I(AI::Action_ExCtrl_Button4), I(AI::Action_ExCtrl_Stop), -1,
+         I(AI::Action_ExCtrl_Undo), -1, I(AI::Menu_PlayTonic)});
+
+    // ---- Notation ----
+    QMenu* notation = Menu("Menu_Notation", t::kMenuNotation);
+    ex_.BindAction(AI::Menu_Notation, notation->menuAction());
+    Add(notation, {I(AI::Action_Note_Rubber), I(AI::Action_Note_whole), I(AI::Action_Note_half),
+                   I(AI::Action_Note_quarter), I(AI::Action_Note_eighth),
+                   I(AI::Action_Note_Sixteenth), I(AI::Action_Note_32th)});
+    // The separators between the hidden tools go with them.
+    notation->addSeparator()->setVisible(false);
+    Add(notation, {I(AI::Action_Note_RestToggle), I(AI::Action_Note_DotToggle),
+                   I(AI::Action_Note_TripletToggle)});
+    notation->addSeparator()->setVisible(false);
+    Add(notation, {I(AI::Action_Note_Tied)});
+    notation->addSeparator()->setVisible(false);
+    QMenu* addInterval = Menu("Menu_AddInterval", t::kAddIntervalMenu, notation);
+    ex_.BindAction(AI::Menu_AddInterval, addInterval->menuAction());
+    for (int item = 0; item <= 17; ++item) {
+        if (item == 9) {
+            addInterval->addSeparator();
+            continue;
+        }
+        const int steps = item < 9 ? 8 - item : 9 - item;  // 8 .. 0, then -1 .. -8
+        auto* a = new QAction(QString("xAddInterval%1").arg(steps), this);
+        a->setObjectName(QString("Menu_AddInterval%1")
+                             .arg(steps < 0 ? QString("m%1").arg(-steps) : QString::number(steps)));
+        a->setProperty("steps", steps);
+        a->setShortcut(item < 9 ? QKeySequence(Qt::Key_9 - item)
+                                : QKeySequence(Qt::SHIFT | (Qt::Key_2 + item - 10)));
+        addInterval->addAction(a);
+        connect(a, &QAction::triggered, this,
+                [this, steps] { Command(MainCommand::AddInterval, steps); });
+    }
+    notation->addSeparator();
+    Add(notation, {I(AI::Action_Note_Doubleflat), I(AI::Action_Note_Flat),
+                   I(AI::Action_Note_Natural), I(AI::Action_Note_Sharp),
+                   I(AI::Action_Note_Doublesharp), -1, I(AI::Action_Note_MouseAccidentals)});
+
+    // ---- Results ----
+    QMenu* results = Menu("Menu_Results", t::kMenuResults);
+    Add(results, {I(AI::Action_Results), I(AI::Action_Highscore), I(AI::Action_UsersStatistics), -1,
+                  I(AI::Action_ResetResults)});
+    connect(Item("Menub_DeleteResults", t::kDeleteResults, results), &QAction::triggered, this,
+            [this] { Command(MainCommand::DeleteResults); });
+
+    // ---- Options ----
+    QMenu* options = Menu("Menu_Options", t::kMenuOptions);
+    QAction* settingsItem = ex_.Action(AI::Menub_Programsettings);
+    options->addAction(settingsItem);
+    connect(settingsItem, &QAction::triggered, this,
+            [this] { Command(MainCommand::ProgramSettings); });
+    connect(Item("Menub_MidiDevices", t::kMidiDevices, options, "act_input_midi"),
+            &QAction::triggered, this, [this] { Command(MainCommand::MidiDevices); });
+    Add(options, {I(AI::Action_MicrophoneTuneWiz), -1});
+    QMenu* view = Menu("Menub_ViewSpeedbars", t::kMenuToolbars, options);
+    const int viewIndex[5] = {kToolWinMain, kToolWinResults, kToolWinSpeed, kToolWinAnswerInput,
+                              kToolWinNoteinput};
+    const char* viewNames[5] = {"Action_ViewToolb_Standard", "Action_ViewToolb_Result",
+                                "Action_ViewToolb_Speed", "Action_ViewToolb_Extra",
+                                "Action_ViewToolb_Notes"};
+    for (int i = 0; i < 5; ++i) {
+        QAction* a = Item(viewNames[i], t::kViewStandard + i, view);
+        a->setCheckable(true);
+        const int index = viewIndex[i];
+        connect(a, &QAction::triggered, this, [this, index] { ToggleToolWindow(index); });
+        viewItems_[size_t(i)] = a;
+    }
+    view->addSeparator();
+    lockToolbars_ = Item("Action_View_LockToolb", t::kLockToolbars, view, "act_lock");
+    lockToolbars_->setCheckable(true);
+    connect(lockToolbars_, &QAction::triggered, this, [this](bool on) {
+        LockToolbars(on);
+        CurrentSettings().record.b[so::kMainToolbarsLocked] = on ? 1 : 0;
+    });
+    connect(view, &QMenu::aboutToShow, this, [this] {
+        const int n = activeExercise ? activeExercise() : 0;
+        viewItems_[4]->setEnabled(family::NoteInput(n));
+        for (int i = 0; i < 5; ++i) {
+            const int index = i == 0 ? 0 : i + 3;
+            viewItems_[size_t(i)]->setChecked(CurrentSettings().record.ToolWindow(index).visible !=
+                                              0);
+        }
+    });
+    options->addSeparator();
+    QAction* users = ex_.Action(AI::Menub_UserMaintenance);
+    options->addAction(users);
+    users->setVisible(false);
+    Item("Menub_Classmaintenance", t::kClassMaintenance, options)->setVisible(false);
+    Item("Menub_Administration", t::kAdministration, options)->setVisible(false);
+    options->addSeparator();
+    QAction* allOff = Item("Menub_MIDIallnotesoff", t::kAllNotesOff, options);
+    allOff->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F11));
+    connect(allOff, &QAction::triggered, this, [this] { Command(MainCommand::AllNotesOff); });
+    QAction* reset = Item("Menub_ResetMIDIctrl", t::kResetControllers, options);
+    reset->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F11));
+    connect(reset, &QAction::triggered, this, [this] { Command(MainCommand::ResetControllers); });
+    Add(options, {I(AI::Action_MIDIremote)});
+
+    // ---- Help ----
+    QMenu* help = Menu("Menu_Help", t::kMenuHelp);
+    connect(Item("Menub_HelpContents", t::kHelpContents, help, "act_help"), &QAction::triggered,
+            this, [this] { Command(MainCommand::HelpTopic, 0); });
+    Add(help, {I(AI::Action_HelpContext)});
+    QMenu* theory = Menu("Menub_HelpTheory", t::kMenuTheory, help);
+    const struct {
+        const char* name;
+        int text, topic;
+    } topics[] = {{"Menub_HelpTheoryIntervals", t::kTheoryIntervals, 10042},
+                  {"Menub_HelpTheoryIntervalsID", t::kTheoryIntervalsId, 10043},
+                  {"Menub_HelpTheoryScales", t::kTheoryScales, 10044},
+                  {"Menub_HelpTheoryChords", t::kTheoryChords, 10045},
+                  {"Menub_HelpTheoryChordProg", t::kTheoryChordProg, 10046}};
+    for (const auto& topic : topics) {
+        const int context = topic.topic;
+        connect(Item(topic.name, topic.text, theory), &QAction::triggered, this,
+                [this, context] { Command(MainCommand::HelpTopic, context); });
+    }
+    connect(Item("Menub_HelpKbShortcuts", t::kKeyboardShortcuts, help), &QAction::triggered, this,
+            [this] { Command(MainCommand::HelpTopic, 10039); });
+    help->addSeparator();
+    connect(Item("Menub_VirandoleProductSuite", t::kProductPage, help), &QAction::triggered, this,
+            [this] { Command(MainCommand::ProductPage); });
+    connect(Item("Menub_CheckUpdates", t::kCheckUpdates, help), &QAction::triggered, this,
+            [this] { Command(MainCommand::CheckUpdates); });
+    connect(Item("Menub_Support", t::kSupport, help), &QAction::triggered, this,
+            [this] { Command(MainCommand::Support); });
+    connect(Item("Menub_Suggest", t::kSuggest, help), &QAction::triggered, this,
+            [this] { Command(MainCommand::Suggest); });
+    help->addSeparator();
+    connect(Item("Menub_About", t::kAbout, help, "app_icon"), &QAction::triggered, this,
+            [this] { Command(MainCommand::About); });
+}
+
+void TVirandoleMain::BuildToolWindows() {
+    auto make = [this](int index, const char* name, int text) {
+        auto* tb = new QToolBar(this);
+        tb->setObjectName(name);
+        tb->setIconSize(QSize(24, 24));
+        tb->toggleViewAction()->setObjectName(QString(name) + "_Toggle");
+        texts_.push_back({tb, text});
+        tools_[size_t(index)] = tb;
+        return tb;
+    };
+
+    // 0: the standard toolbar with the exercise name and time.
+    QToolBar* main = make(kToolWinMain, "ToolWin_Main", t::kToolWinMain);
+    for (int id : {I(AI::Action_LoadExSetup), I(AI::Action_Tutor), I(AI::Action_Overview)})
+        main->addAction(A(id));
+    for (int n = 1; n <= 12; ++n)
+        main->addAction(ex_.Action(ExerciseAction(n)));
+    for (int id : {I(AI::Action_Results), I(AI::Action_UsersStatistics), I(AI::Action_ExSetup),
+                   I(AI::Action_TutorEdit), I(AI::Action_HelpContext)})
+        main->addAction(A(id));
+    main->addSeparator();
+    QLabel* name = BevelLabel("Label_ExerciseName", 175, main);
+    QFont bold = name->font();
+    bold.setBold(true);
+    name->setFont(bold);
+    main->addWidget(name);
+    ex_.BindLabel(LabelId::Label_ExerciseName, name);
+    QLabel* time = BevelLabel("Label_ExerciseTime", 60, main);
+    main->addWidget(time);
+    ex_.BindLabel(LabelId::Label_ExerciseTime, time);
+
+    // 1: metronome; 2: pitch meter.
+    QToolBar* metro = make(kToolWinMetronome, "ToolWin_Metronome", t::kToolWinMain + 1);
+    metronome_ = new MetronomeView(metro);
+    metro->addWidget(metronome_);
+    QToolBar* tuner = make(kToolWinPitchtuner, "ToolWin_Pitchtuner", t::kToolWinMain + 2);
+    pitchMeter_ = new PitchMeterView(tuner);
+    tuner->addWidget(pitchMeter_);
+    auto* pitchLabel = new QLabel(tuner);
+    pitchLabel->setObjectName("Label_PitchInfo");
+    tuner->addWidget(pitchLabel);
+    ex_.BindLabel(LabelId::Label_PitchInfo, pitchLabel);
+
+    // 4: results status bar (top or bottom only).
+    QToolBar* res = make(kToolWinResults, "ToolWin_Results", t::kToolWinMain + 3);
+    res->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    status_ = new ResultsStatus(res);
+    status_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    status_->setFixedHeight(34);
+    res->addWidget(status_);
+    ex_.BindLabel(LabelId::Label_CorrectTotal, status_->correctTotal);
+    ex_.BindLabel(LabelId::Label_Score, status_->score);
+    ex_.BindLabel(LabelId::Label_TimeInfo1, status_->time1);
+    ex_.BindLabel(LabelId::Label_TimeInfo2, status_->time2);
+    ex_.BindLabel(LabelId::Label_LessonInfo1, status_->lesson1);
+    ex_.BindLabel(LabelId::Label_LessonInfo2, status_->lesson2);
+    status_->onResize = [this] { StatusLayout(); };
+    status_->onResultsClick = [this] {
+        if (A(I(AI::Action_Results))->isEnabled()) A(I(AI::Action_Results))->trigger();
+    };
+    status_->onLessonClick = [this] {
+        if (A(I(AI::Action_Tutor_LessonInfo))->isEnabled())
+            A(I(AI::Action_Tutor_LessonInfo))->trigger();
+    };
+    connect(res, &QToolBar::topLevelChanged, this, [this] { ArrangeResults(); });
+
+    // 5: tempo, metronome and play style.
+    QToolBar* speed = make(kToolWinSpeed, "ToolWin_Speed", t::kToolWinMain + 4);
+    tempoSpin_ = new QSpinBox(speed);
+    tempoSpin_->setObjectName("Toolb_SpinEditSpeed");
+    tempoSpin_->setRange(20, 900);
+    tempoSpin_->setSingleStep(5);
+    tempoSpin_->setValue(90);
+    tempoSpin_->setSuffix(" \u2669");
+    texts_.push_back({tempoSpin_, t::kTempo});
+    speed->addWidget(tempoSpin_);
+    connect(tempoSpin_, &QSpinBox::valueChanged, this,
+            [this](int v) { ex_.ReportSpin(SpinId::TempoToolbar, v); });
+    ex_.BindSpin(SpinId::TempoToolbar, [this](int v) {
+        QSignalBlocker block(tempoSpin_);
+        tempoSpin_->setValue(v);
+    });
+    // The tempo spin boxes follow Action_TempoChange's enabled state.
+    connect(A(I(AI::Action_TempoChange)), &QAction::changed, this, [this] {
+        const bool on = A(I(AI::Action_TempoChange))->isEnabled();
+        tempoSpin_->setEnabled(on);
+        if (auto* menuSpin = findChild<QSpinBox*>("Menub_SpinEditSpeed")) menuSpin->setEnabled(on);
+    });
+    for (int id :
+         {I(AI::Action_MetronomeSound), I(AI::Action_MetronomeVisible), I(AI::Action_Playstyle_Up),
+          I(AI::Action_Playstyle_Down), I(AI::Action_Playstyle_Harm)})
+        speed->addAction(A(id));
+
+    // 6: answer inputs with the MIDI lamp and the microphone level.
+    QToolBar* inputs = make(kToolWinAnswerInput, "ToolWin_AnswerInput", t::kToolWinMain + 5);
+    for (int id : {I(AI::Action_AnswerInput_Staff), I(AI::Action_AnswerInput_Guitar),
+                   I(AI::Action_AnswerInput_Piano), I(AI::Action_AnswerInput_Buttons)})
+        inputs->addAction(A(id));
+    inputs->addSeparator();
+    inputs->addAction(A(I(AI::Action_AnswerInput_MidiIn)));
+    midiLed_ = new MidiLed(inputs);
+    texts_.push_back({midiLed_, t::kMidiLedHint});
+    midiLedAction_ = inputs->addWidget(midiLed_);
+    midiLedAction_->setVisible(false);
+    inputs->addAction(A(I(AI::Action_AnswerInput_Microphone)));
+    level_ = new QProgressBar(inputs);
+    level_->setObjectName("ProgressBar_WavePeak");
+    level_->setOrientation(Qt::Vertical);
+    level_->setRange(0, 80);
+    level_->setValue(0);
+    level_->setTextVisible(false);
+    level_->setFixedSize(8, 26);
+    texts_.push_back({level_, t::kLevelHint});
+    inputs->addWidget(level_);
+
+    // 7: note tools (right).
+    QToolBar* notes = make(kToolWinNoteinput, "Toolwin_Noteinput", t::kToolWinMain + 6);
+    notes->setIconSize(QSize(18, 18));
+    for (int i = I(AI::Action_Note_Rubber); i <= I(AI::Action_Note_Tied); ++i)
+        notes->addAction(A(i));
+    notes->addSeparator();
+    for (int i = I(AI::Action_Note_Doubleflat); i <= I(AI::Action_Note_MouseAccidentals); ++i)
+        notes->addAction(A(i));
+
+    for (QToolBar* tb : tools_)
+        if (tb) tb->setContextMenuPolicy(Qt::PreventContextMenu);
+    RestoreToolLayout(DefaultSettingsBlock());
+    for (int k : {kToolWinMetronome, kToolWinPitchtuner, kToolWinResults, kToolWinSpeed,
+                  kToolWinAnswerInput, kToolWinNoteinput})
+        ShowToolWindow(k, false);
+}
+
+QToolBar* TVirandoleMain::ToolWindow(int index) const {
+    return index >= 0 && index < kToolWindowCount ? tools_[size_t(index)] : nullptr;
+}
+
+// ---- client area ------------------------------------------------------------------------
+
+void TVirandoleMain::SetExerciseMenu(QWidget* menu) {
+    menuPage_ = menu;
+    stack_->addWidget(menu);
+}
+
+void TVirandoleMain::ShowExercisePanel(ExercisePanel* panel) {
+    QWidget* p = panel;
+    if (p) {
+        if (p->parent() != panelPage_) {
+            p->setParent(panelPage_);
+            panelPage_->layout()->addWidget(p);
+        }
+        p->show();
+        stack_->setCurrentWidget(panelPage_);
+    } else if (stack_->currentWidget() == panelPage_) {
+        stack_->setCurrentWidget(emptyPage_);
+    }
+}
+
+void TVirandoleMain::ShowExerciseMenu(bool shown) {
+    if (shown && menuPage_)
+        stack_->setCurrentWidget(menuPage_);
+    else if (!shown && stack_->currentWidget() == menuPage_)
+        stack_->setCurrentWidget(emptyPage_);
+}
+
+void TVirandoleMain::ShowToolWindow(int index, bool visible) {
+    if (QToolBar* tb = ToolWindow(index)) {
+        toolWanted_[size_t(index)] = visible;
+        tb->setVisible(visible);
+        if (index == kToolWinResults && visible) StatusLayout();
+    }
+}
+
+bool TVirandoleMain::ToolWindowShown(int index) const {
+    QToolBar* tb = ToolWindow(index);
+    return tb && !tb->isHidden();
+}
+
+void TVirandoleMain::ToggleToolWindow(int index) {
+    TSettingsRecord& r = CurrentSettings().record;
+    ToolWindowLayout e = r.ToolWindow(index);
+    e.visible = e.visible ? 0 : 1;
+    r.SetToolWindow(index, e);
+    const int n = activeExercise ? activeExercise() : 0;
+    if (index == kToolWinMain)
+        ShowToolWindow(index, e.visible);
+    else if (index == kToolWinNoteinput)
+        ShowToolWindow(index, e.visible && family::NoteInput(n));
+    else
+        ShowToolWindow(index, e.visible && n > 0);
+}
+
+int TVirandoleMain::ClientWidth() const {
+    return stack_->width();
+}
+
+void TVirandoleMain::SetProgress(int percent) {
+    status_->progress->SetValue(percent);
+    status_->progress->setToolTip(
+        Q(FormatText(InterfaceText(t::kAverageHint), {(long long)percent})));
+}
+
+void TVirandoleMain::SetMidiInLamp(MidiInLamp lamp) {
+    midiLed_->SetLamp(lamp);
+    midiLedAction_->setVisible(lamp != MidiInLamp::Hidden);
+}
+
+void TVirandoleMain::SetInputLevel(int level) {
+    level_->setValue(std::clamp(level, 0, 80));
+}
+
+void TVirandoleMain::ShowPitch(int deviation, int note) {
+    if (ToolWindowShown(kToolWinPitchtuner)) pitchMeter_->ShowPitch(deviation, note);
+}
+
+void TVirandoleMain::ShowBeat(int beat, int beatsPerBar) {
+    if (ToolWindowShown(kToolWinMetronome)) metronome_->ShowBeat(beat, beatsPerBar);
+}
+
+void TVirandoleMain::StatusLayout() {
+    if (!status_) return;
+    const int n = activeExercise ? activeExercise() : 0;
+    QFontMetrics ct(status_->correctTotal->font()), sc(status_->score->font()),
+        tm(status_->time1->font());
+    StatusLayoutInput in;
+    in.clientWidth = status_->width();
+    in.tutorHead = CurrentSettings().record.b[so::kTutorWasOn] != 0 && tutorMode && tutorMode();
+    in.tutorMode = tutorMode && tutorMode();
+    in.timeInfoShown = !status_->time1->text().isEmpty() || !status_->time2->text().isEmpty();
+    in.correctTotalWidth =
+        std::max(ct.horizontalAdvance(Q(FormatText(InterfaceText(220), {88LL, 888LL}))),
+                 ct.horizontalAdvance(status_->correctTotal->text())) +
+        4;
+    const std::string scoreSample = family::Percentage(n)
+                                        ? FormatText(InterfaceText(241), {100LL})
+                                        : FormatText(InterfaceText(243), {88LL, 100LL});
+    in.scoreWidth = std::max(sc.horizontalAdvance(Q(scoreSample)),
+                             sc.horizontalAdvance(status_->score->text())) +
+                    8;
+    in.timeWidth = std::max({tm.horizontalAdvance(Q(FormatText(InterfaceText(420), {88LL}))),
+                             tm.horizontalAdvance(status_->time1->text()),
+                             tm.horizontalAdvance(status_->time2->text())}) +
+                   4;
+    status_->Apply(LayoutStatusBar(in), in.tutorHead);
+}
+
+// ---- tool-window layout -----------------------------------------------------------------
+
+void TVirandoleMain::RestoreToolLayout(const TSettingsRecord& record) {
+    auto entries = ReadToolWindows(record);
+    for (QToolBar* tb : tools_)
+        if (tb) removeToolBar(tb);
+    for (const DockPlan& plan : PlanToolWindows(entries)) {
+        const Qt::ToolBarArea area = plan.dock == kDockTop      ? Qt::TopToolBarArea
+                                     : plan.dock == kDockBottom ? Qt::BottomToolBarArea
+                                     : plan.dock == kDockLeft   ? Qt::LeftToolBarArea
+                                                                : Qt::RightToolBarArea;
+        bool firstRow = true;
+        for (const DockRow& row : plan.rows) {
+            if (!firstRow) addToolBarBreak(area);
+            firstRow = false;
+            for (int k : row.windows) {
+                QToolBar* tb = tools_[size_t(k)];
+                addToolBar(area, tb);
+                tb->setVisible(toolWanted_[size_t(k)]);
+            }
+        }
+    }
+    toolWanted_[kToolWinMain] = entries[kToolWinMain].visible != 0;
+    tools_[kToolWinMain]->setVisible(toolWanted_[kToolWinMain]);
+    const bool locked = record.b[so::kMainToolbarsLocked] != 0;
+    lockToolbars_->setChecked(locked);
+    LockToolbars(locked);
+}
+
+void TVirandoleMain::StoreToolLayout(TSettingsRecord& record) const {
+    auto entries = ReadToolWindows(record);
+    for (int k = 0; k < kToolWindowCount; ++k) {
+        QToolBar* tb = tools_[size_t(k)];
+        if (!tb) continue;
+        ToolWindowLayout& e = entries[size_t(k)];
+        const Qt::ToolBarArea area = toolBarArea(tb);
+        e.clientWidth = tb->width();
+        e.clientHeight = tb->height();
+        if (tb->isFloating()) {
+            e.dock = kDockFloating;
+            e.position = tb->x();
+            e.top = tb->y();
+            continue;
+        }
+        e.dock = area == Qt::TopToolBarArea      ? kDockTop
+                 : area == Qt::BottomToolBarArea ? kDockBottom
+                 : area == Qt::LeftToolBarArea   ? kDockLeft
+                 : area == Qt::RightToolBarArea  ? kDockRight
+                                                 : kDockFloating;
+        const bool horizontal = area == Qt::TopToolBarArea || area == Qt::BottomToolBarArea;
+        e.position = horizontal ? tb->x() : tb->y();
+        e.top = horizontal ? tb->y() : tb->x();
+        // Rows count from the window's edge (the bottom dock's lowest row is row 0); the top
+        // dock's rows start at 1 below the menu bar.
+        std::vector<int> rowsBefore;
+        for (QToolBar* other : tools_) {
+            if (!other || toolBarArea(other) != area || other->isFloating()) continue;
+            const int a = horizontal ? tb->y() : tb->x(), b = horizontal ? other->y() : other->x();
+            const bool before = area == Qt::BottomToolBarArea || area == Qt::RightToolBarArea
+                                    ? b > a + 2
+                                    : b < a - 2;
+            if (before && std::find(rowsBefore.begin(), rowsBefore.end(), b) == rowsBefore.end())
+                rowsBefore.push_back(b);
+        }
+        e.dockRow = int(rowsBefore.size()) + (area == Qt::TopToolBarArea ? 1 : 0);
+        // Visibility is kept as the user chose it (the view menu), not as shown right now.
+    }
+    WriteToolWindows(record, entries);
+    WindowPlacement p = record.Placement(0);
+    p.state = isMaximized() ? 2 : 0;
+    if (!isMaximized()) {
+        const QRect g = geometry();
+        p.left = g.x();
+        p.top = g.y();
+        p.width = g.width();
+        p.height = g.height();
+    }
+    record.SetPlacement(0, p);
+}
+
+void TVirandoleMain::RestorePlacement(const TSettingsRecord& record) {
+    const WindowPlacement p = record.Placement(0);
+    if (p.width > 0 && p.height > 0) setGeometry(p.left, p.top, p.width, p.height);
+    if (p.state == 2) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TVirandoleMain::ArrangeResults() {
+    TSettingsRecord& r = CurrentSettings().record;
+    StoreToolLayout(r);
+    auto entries = ReadToolWindows(r);
+    ArrangeResultsRow(entries);
+    WriteToolWindows(r, entries);
+    StatusLayout();
+}
+
+void TVirandoleMain::LockToolbars(bool locked) {
+    for (QToolBar* tb : tools_)
+        if (tb) tb->setMovable(!locked);
+}
+
+// ---- texts ------------------------------------------------------------------------------
+
+void TVirandoleMain::ApplyTexts() {
+    for (auto& [object, number] : texts_) {
+        if (!HasInterfaceText(number)) continue;
+        const QString text = Q(CaptionPart(InterfaceText(number)));
+        const QString hint = Q(HintPart(InterfaceText(number))).remove('&');
+        if (auto* a = qobject_cast<QAction*>(object)) {
+            if (qobject_cast<QWidgetAction*>(a)) {
+                a->setText(text);
+                continue;
+            }
+            a->setText(text);
+            a->setToolTip(a->shortcut().isEmpty()
+                              ? hint
+                              : QString("%1 (%2)").arg(
+                                    hint, a->shortcut().toString(QKeySequence::NativeText)));
+            a->setStatusTip(hint);
+        } else if (auto* tb = qobject_cast<QToolBar*>(object)) {
+            tb->setWindowTitle(QString(text).remove('&'));
+            tb->toggleViewAction()->setText(QString(text).remove('&'));
+        } else if (auto* label = qobject_cast<QLabel*>(object)) {
+            label->setText(text);
+            label->setAccessibleName(QString(text).remove('&'));
+        } else if (auto* w = qobject_cast<QWidget*>(object)) {
+            w->setToolTip(hint);
+            w->setAccessibleName(QString(text).remove('&'));
+        }
+    }
+    // The add-interval items: prime, then the second .. ninth above and below.
+    for (QAction* a : findChildren<QAction*>()) {
+        const QVariant steps = a->property("steps");
+        if (!steps.isValid()) continue;
+        const int s = steps.toInt();
+        const int k = std::abs(s) + 1;
+        std::string caption =
+            s == 0 ? InterfaceText(t::kPrimeName)
+                   : FormatText(InterfaceText(s > 0 ? t::kIntervalAbove : t::kIntervalBelow),
+                                {InterfaceText(t::kIntervalName2 + k - 2)});
+        a->setText(Q(caption));
+    }
+    StatusLayout();
+}
+
+void TVirandoleMain::SetTuningCaptions(const std::array<QString, 13>& captions, int checked) {
+    for (int k = 0; k < 13; ++k) {
+        tuningItems_[size_t(k)]->setText(captions[size_t(k)]);
+        tuningItems_[size_t(k)]->setChecked(k == checked);
+    }
+}
+
+QMenu* TVirandoleMain::MenuNamed(const QString& objectName) const {
+    return findChild<QMenu*>(objectName);
+}
+
+QAction* TVirandoleMain::ItemNamed(const QString& objectName) const {
+    for (QAction* a : findChildren<QAction*>())
+        if (a->objectName() == objectName) return a;
+    for (int i = 0; i < kActionCount; ++i)
+        if (ex_.Action(static_cast<ActionId>(i))->objectName() == objectName)
+            return ex_.Action(static_cast<ActionId>(i));
+    return nullptr;
+}
+
+// ---- events -----------------------------------------------------------------------------
+
+void TVirandoleMain::closeEvent(QCloseEvent* event) {
+    // The layout goes into the settings before the kernel saves them.
+    StoreToolLayout(CurrentSettings().record);
+    if (canClose && !canClose()) {
+        event->ignore();
+        return;
+    }
+    closing_ = true;
+    event->accept();
+}
+
+void TVirandoleMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    ex_.Relayout();
+}
+
+}  // namespace vl

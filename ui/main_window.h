@@ -1,0 +1,140 @@
+// TVirandoleMain: the program's only top-level window. It carries the menu bar, the tool
+// windows and toolbars (their layout kept in the settings record's 22-byte entries), the
+// results status bar, and shows either the exercise menu or the exercise panel. Closing asks
+// the kernel first.
+#pragma once
+
+#include <QMainWindow>
+#include <QMenu>
+#include <QProgressBar>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QWidgetAction>
+#include <array>
+#include <functional>
+
+#include "settings/settings_record.h"
+#include "ui/status_widgets.h"
+#include "ui/tool_layout.h"
+
+namespace vl {
+
+class QtExerciseWindow;
+class ExercisePanel;
+
+// Items of the main window that are not actions of the exercise window; the program routes
+// them to the kernel or to the peripheral windows.
+enum class MainCommand : int {
+    GuitarTuning,      // tag: tuning 0..12
+    GuitarLeftHanded,  // tag: checked
+    GuitarShowDots,    // tag: checked
+    AddInterval,       // tag: steps 8 (ninth above) .. 0 (prime) .. -8 (ninth below)
+    AllNotesOff,
+    ResetControllers,
+    ProgramSettings,
+    MidiDevices,
+    Export,  // tag: 7 e-mail, 6 disk, 14 advanced
+    ExportResults,
+    ImportUser,
+    GuitarTuner,
+    DeleteResults,
+    HelpTopic,  // tag: help context
+    ProductPage,
+    CheckUpdates,
+    Support,
+    Suggest,
+    About,
+};
+
+class TVirandoleMain : public QMainWindow {
+  public:
+    explicit TVirandoleMain(QtExerciseWindow& exerciseWindow, QWidget* parent = nullptr);
+    ~TVirandoleMain() override;
+
+    // ---- what the exercise window shows here ----
+    // The exercise panel in the client area (nullptr takes it out).
+    void ShowExercisePanel(ExercisePanel* panel);
+    void ShowExerciseMenu(bool shown);
+    void ShowToolWindow(int index, bool visible);
+    bool ToolWindowShown(int index) const;
+    int ClientWidth() const;
+    void SetProgress(int percent);
+    void SetMidiInLamp(MidiInLamp lamp);
+    void SetInputLevel(int level);
+    void ShowPitch(int deviation, int note);
+    void ShowBeat(int beat, int beatsPerBar);
+    // Lays the results status bar out for the texts it shows now.
+    void StatusLayout();
+
+    // The exercise menu shown while no exercise is active.
+    void SetExerciseMenu(QWidget* menu);
+    QWidget* ExerciseMenuWidget() const { return menuPage_; }
+
+    // ---- layout of the tool windows ----
+    // Places the tool windows as the record's entries say, and locks them when it says so.
+    void RestoreToolLayout(const TSettingsRecord& record);
+    // Writes the current places into the record's entries, with the window placement 0.
+    void StoreToolLayout(TSettingsRecord& record) const;
+    void RestorePlacement(const TSettingsRecord& record);
+    QToolBar* ToolWindow(int index) const;
+
+    // Applies the interface texts to the menus, tool windows and labels.
+    void ApplyTexts();
+    // The guitar-tuning items' captions (composed by the display layer).
+    void SetTuningCaptions(const std::array<QString, 13>& captions, int checked);
+
+    // ---- hooks the program fills ----
+    std::function<bool()> canClose;
+    std::function<void(MainCommand, int tag)> onCommand;
+    // The number of the active exercise (status bar sample texts).
+    std::function<int()> activeExercise;
+    std::function<bool()> tutorMode;
+    // The test hook's scripted input and screenshots reach the window through these.
+    QMenu* MenuNamed(const QString& objectName) const;
+    QAction* ItemNamed(const QString& objectName) const;
+    ResultsStatus* Status() const { return status_; }
+    MetronomeView* Metronome() const { return metronome_; }
+    ProgressBox* Progress() const { return status_->progress; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void BuildMenus();
+    void BuildToolWindows();
+    QAction* Item(const char* name, int text, QMenu* menu, const char* icon = nullptr);
+    QMenu* Menu(const char* name, int text, QMenu* parent = nullptr);
+    QAction* A(int id) const;
+    void Add(QMenu* menu, std::initializer_list<int> ids);
+    QWidgetAction* SpinItem(QMenu* menu, const char* name, int text, int min, int max, int value,
+                            int spin);
+    void ToggleToolWindow(int index);
+    void Command(MainCommand command, int tag = 0);
+    void LockToolbars(bool locked);
+    void ArrangeResults();
+
+    QtExerciseWindow& ex_;
+    QStackedWidget* stack_;
+    QWidget* emptyPage_;
+    QWidget* menuPage_ = nullptr;
+    QWidget* panelPage_;
+    std::array<QToolBar*, kToolWindowCount> tools_{};
+    std::array<bool, kToolWindowCount> toolWanted_{};
+    ResultsStatus* status_ = nullptr;
+    MetronomeView* metronome_ = nullptr;
+    PitchMeterView* pitchMeter_ = nullptr;
+    MidiLed* midiLed_ = nullptr;
+    QAction* midiLedAction_ = nullptr;
+    QProgressBar* level_ = nullptr;
+    QSpinBox* tempoSpin_ = nullptr;
+    QMenu* tunings_ = nullptr;
+    std::array<QAction*, 13> tuningItems_{};
+    std::vector<std::pair<QObject*, int>> texts_;  // widgets and menus with their text number
+    QAction* lockToolbars_ = nullptr;
+    std::array<QAction*, 5> viewItems_{};
+    bool closing_ = false;
+};
+
+}  // namespace vl
