@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdlib>
 
+#include "music/names.h"
+
 namespace vl {
 
 namespace {
@@ -35,6 +37,10 @@ StaffLetter LetterOnStaff(int pitch, int spelling, int key) {
     const Spelling& sp = (key <= 0 ? FlatSpelling : SharpSpelling)[size_t(Mod(pitch, 12))];
     int s = sp.altered ? (key <= 0 ? 1 : -1) : 0;
     return {sp.letter, pitch + s, s};
+}
+
+std::string DisplayToneName(int pitch, int spelling, int key, bool keyKnown) {
+    return ToneName(pitch, LetterOnStaff(pitch, spelling, key).spelling, key, keyKnown);
 }
 
 bool SheetGeometry::OnLowerStaff(int pitch, bool bassMark) const {

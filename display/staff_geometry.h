@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "music/tones.h"
 
@@ -33,6 +34,9 @@ struct StaffLetter {
 // A tone's letter: its spelling applied first; an unspelled black key (spelling 0) takes the
 // flat name in keys without sharps (k <= 0) and the sharp name in sharp keys.
 StaffLetter LetterOnStaff(int pitch, int spelling, int key);
+// The name of a tone as the displays write it (ToneName of the current naming mode); an
+// unspelled black key is named as LetterOnStaff spells it.
+std::string DisplayToneName(int pitch, int spelling, int key, bool keyKnown);
 
 // The ledger lines one note needs.
 struct LedgerInfoResult {
@@ -112,6 +116,12 @@ class SheetGeometry {
     // whether the tone under the mouse changed.
     bool MouseMove(int x, int y, int system = 0);
     void ResetMouse(int x);
+    // The pointer left: the next move sets a new reference.
+    void ForgetMouse() {
+        mouseRefSet_ = false;
+        MouseAccidental = 0;
+        lastMouseNote_ = -1;
+    }
     // Whether a point lies in the note area of the staff: left of lastX plus half a note
     // spacing, between the system's top and bottom lines.
     bool InStaff(int x, int y, int lastX, int system = 0) const;

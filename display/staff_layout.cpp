@@ -129,12 +129,12 @@ void AddBeams(StaffPicture& picture, std::span<const tToneRec> tones) {
                 }
                 int v = note.value.value;
                 if (v < 5) continue;
-                bool first = k == j;
                 bool continues =
                     k + 1 < end && notes[k + 1].value.value >= 5 && notes[k + 1].value.value >= v;
                 bool joinedBefore =
                     k > j && notes[k - 1].value.value >= 5 && notes[k - 1].value.value >= v;
-                if (first || (!continues && !joinedBefore)) {
+                // A short note joined at level 2 to neither neighbour gets a stub.
+                if (!continues && !joinedBefore) {
                     bool right = StaffStubRight(tones[size_t(note.index)]);
                     picture.stubs.push_back(right ? PixelBox{note.x + 5, m - 25, 8, 5}
                                                   : PixelBox{note.x - 2, m - 25, 8, 5});

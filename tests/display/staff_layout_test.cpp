@@ -233,8 +233,21 @@ TEST(StaffBeams, FlagsBeamsAndStubs) {
     EXPECT_EQ(p.stems[0].to.y, p.notes[3].y - 10);
     EXPECT_EQ(p.beams[1][2].y, m - 29);
     EXPECT_EQ(p.beams[2][0].y, m - 25);
-    ASSERT_EQ(p.stubs.size(), 1u);  // the first of the run
-    EXPECT_EQ(p.stubs[0], (PixelBox{p.notes[3].x - 2, m - 25, 8, 5}));
+    EXPECT_TRUE(p.stubs.empty());  // every sixteenth is joined at level 2
+    // An eighth and a sixteenth: the sixteenth's stub points back; a sixteenth before an
+    // eighth gets its stub on the side its record asks for.
+    std::vector<tToneRec> dotted = Tones({{60}, {62}, {64}, {65}});
+    int dv[] = {4, 5, 5, 4};
+    for (size_t i = 0; i < dotted.size(); ++i) {
+        dotted[i].noteValue = uint8_t(dv[i]);
+        SetStaffBeam(dotted[i], i < 2 ? 1 : 2, i == 2);
+    }
+    StaffPicture d = LayoutStaff(s, dotted);
+    ASSERT_EQ(d.stubs.size(), 2u);
+    int m1 = std::min(d.notes[0].y, d.notes[1].y);
+    EXPECT_EQ(d.stubs[0], (PixelBox{d.notes[1].x - 2, m1 - 25, 8, 5}));
+    int m2 = std::min(d.notes[2].y, d.notes[3].y);
+    EXPECT_EQ(d.stubs[1], (PixelBox{d.notes[2].x + 5, m2 - 25, 8, 5}));
     // With stacked chords nothing is beamed.
     s.StackedChords = true;
     EXPECT_TRUE(LayoutStaff(s, tones).beams.empty());
