@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMouseEvent>
-#include <QTest>
+#include <QPointingDevice>
 #include <optional>
 #include <vector>
 
@@ -20,20 +20,48 @@
 namespace vl {
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "display_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+// One application for the whole run, gone before static destruction begins.
+class QtEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "display_tests";
+        static char* argv[] = {name, nullptr};
+        app_ = new QApplication(argc, argv);
+    }
+    void TearDown() override {
+        delete app_;
+        app_ = nullptr;
+    }
+
+  private:
+    QApplication* app_ = nullptr;
+};
+::testing::Environment* const gQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+// Mouse events sent straight to a widget (the widgets need not be shown).
+void Send(QWidget& w, QEvent::Type type, QPoint p, Qt::MouseButton button,
+          Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(p), QPointF(w.mapToGlobal(p)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&w, &event);
+}
+void Press(QWidget& w, QPoint p, Qt::MouseButton b = Qt::LeftButton) {
+    Send(w, QEvent::MouseButtonPress, p, b, b);
+}
+void Release(QWidget& w, QPoint p, Qt::MouseButton b = Qt::LeftButton) {
+    Send(w, QEvent::MouseButtonRelease, p, b, Qt::NoButton);
+}
+void Click(QWidget& w, QPoint p, Qt::MouseButton b = Qt::LeftButton) {
+    Press(w, p, b);
+    Release(w, p, b);
+}
+void Move(QWidget& w, QPoint p) {
+    Send(w, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
 }
 
 class DisplayWidgets : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        App();
-        ResetMusicNames();
-    }
+    static void SetUpTestSuite() { ResetMusicNames(); }
 };
 
 QString ScreenshotDir() {
@@ -130,21 +158,17 @@ TEST_F(DisplayWidgets, PianoMouseGivesKeysAndStepsTheInstrument) {
                      });
     std::vector<int> programs;
     QObject::connect(&piano, &PianoView::instrumentStepped, [&](int p) { programs.push_back(p); });
-    QTest::mouseClick(&piano, Qt::LeftButton, {},
-                      QPoint(g.KeyBox.x + g.KeyCentreX(64), g.KeyBox.y + g.WhiteBottom - 5));
-    QTest::mouseClick(&piano, Qt::LeftButton, {},
-                      QPoint(g.KeyBox.x + g.KeyCentreX(66), g.KeyBox.y + g.BlackKeyBottom - 10));
-    QTest::mouseClick(&piano, Qt::LeftButton, {}, QPoint(4, g.KeyBox.y + 100));  // the frame
+    Click(piano, QPoint(g.KeyBox.x + g.KeyCentreX(64), g.KeyBox.y + g.WhiteBottom - 5));
+    Click(piano, QPoint(g.KeyBox.x + g.KeyCentreX(66), g.KeyBox.y + g.BlackKeyBottom - 10));
+    Click(piano, QPoint(4, g.KeyBox.y + 100));  // the frame
     ASSERT_EQ(released.size(), 3u);
     EXPECT_EQ(released[0], std::make_pair(64, true));
     EXPECT_EQ(released[1], std::make_pair(66, true));
     EXPECT_FALSE(released[2].second);
 
     piano.SetInstrument(5, "Electric Piano 2");
-    QTest::mouseClick(&piano, Qt::LeftButton, {},
-                      QPoint(g.KeyBox.x + g.CaptionX + 5, g.KeyBox.y + 6));  // previous
-    QTest::mouseClick(&piano, Qt::LeftButton, {},
-                      QPoint(g.KeyBox.x + g.CaptionX + 125, g.KeyBox.y + 6));  // next
+    Click(piano, QPoint(g.KeyBox.x + g.CaptionX + 5, g.KeyBox.y + 6));    // previous
+    Click(piano, QPoint(g.KeyBox.x + g.CaptionX + 125, g.KeyBox.y + 6));  // next
     EXPECT_EQ(programs, (std::vector<int>{4, 5}));
     EXPECT_EQ(released.size(), 3u);  // caption presses and releases are no keys
 }
@@ -194,11 +218,11 @@ TEST_F(DisplayWidgets, GuitarMouseGivesPitchAndString) {
                      [&](const DisplayHit& hit, Qt::MouseButton) { pressed = hit; });
     int x = g.BoardBox.x + (g.FretX[2] + g.FretX[3]) / 2;  // third fret
     int y = g.BoardBox.y + g.StringY[5];
-    QTest::mousePress(&guitar, Qt::LeftButton, {}, QPoint(x, y));
+    Press(guitar, QPoint(x, y));
     ASSERT_TRUE(pressed && pressed->valid);
     EXPECT_EQ(pressed->tone.pitch, 60 - 12);  // C on the A string, sounding an octave lower
     EXPECT_EQ(pressed->tone.weight, 5);
-    QTest::mouseRelease(&guitar, Qt::LeftButton, {}, QPoint(x, y));
+    Release(guitar, QPoint(x, y));
 }
 
 TEST_F(DisplayWidgets, StaffPaintsNotesLedgerLinesAndSigns) {
@@ -294,9 +318,9 @@ TEST_F(DisplayWidgets, StaffMouseGivesTheNoteUnderThePointer) {
     QObject::connect(&staff, &SheetView::pointerReleased,
                      [&](const DisplayHit& hit, Qt::MouseButton) { hits.push_back(hit); });
     int top = staff.Sheet().StaffTop;
-    QTest::mouseClick(&staff, Qt::LeftButton, {}, QPoint(area.x + 200, area.y + top + 30));
-    QTest::mouseClick(&staff, Qt::RightButton, {}, QPoint(area.x + 200, area.y + top + 25));
-    QTest::mouseClick(&staff, Qt::LeftButton, {}, QPoint(2, 2));  // on the frame
+    Click(staff, QPoint(area.x + 200, area.y + top + 30));
+    Click(staff, QPoint(area.x + 200, area.y + top + 25), Qt::RightButton);
+    Click(staff, QPoint(2, 2));  // on the frame
     ASSERT_EQ(hits.size(), 3u);
     EXPECT_TRUE(hits[0].valid);
     EXPECT_EQ(hits[0].tone.pitch, 67);  // the G line
@@ -304,14 +328,9 @@ TEST_F(DisplayWidgets, StaffMouseGivesTheNoteUnderThePointer) {
     EXPECT_FALSE(hits[2].valid);
     // With accidentals by mouse position, moving right raises the note.
     staff.SetMouseAccidentals(true);
-    auto move = [&](QPoint p) {
-        QMouseEvent event(QEvent::MouseMove, QPointF(p), QPointF(staff.mapToGlobal(p)),
-                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(&staff, &event);
-    };
-    move(QPoint(area.x + 100, area.y + top + 30));
-    move(QPoint(area.x + 150, area.y + top + 30));
-    QTest::mouseClick(&staff, Qt::LeftButton, {}, QPoint(area.x + 150, area.y + top + 30));
+    Move(staff, QPoint(area.x + 100, area.y + top + 30));
+    Move(staff, QPoint(area.x + 150, area.y + top + 30));
+    Click(staff, QPoint(area.x + 150, area.y + top + 30));
     EXPECT_EQ(hits.back().tone.pitch, 68);
     EXPECT_EQ(hits.back().tone.spelling, -1);
 }

@@ -1,10 +1,12 @@
 // The fretboard's numbers: fret positions, fret counts, the hit test, tunings and strings.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <vector>
 
 #include "base/texts.h"
+#include "core/language/language_loader.h"
 #include "display/guitar_geometry.h"
 
 namespace vl {
@@ -178,6 +180,17 @@ TEST(Tunings, Captions) {
     EXPECT_EQ(TuningCaption(12), "Custom...");
     tStringTuning drop = StringTuningEntry(1);
     EXPECT_EQ(drop.openPitch[6], 50);
+    // The shipped English texts give the same captions as the built-in ones.
+    ASSERT_TRUE(
+        LoadLanguageFile(std::filesystem::path(VL_SOURCE_DIR) / "Language" / "English.lan"));
+    for (int i = 0; i < kTuningCount; ++i) {
+        std::string loaded = TuningCaption(i);
+        ClearInterfaceTexts();
+        EXPECT_EQ(loaded, TuningCaption(i)) << i;
+        LoadLanguageFile(std::filesystem::path(VL_SOURCE_DIR) / "Language" / "English.lan");
+    }
+    EXPECT_EQ(TuningCaption(0), "Guitar 6 string (Standard - EBGDAE)");
+    ClearInterfaceTexts();
     SetInterfaceText(3704, "Gitarre");
     SetInterfaceText(3700, "%d-saitig");
     SetInterfaceText(3730, "Normal");
