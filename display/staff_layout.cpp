@@ -5,18 +5,19 @@
 
 #include "display/staff_tone_data.h"
 #include "music/names.h"
+#include "setup/note_values.h"
 
 namespace vl {
 
 StaffNoteValue DecodeNoteValue(int byte6) {
-    if (byte6 < 1 || byte6 > 18) return {1, 0};
+    if (byte6 < 1 || byte6 > int(kNoteDurations.size())) return {kWholeNote, kPlainNote};
     return {(byte6 - 1) % 6 + 1, (byte6 - 1) / 6};
 }
 
 namespace {
 
 int FlagOf(const StaffNoteValue& v) {
-    return v.value == 4 ? 8 : v.value >= 5 ? 9 : 0;
+    return v.value == kEighthNote ? 8 : v.value >= kSixteenthNote ? 9 : 0;
 }
 
 bool KnownByte(uint8_t b) {
@@ -105,7 +106,8 @@ void AddBeams(StaffPicture& picture, std::span<const tToneRec> tones) {
         while (end < notes.size() && StaffBeamGroup(tones[size_t(notes[end].index)]) == group &&
                notes[end].system == notes[j].system)
             ++end;
-        if (end - j == 2 && notes[j].value.value == 4 && notes[j + 1].value.value == 4) {
+        if (end - j == 2 && notes[j].value.value == kEighthNote &&
+            notes[j + 1].value.value == kEighthNote) {
             const StaffNote& a = notes[j];
             const StaffNote& b = notes[j + 1];
             picture.beams.push_back({StaffPoint{a.x + 5, a.y - 33}, StaffPoint{a.x + 5, a.y - 28},
@@ -122,17 +124,17 @@ void AddBeams(StaffPicture& picture, std::span<const tToneRec> tones) {
                     picture.beams.push_back(
                         {StaffPoint{prev.x + 5, m - 33}, StaffPoint{note.x + 5, m - 33},
                          StaffPoint{note.x + 5, m - 29}, StaffPoint{prev.x + 5, m - 29}});
-                    if (prev.value.value >= 5 && note.value.value >= 5)
+                    if (prev.value.value >= kSixteenthNote && note.value.value >= kSixteenthNote)
                         picture.beams.push_back(
                             {StaffPoint{prev.x + 5, m - 25}, StaffPoint{note.x + 5, m - 25},
                              StaffPoint{note.x + 5, m - 21}, StaffPoint{prev.x + 5, m - 21}});
                 }
                 int v = note.value.value;
-                if (v < 5) continue;
-                bool continues =
-                    k + 1 < end && notes[k + 1].value.value >= 5 && notes[k + 1].value.value >= v;
-                bool joinedBefore =
-                    k > j && notes[k - 1].value.value >= 5 && notes[k - 1].value.value >= v;
+                if (v < kSixteenthNote) continue;
+                bool continues = k + 1 < end && notes[k + 1].value.value >= kSixteenthNote &&
+                                 notes[k + 1].value.value >= v;
+                bool joinedBefore = k > j && notes[k - 1].value.value >= kSixteenthNote &&
+                                    notes[k - 1].value.value >= v;
                 // A short note joined at level 2 to neither neighbour gets a stub.
                 if (!continues && !joinedBefore) {
                     bool right = StaffStubRight(tones[size_t(note.index)]);

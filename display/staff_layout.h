@@ -16,9 +16,9 @@
 
 namespace vl {
 
-// A note value decoded from byte 6 of a tone record (1-based index into the note-value table:
-// 1..6 plain whole..thirty-second, 7..12 dotted, 13..18 triplet; 0 = none, drawn as a whole
-// note).
+// A note value decoded from byte 6 of a tone record (1-based index into the note-value table
+// of setup/note_values.h: 1..6 plain whole..thirty-second, 7..12 dotted, 13..18 triplet;
+// 0 = none, drawn as a whole note).
 struct StaffNoteValue {
     int value = 1;     // 1 whole .. 6 thirty-second
     int modifier = 0;  // 0 plain, 1 dotted, 2 triplet

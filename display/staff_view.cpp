@@ -11,6 +11,7 @@
 #include "display/music_glyphs.h"
 #include "display/staff_tone_data.h"
 #include "music/names.h"
+#include "setup/note_values.h"
 
 namespace vl {
 
@@ -409,14 +410,14 @@ void SheetView::PaintHead(QPainter& painter, int x, int y, const StaffNoteValue&
     const double L = sheet_.LineSpacing;
     const double cy = y + 0.5;
     painter.setBrush(colour);
-    if (value.value <= 1) {
+    if (value.value <= kWholeNote) {
         // Whole notes are centred on x, a little narrower than the font draws them so that the
         // ledger lines show on both sides and seconds moved aside do not touch.
         double h = L - 0.5, w = 1.5 * L;
         DrawSymbol(painter, MusicSymbol::kWholeNote, QRectF(x - w / 2, cy - h / 2, w, h), true);
     } else {
         MusicSymbol head =
-            value.value == 2 || hollow ? MusicSymbol::kVoidHead : MusicSymbol::kBlackHead;
+            value.value == kHalfNote || hollow ? MusicSymbol::kVoidHead : MusicSymbol::kBlackHead;
         double h = L + 1;
         double w = SymbolWidth(head, h);
         DrawSymbol(painter, head, QRectF(x + 5.8 - w, cy - h / 2, w, h), false, true);
@@ -436,7 +437,7 @@ void SheetView::PaintHead(QPainter& painter, int x, int y, const StaffNoteValue&
             }
         }
     }
-    if (value.modifier == 1) {
+    if (value.modifier == kDottedNote) {
         bool onLine = (y - sheet_.StaffTop) % sheet_.LineSpacing == 0;
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setPen(Qt::NoPen);
