@@ -173,6 +173,12 @@ void SheetView::SetMouseAccidentals(bool on) {
     if (!on) sheet_.MouseAccidental = 0;
 }
 
+void SheetView::ApplySettings(const StaffSettings& settings) {
+    SetMouseAccidentals(settings.mouseAccidentals);
+    sheet_.ShowKeyName = settings.showKeyName;
+    SetShowKeySignature(settings.showKeySignature);
+}
+
 void SheetView::SetLayoutOptions(const StaffLayoutOptions& options) {
     options_ = options;
     Relay();

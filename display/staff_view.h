@@ -73,6 +73,13 @@ struct StaffColours {
     QColor entered{0x80, 0x80, 0x80};
 };
 
+// What the staff takes from the settings (defaults of a new user).
+struct StaffSettings {
+    bool mouseAccidentals = false;  // accidentals chosen by mouse position
+    bool showKeySignature = true;
+    bool showKeyName = true;
+};
+
 // Interface texts of the key-name caption, with the key's name inserted.
 inline constexpr int kMajorKeyNameText = 3470;  // "%s major"
 inline constexpr int kMinorKeyNameText = 3471;  // "%s minor"
@@ -100,6 +107,7 @@ class SheetView : public StaffFrameView {
     void SetStackedChords(bool on);
     void SetWrap(bool on);
     void SetMouseAccidentals(bool on);
+    void ApplySettings(const StaffSettings& settings);
     void SetLayoutOptions(const StaffLayoutOptions& options);
     void SetColours(const StaffColours& colours);
     // Sizes the staff for the notes lowest..highest (line spacing, scroll height, mouse range).
