@@ -8,6 +8,7 @@
 #include "display/display_art.h"
 #include "display/music_glyphs.h"
 #include "display/staff_geometry.h"
+#include "display/tone_labels.h"
 #include "music/names.h"
 
 namespace vl {
@@ -308,7 +309,8 @@ void GuitarView::PaintMarks(QPainter& painter) const {
     // Question and answer tones.
     std::array<bool, kMaxStrings + 1> used{};
     bool conflict = false;
-    int number = 0, previousState = -1;
+    std::vector<tToneRec> shown;
+    std::vector<int> frets;
     for (const tToneRec& tone : tones_) {
         int s = tone.guitarString;
         if (tone.pitch == 0 || s < 1 || s > n) continue;
@@ -318,8 +320,15 @@ void GuitarView::PaintMarks(QPainter& painter) const {
         if (f < 0 || f > c) continue;
         if (used[size_t(s)]) conflict = true;
         used[size_t(s)] = true;
-        number = tone.displayState == previousState ? number + 1 : 1;
-        previousState = tone.displayState;
+        shown.push_back(tone);
+        frets.push_back(f);
+    }
+    std::vector<int> numbers = RunningNumbers(shown);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const tToneRec& tone = shown[i];
+        int s = tone.guitarString;
+        int f = frets[i];
+        int number = numbers[i];
         int x = g.FretX[size_t(f)] - sign * (offset(f, 12) + 12 * tone.occurrence) - 10;
         int y = g.StringY[size_t(s)] - 9;
         DrawStateIcon(painter, tone.displayState, QRectF(x - 1, y, 21, 18));

@@ -9,6 +9,7 @@
 #include "display/display_art.h"
 #include "display/music_glyphs.h"
 #include "display/staff_geometry.h"
+#include "display/tone_labels.h"
 #include "music/names.h"
 
 namespace vl {
@@ -283,18 +284,19 @@ void PianoView::PaintKeyArea(QPainter& painter) const {
 void PianoView::PaintTones(QPainter& painter) const {
     const PianoGeometry& g = geometry_;
     painter.setFont(degreeTonic_ > 0 ? SerifFont(11) : SansFont(11));
-    int number = 0;
-    int previousState = -1;
-    for (const tToneRec& tone : tones_) {
-        if (!g.HasKey(tone.pitch)) continue;
-        number = tone.displayState == previousState ? number + 1 : 1;
-        previousState = tone.displayState;
+    std::vector<tToneRec> shown;
+    for (const tToneRec& tone : tones_)
+        if (g.HasKey(tone.pitch)) shown.push_back(tone);
+    std::vector<int> numbers = RunningNumbers(shown);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const tToneRec& tone = shown[i];
+        int number = numbers[i];
         PianoGeometry::Point box = g.ToneBox(tone.pitch, tone.occurrence);
         DrawStateIcon(painter, tone.displayState, QRectF(box.x - 1, box.y, 21, 18));
         QString label;
         if (!numbering_)
             label = Q(DisplayToneName(tone.pitch, tone.spelling, namingKey_, keyKnown_));
-        else if (number < 10)
+        else if (number <= kPianoHighestNumber)
             label = QString::number(number);
         painter.setPen(Qt::black);
         painter.drawText(QRectF(box.x, box.y, 20, 18), Qt::AlignCenter, label);

@@ -147,6 +147,28 @@ TEST_F(DisplayWidgets, PianoPaintsTonesAndHoverWhereTheGeometrySays) {
     Save(piano.Render(2.0), "piano@2x.png");
 }
 
+TEST_F(DisplayWidgets, PianoNumbersNineTonesAndLeavesTheTenthBlank) {
+    PianoView piano;
+    piano.resize(22 * 29 + 39, 214);
+    std::vector<tToneRec> run;
+    for (int p : {48, 50, 52, 53, 55, 57, 59, 60, 62, 64})
+        run.push_back(Tone(p, 0, 1));
+    piano.SetTones(run);
+    piano.SetNumbering(true);
+    QImage image = piano.Render(1.0);
+    const PianoGeometry& g = piano.Geometry();
+    auto ink = [&](int pitch) {
+        PianoGeometry::Point b = g.ToneBox(pitch, 0);
+        int n = 0;
+        for (int y = b.y + 3; y < b.y + 15; ++y)
+            for (int x = b.x + 4; x < b.x + 16; ++x)
+                if (qGray(At(image, g.KeyBox.x + x, g.KeyBox.y + y).rgb()) < 60) ++n;
+        return n;
+    };
+    EXPECT_GT(ink(62), 5);  // "9"
+    EXPECT_EQ(ink(64), 0);  // the tenth: no number
+}
+
 TEST_F(DisplayWidgets, PianoMouseGivesKeysAndStepsTheInstrument) {
     PianoView piano;
     piano.resize(22 * 22 + 39, 214);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "display/piano_geometry.h"
+#include "display/tone_labels.h"
 
 namespace vl {
 namespace {
@@ -158,6 +159,14 @@ TEST(PianoCaptionTest, ZonesPressRepeatAndHover) {
     EXPECT_TRUE(caption.Hover(0));   // highlight comes back: repaint
     EXPECT_FALSE(caption.Hover(0));  // already highlighted
     EXPECT_EQ(caption.Press(1), -1);
+}
+
+TEST(ToneNumbers, RestartWithEachDisplayState) {
+    std::vector<tToneRec> tones(12);
+    for (size_t i = 0; i < tones.size(); ++i)
+        tones[i].displayState = i < 10 ? 1 : 2;
+    std::vector<int> numbers = RunningNumbers(tones);
+    EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1, 2}));
 }
 
 }  // namespace
