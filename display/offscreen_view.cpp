@@ -37,9 +37,9 @@ void OffscreenView::Refresh() {
 
 void OffscreenView::paintEvent(QPaintEvent*) {
     qreal dpr = devicePixelRatioF();
-    if (dirty_ || cache_.devicePixelRatio() != dpr ||
-        cache_.size() != (size() * dpr).expandedTo(QSize(1, 1))) {
+    if (dirty_ || cache_.devicePixelRatio() != dpr || cacheSize_ != size()) {
         cache_ = Render(dpr);
+        cacheSize_ = size();
         dirty_ = false;
     }
     QPainter painter(this);

@@ -43,6 +43,7 @@ class OffscreenView : public QWidget {
 
   private:
     mutable QImage cache_;
+    mutable QSize cacheSize_;  // the widget size the cached picture was painted for
     mutable QSize laidOut_{-1, -1};
     mutable bool dirty_ = true;
 };
