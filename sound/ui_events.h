@@ -7,11 +7,11 @@
 namespace vl {
 
 enum UiEventType : int {
-    kEvMidiInData = 0x03C3,   // a MIDI input message (packed), with its time of arrival
-    kEvPlayerSync = 0x0500,   // a synchronisation mark of the player reached its moment
-    kEvMicPitch = 0x0501,     // a microphone buffer is ready for pitch analysis
-    kEvMicClap = 0x0502,      // a clap was detected in the microphone signal
-    kEvMicLevel = 0x0503,     // a new microphone level for the meter
+    kEvMidiInData = 0x03C3,  // a MIDI input message (packed), with its time of arrival
+    kEvPlayerSync = 0x0500,  // a synchronisation mark of the player reached its moment
+    kEvMicPitch = 0x0501,    // a microphone buffer is ready for pitch analysis
+    kEvMicClap = 0x0502,     // a clap was detected in the microphone signal
+    kEvMicLevel = 0x0503,    // a new microphone level for the meter
 };
 
 // One posted event: its type, two parameters whose meaning depends on the type, and the
@@ -26,7 +26,7 @@ struct UiEvent {
 // Receives events from any thread. Post must not block the caller for long; the receiver
 // delivers them, in the order posted, on the UI thread.
 class UiEventPoster {
-public:
+  public:
     virtual ~UiEventPoster() = default;
     virtual void Post(const UiEvent& event) = 0;
 };
