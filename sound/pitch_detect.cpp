@@ -17,7 +17,7 @@ int Nearest(double x) {
 }
 
 // Clarity a period must reach, by sensitivity 0..6 (higher accepts more).
-constexpr double kClarityNeeded[7] = {0.93, 0.91, 0.88, 0.85, 0.81, 0.77, 0.72};
+constexpr double kClarityNeeded[7] = {0.70, 0.63, 0.57, 0.50, 0.45, 0.40, 0.35};
 // Level a window must reach, in dB below full scale, by sensitivity.
 constexpr double kFloorDbfs[7] = {-45, -48, -51, -54, -57, -60, -63};
 
@@ -70,6 +70,8 @@ void PitchDetector::SetWindowSize(int n) {
     mag_.assign(n / 2 + 1, 0.0);
     work_.assign(2 * n, {});
     nsdf_.assign(n / 2 + 2, 0.0);
+    overlap_.assign(n / 2 + 2, 0.0);
+    power_.assign(n + 1, 0.0);
 }
 
 void PitchDetector::SetSensitivity(int s) {
@@ -131,6 +133,8 @@ void PitchDetector::Nsdf() {
     corrFft_.Forward(work_.data());
     for (auto& v : work_)
         v = {std::norm(v), 0.0};
+    for (int k = 0; k <= n; ++k)
+        power_[k] = work_[k].real();
     corrFft_.Inverse(work_.data());
     const int maxLag = static_cast<int>(nsdf_.size()) - 1;
     double m = 0;
@@ -138,91 +142,139 @@ void PitchDetector::Nsdf() {
         m += 2 * x_[k] * x_[k];
     for (int t = 0; t <= maxLag; ++t) {
         if (t > 0) m -= x_[t - 1] * x_[t - 1] + x_[n - t] * x_[n - t];
+        overlap_[t] = m;
         nsdf_[t] = m > 1e-9 ? 2 * work_[t].real() / m : 0.0;
     }
 }
 
-// The shortest lag whose peak comes close to the best peak (McLeod's key maxima). Peaks are
-// compared by their interpolated height: at short lags the sampled top can miss the true one.
+// The normalised square difference at a fractional lag: the autocorrelation there is the
+// band-limited interpolation of its samples, summed from the power spectrum.
+double PitchDetector::NsdfAt(double lag) const {
+    const int m = 2 * n_;
+    const std::complex<double> step = std::polar(1.0, 2.0 * std::numbers::pi * lag / m);
+    std::complex<double> w = step;
+    double r = power_[0];
+    for (int k = 1; k < n_; ++k) {
+        r += 2 * power_[k] * w.real();
+        w *= step;
+    }
+    r += power_[n_] * std::cos(std::numbers::pi * lag);
+    r /= m;
+    const int t = static_cast<int>(lag);
+    const double frac = lag - t;
+    const double den = overlap_[t] + (overlap_[t + 1] - overlap_[t]) * frac;
+    return den > 1e-9 ? 2 * r / den : 0.0;
+}
+
+// The top of the peak near integer lag `lag`, to a hundredth of a sample (golden section).
+// Sampled at whole lags, the peaks of tones with strong high harmonics can be far below
+// their true height, and the wrong multiple of the period would then look best.
+double PitchDetector::RefinePeak(int lag, double* value) const {
+    constexpr double g = 0.6180339887498949;
+    double a = lag - 1.0, b = lag + 1.0;
+    double c = b - g * (b - a), d = a + g * (b - a);
+    double fc = NsdfAt(c), fd = NsdfAt(d);
+    while (b - a > 0.01) {
+        if (fc > fd) {
+            b = d, d = c, fd = fc;
+            c = b - g * (b - a);
+            fc = NsdfAt(c);
+        } else {
+            a = c, c = d, fc = fd;
+            d = a + g * (b - a);
+            fd = NsdfAt(d);
+        }
+    }
+    const double best = fc > fd ? c : d;
+    *value = std::min(1.0, std::max(fc, fd));
+    if (nsdf_[lag] > *value) {  // the sampled top was higher: keep it
+        *value = nsdf_[lag];
+        return lag;
+    }
+    return best;
+}
+
+// The shortest lag whose peak comes close to the best peak (McLeod's key maxima).
 double PitchDetector::PickPeriod(double* clarity) const {
     const int minLag = std::max(2, static_cast<int>(kMicRate / kMaxHz) - 1);
-    const int maxLag = std::min(static_cast<int>(nsdf_.size()) - 2,
+    const int maxLag = std::min(static_cast<int>(nsdf_.size()) - 3,
                                 static_cast<int>(std::ceil(double(kMicRate) / kMinHz)) + 1);
     struct Peak {
-        double lag, value;
+        int lag;
+        double sampled;
     };
     Peak peaks[256];
     int count = 0;
     double lowSince = nsdf_[0];
+    double topSampled = 0;
     for (int t = 1; t <= maxLag && count < 256; ++t) {
         lowSince = std::min(lowSince, nsdf_[t]);
         if (t < minLag) continue;
         const double v = nsdf_[t];
         if (v > 0 && v >= nsdf_[t - 1] && v > nsdf_[t + 1] && v - lowSince >= 0.2) {
-            const double a = nsdf_[t - 1], c = nsdf_[t + 1];
-            const double den = a - 2 * v + c;
-            const double d = den < 0 ? std::clamp(0.5 * (a - c) / den, -0.5, 0.5) : 0.0;
-            peaks[count++] = {t + d, std::min(1.0, v - 0.25 * (a - c) * d)};
+            peaks[count++] = {t, v};
+            topSampled = std::max(topSampled, v);
             lowSince = v;
         }
     }
     *clarity = 0;
-    if (count == 0) return 0;
+    // Only peaks that might reach the top once refined are worth refining.
+    double lags[256], values[256];
+    int kept = 0;
     double top = 0;
-    for (int i = 0; i < count; ++i)
-        top = std::max(top, peaks[i].value);
     for (int i = 0; i < count; ++i) {
-        if (peaks[i].value >= 0.9 * top) {
-            *clarity = peaks[i].value;
-            return peaks[i].lag;
+        if (peaks[i].sampled < 0.5 * topSampled) continue;
+        lags[kept] = RefinePeak(peaks[i].lag, &values[kept]);
+        top = std::max(top, values[kept]);
+        ++kept;
+    }
+    for (int i = 0; i < kept; ++i) {
+        if (values[i] >= 0.9 * top) {
+            *clarity = values[i];
+            return lags[i];
         }
     }
     return 0;
 }
 
-double PitchDetector::SettleOctave(double period, double /*clarity*/) const {
-    return period;
+// The largest spectral magnitude within a bin or 2 % of hz.
+double PitchDetector::PeakNear(double hz) const {
+    const double binHz = double(kMicRate) / n_;
+    const double c = hz / binHz;
+    const double span = std::max(1.0, 0.02 * c);
+    const int lo = std::max(1, static_cast<int>(std::floor(c - span)));
+    const int hi = std::min(n_ / 2 - 1, static_cast<int>(std::ceil(c + span)));
+    double best = 0;
+    for (int i = lo; i <= hi; ++i)
+        best = std::max(best, mag_[i]);
+    return best;
 }
 
-// The weighted mean of the harmonics' peak frequencies divided by their number; the period
-// estimate when no harmonic peak is found near where it should be.
-double PitchDetector::RefineOnHarmonics(double f0) const {
+// The period an octave lower when the spectrum has clear peaks half-way between the
+// harmonics of the period found: a tone whose odd harmonics are weak (a sung vowel with its
+// second harmonic on a formant, a missing fundamental) repeats almost as well at half its
+// period, but its weak odd harmonics still stand out of the floor.
+double PitchDetector::SettleOctave(double period) const {
+    const double f = kMicRate / period;
+    if (f / 2 < kMinHz || 2 * period >= static_cast<double>(nsdf_.size()) - 3) return period;
     const double binHz = double(kMicRate) / n_;
-    const int top = n_ / 2 - 1;
-    double sumW = 0, sumF = 0, strongest = 0;
-    struct Partial {
-        double f, mag;
-        int h;
-    };
-    Partial parts[12];
-    int count = 0;
-    for (int h = 1; h <= 12 && h * f0 < 4800; ++h) {
-        const double c = h * f0 / binHz;
-        const int span = std::max(2, static_cast<int>(0.03 * c));
-        int lo = std::max(1, static_cast<int>(c) - span),
-            hi = std::min(top, static_cast<int>(c) + span + 1);
-        int best = -1;
-        for (int i = lo; i <= hi; ++i)
-            if (mag_[i] >= mag_[i - 1] && mag_[i] > mag_[i + 1] &&
-                (best < 0 || mag_[i] > mag_[best]))
-                best = i;
-        if (best < 0 || mag_[best] <= 0) continue;
-        const double a = std::log(mag_[best - 1] + 1e-9), b = std::log(mag_[best] + 1e-9),
-                     cc = std::log(mag_[best + 1] + 1e-9);
-        const double den = a - 2 * b + cc;
-        const double d = den < 0 ? std::clamp(0.5 * (a - cc) / den, -0.5, 0.5) : 0.0;
-        const double f = (best + d) * binHz / h;
-        if (std::abs(f - f0) > 0.03 * f0) continue;
-        parts[count++] = {f, mag_[best], h};
-        strongest = std::max(strongest, mag_[best]);
+    const int lo = std::max(1, static_cast<int>(50 / binHz));
+    const int hi = std::min(n_ / 2 - 1, static_cast<int>(5000 / binHz));
+    auto& sorted = const_cast<std::vector<double>&>(sorted_);
+    sorted.assign(mag_.begin() + lo, mag_.begin() + hi);
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    const double floor = sorted[sorted.size() / 2];
+    double harmonic = 0, between = 0;
+    for (int k = 1; k <= 4 && k * f < 5000; ++k)
+        harmonic = std::max(harmonic, PeakNear(k * f));
+    for (int k = 0; k <= 2 && (k + 0.5) * f < 5000; ++k)
+        between = std::max(between, PeakNear((k + 0.5) * f));
+    if (between > 6 * floor && between > 0.05 * harmonic) {
+        double v = 0;
+        const double doubled = RefinePeak(static_cast<int>(std::lround(2 * period)), &v);
+        if (v > 0.5) return doubled;
     }
-    for (int i = 0; i < count; ++i) {
-        if (parts[i].mag < 0.1 * strongest) continue;
-        const double w = parts[i].mag * parts[i].h;
-        sumW += w * w;
-        sumF += w * w * parts[i].f;
-    }
-    return sumW > 0 ? sumF / sumW : f0;
+    return period;
 }
 
 PitchResult PitchDetector::Analyze(const int16_t* samples) {
@@ -252,9 +304,11 @@ PitchResult PitchDetector::Analyze(const int16_t* samples) {
     double clarity = 0;
     double period = PickPeriod(&clarity);
     r.clarity = clarity;
+    if (period > 0) r.periodHz = kMicRate / period;
     if (period <= 0 || clarity < kClarityNeeded[sensitivity_]) return r;
-    period = SettleOctave(period, clarity);
-    const double f = RefineOnHarmonics(kMicRate / period);
+    period = SettleOctave(period);
+    r.periodHz = kMicRate / period;
+    const double f = kMicRate / period;
     r.midi = FreqToMidi(f, reference_, &r.cents);
     r.frequency = r.midi ? f : 0;
     return r;

@@ -35,6 +35,7 @@ struct PitchResult {
     double clarity = 0;     // periodicity of the best period found, 0..1
     double rmsDbfs = -200;  // level of the window, dB below full scale
     double harmonicHz = 0;  // the harmonic score's candidate
+    double periodHz = 0;    // the frequency of the chosen period, before refinement
 };
 
 class PitchDetector {
@@ -63,9 +64,11 @@ class PitchDetector {
     void Spectrum(const int16_t* samples);
     double HarmonicCandidate() const;
     void Nsdf();
+    double NsdfAt(double lag) const;
+    double RefinePeak(int lag, double* value) const;
     double PickPeriod(double* clarity) const;
-    double SettleOctave(double period, double clarity) const;
-    double RefineOnHarmonics(double f0) const;
+    double PeakNear(double hz) const;
+    double SettleOctave(double period) const;
 
     int n_ = 0;
     int sensitivity_ = 3;
@@ -74,9 +77,12 @@ class PitchDetector {
     MicFft fft_{2048};
     MicFft corrFft_{4096};
     std::vector<double> window_;
-    std::vector<double> x_;     // the window's samples, mean removed
-    std::vector<double> mag_;   // spectral magnitudes 0..n/2
-    std::vector<double> nsdf_;  // normalised square difference by lag
+    std::vector<double> x_;        // the window's samples, mean removed
+    std::vector<double> mag_;      // spectral magnitudes 0..n/2
+    std::vector<double> nsdf_;     // normalised square difference by lag
+    std::vector<double> overlap_;  // its denominator by lag
+    std::vector<double> power_;    // power spectrum of the zero-padded window
+    std::vector<double> sorted_;   // scratch for the spectral floor
     std::vector<std::complex<double>> work_;
 };
 

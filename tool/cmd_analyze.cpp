@@ -67,8 +67,8 @@ vltool::ToolCommand analyzePitch(
             const vl::PitchResult r = s.mic.AnalyzePitchBuffer(static_cast<int>(e.param1));
             std::printf("%lld %d %d", EndOfSampleMs(e.timeNs), r.midi, r.cents);
             if (detail)
-                std::printf(" f=%.2f clarity=%.3f dbfs=%.1f harmonic=%.2f", r.frequency, r.clarity,
-                            r.rmsDbfs, r.harmonicHz);
+                std::printf(" f=%.2f clarity=%.3f dbfs=%.1f harmonic=%.2f period=%.2f", r.frequency,
+                            r.clarity, r.rmsDbfs, r.harmonicHz, r.periodHz);
             std::printf("\n");
         });
         return 0;
