@@ -9,9 +9,16 @@ namespace vl {
 
 namespace {
 
-// 0..6 are the thresholds the program always had; 7..9 continue the rise for rooms where even
-// sensitivity 6 reacts to more than claps.
-constexpr double kClapThresholds[10] = {4, 10, 25, 50, 100, 180, 260, 320, 390, 460};
+// Rising sensitivity lowers the threshold in steps of about 4.4 dB. Sensitivity 2 keeps the
+// threshold the program always started with (25): claps within about 10 dB of full scale,
+// with a metronome leaking in 13 dB or more below them. 7..9 reach claps about 30 dB below
+// full scale in a quiet room. (A clap at -1 dBFS reaches a level of about 100, one at
+// -30 dBFS about 2.)
+constexpr double kClapThresholds[10] = {68, 41, 25, 15, 9, 5.5, 3.3, 2.0, 1.2, 0.75};
+// The re-arming level above the floor, as a share of the threshold (K div 2 + 2 at 25).
+constexpr double kQuietShare = 0.58;
+// Below this flatness a sound is a tone, not a clap (claps measure 0.1 and more).
+constexpr double kTonalFlatness = 0.06;
 
 }  // namespace
 
@@ -41,6 +48,19 @@ double ClapDetector::HalfLevel(const int16_t* half) {
     for (int b = 5; b <= 30; ++b)
         sum += std::abs(work_[b]);
     return sum / 16384.0;
+}
+
+// Spectral flatness of the last half analysed (geometric over arithmetic mean of the band's
+// power): a clap is noise and spreads over the band, a beep or a wood block rings at a few
+// frequencies.
+double ClapDetector::BandFlatness() const {
+    double logSum = 0, sum = 0;
+    for (int b = 5; b <= 30; ++b) {
+        const double p = std::norm(work_[b]) + 1e-3;
+        logSum += std::log(p);
+        sum += p;
+    }
+    return std::exp(logSum / 26) / (sum / 26);
 }
 
 // The attack's first sample within the half (0..63), or a negative offset into the half
@@ -80,13 +100,14 @@ void ClapDetector::FindClap(const int16_t* samples, int bufferIndex, int64_t fir
             levelSum_ = 0;
         }
         floor_ = std::min(floor_, e);
-        if (armed_ && e > floor_ + threshold_) {
+        // A tone is not a clap: a clap on top of it is still heard.
+        if (armed_ && e > floor_ + threshold_ && BandFlatness() >= kTonalFlatness) {
             const int onset = h * kHalf + OnsetOffset(half);
             listener.OnClap(firstSampleNs + std::llround(onset * nsPerSample));
             armed_ = false;
             quiet_ = 0;
         } else if (!armed_) {
-            quiet_ = e < floor_ + std::floor(threshold_ / 2) + 2 ? quiet_ + 1 : 0;
+            quiet_ = e < floor_ + kQuietShare * threshold_ ? quiet_ + 1 : 0;
             armed_ = quiet_ > 4;
         }
         std::copy(half, half + kHalf, previous_.begin());

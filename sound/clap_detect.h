@@ -14,7 +14,7 @@
 
 namespace vl {
 
-// The clap threshold K of a clap sensitivity 0..9 (clamped); higher needs a louder clap.
+// The clap threshold K of a clap sensitivity 0..9 (clamped); higher accepts fainter claps.
 double ClapThreshold(int sensitivity);
 
 class ClapListener {
@@ -52,6 +52,7 @@ class ClapDetector {
 
   private:
     int OnsetOffset(const int16_t* half) const;
+    double BandFlatness() const;
 
     MicFft fft_{64};
     std::array<std::complex<double>, 64> work_{};

@@ -25,7 +25,7 @@ MicCaptureMode CaptureModeForOwner(int owner);
 // The analysis parameters the program keeps in its settings record, with the record's
 // defaults. The kernel fills one from the settings and hands it to the microphone.
 struct MicConfig {
-    int clapSensitivity = 2;          // 0..9, higher needs a louder clap
+    int clapSensitivity = 2;          // 0..9, higher accepts fainter claps
     int pitchSensitivity = 3;         // 0..6, higher accepts fainter or noisier tones
     bool largeWindow = false;         // analyse 4096 samples (two buffers) instead of 2048
     int harmonicChoice = 0;           // 0 odd and even harmonics, 1 odd, 2 even

@@ -253,7 +253,7 @@ double PitchDetector::PeakNear(double hz) const {
 // The period an octave lower when the spectrum has clear peaks half-way between the
 // harmonics of the period found: a tone whose odd harmonics are weak (a sung vowel with its
 // second harmonic on a formant, a missing fundamental) repeats almost as well at half its
-// period, but its weak odd harmonics still stand out of the floor.
+// period, but its odd harmonics still stand out of the floor.
 double PitchDetector::SettleOctave(double period) const {
     const double f = kMicRate / period;
     if (f / 2 < kMinHz || 2 * period >= static_cast<double>(nsdf_.size()) - 3) return period;
@@ -269,10 +269,14 @@ double PitchDetector::SettleOctave(double period) const {
         harmonic = std::max(harmonic, PeakNear(k * f));
     for (int k = 0; k <= 2 && (k + 0.5) * f < 5000; ++k)
         between = std::max(between, PeakNear((k + 0.5) * f));
-    if (between > 6 * floor && between > 0.05 * harmonic) {
-        double v = 0;
-        const double doubled = RefinePeak(static_cast<int>(std::lround(2 * period)), &v);
-        if (v > 0.5) return doubled;
+    // Odd harmonics at -20 dB or more, and the doubled period as periodic as the one found:
+    // below that, a formant ringing between the harmonics of a sung tone is not mistaken for
+    // them.
+    if (between > 6 * floor && between > 0.1 * harmonic) {
+        double atPeriod = 0, atDouble = 0;
+        RefinePeak(static_cast<int>(std::lround(period)), &atPeriod);
+        const double doubled = RefinePeak(static_cast<int>(std::lround(2 * period)), &atDouble);
+        if (atDouble >= atPeriod - 0.02) return doubled;
     }
     return period;
 }
