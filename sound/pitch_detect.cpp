@@ -18,8 +18,17 @@ int Nearest(double x) {
 
 // Clarity a period must reach, by sensitivity 0..6 (higher accepts more).
 constexpr double kClarityNeeded[7] = {0.70, 0.63, 0.57, 0.50, 0.45, 0.40, 0.35};
+// Below this clarity the window may hold a moving pitch; stretches of it are tried.
+constexpr double kSteadyClarity = 0.85;
 // Level a window must reach, in dB below full scale, by sensitivity.
 constexpr double kFloorDbfs[7] = {-45, -48, -51, -54, -57, -60, -63};
+
+// Insertion sort of a handful of values.
+void SortFew(double* v, int n) {
+    for (int i = 1; i < n; ++i)
+        for (int j = i; j > 0 && v[j] < v[j - 1]; --j)
+            std::swap(v[j], v[j - 1]);
+}
 
 }  // namespace
 
@@ -71,6 +80,8 @@ void PitchDetector::SetWindowSize(int n) {
     work_.assign(2 * n, {});
     nsdf_.assign(n / 2 + 2, 0.0);
     overlap_.assign(n / 2 + 2, 0.0);
+    lags_ = n / 2 + 2;
+    len_ = n;
     power_.assign(n + 1, 0.0);
 }
 
@@ -122,26 +133,28 @@ double PitchDetector::HarmonicCandidate() const {
     return moment / sum * kMicRate / n_;
 }
 
-// nsdf(t) = 2 r(t) / (sum of x[j]^2 + x[j+t]^2 over the overlap), from the autocorrelation
-// r by FFT.
-void PitchDetector::Nsdf() {
-    const int n = n_;
-    for (int k = 0; k < n; ++k)
-        work_[k] = {x_[k], 0.0};
-    for (int k = n; k < 2 * n; ++k)
+// nsdf(t) = 2 r(t) / (sum of x[j]^2 + x[j+t]^2 over the overlap) of the stretch of `len`
+// samples from `offset`, from the autocorrelation r by FFT. Lags up to len / 2.
+void PitchDetector::Nsdf(int offset, int len) {
+    const MicFft& fft = len == n_ ? corrFft_ : segmentFft_;
+    const double* x = x_.data() + offset;
+    len_ = len;
+    lags_ = len / 2 + 2;
+    for (int k = 0; k < len; ++k)
+        work_[k] = {x[k], 0.0};
+    for (int k = len; k < 2 * len; ++k)
         work_[k] = {};
-    corrFft_.Forward(work_.data());
-    for (auto& v : work_)
-        v = {std::norm(v), 0.0};
-    for (int k = 0; k <= n; ++k)
+    fft.Forward(work_.data());
+    for (int k = 0; k < 2 * len; ++k)
+        work_[k] = {std::norm(work_[k]), 0.0};
+    for (int k = 0; k <= len; ++k)
         power_[k] = work_[k].real();
-    corrFft_.Inverse(work_.data());
-    const int maxLag = static_cast<int>(nsdf_.size()) - 1;
+    fft.Inverse(work_.data());
     double m = 0;
-    for (int k = 0; k < n; ++k)
-        m += 2 * x_[k] * x_[k];
-    for (int t = 0; t <= maxLag; ++t) {
-        if (t > 0) m -= x_[t - 1] * x_[t - 1] + x_[n - t] * x_[n - t];
+    for (int k = 0; k < len; ++k)
+        m += 2 * x[k] * x[k];
+    for (int t = 0; t < lags_; ++t) {
+        if (t > 0) m -= x[t - 1] * x[t - 1] + x[len - t] * x[len - t];
         overlap_[t] = m;
         nsdf_[t] = m > 1e-9 ? 2 * work_[t].real() / m : 0.0;
     }
@@ -150,15 +163,15 @@ void PitchDetector::Nsdf() {
 // The normalised square difference at a fractional lag: the autocorrelation there is the
 // band-limited interpolation of its samples, summed from the power spectrum.
 double PitchDetector::NsdfAt(double lag) const {
-    const int m = 2 * n_;
+    const int m = 2 * len_;
     const std::complex<double> step = std::polar(1.0, 2.0 * std::numbers::pi * lag / m);
     std::complex<double> w = step;
     double r = power_[0];
-    for (int k = 1; k < n_; ++k) {
+    for (int k = 1; k < len_; ++k) {
         r += 2 * power_[k] * w.real();
         w *= step;
     }
-    r += power_[n_] * std::cos(std::numbers::pi * lag);
+    r += power_[len_] * std::cos(std::numbers::pi * lag);
     r /= m;
     const int t = static_cast<int>(lag);
     const double frac = lag - t;
@@ -197,8 +210,8 @@ double PitchDetector::RefinePeak(int lag, double* value) const {
 // The shortest lag whose peak comes close to the best peak (McLeod's key maxima).
 double PitchDetector::PickPeriod(double* clarity) const {
     const int minLag = std::max(2, static_cast<int>(kMicRate / kMaxHz) - 1);
-    const int maxLag = std::min(static_cast<int>(nsdf_.size()) - 3,
-                                static_cast<int>(std::ceil(double(kMicRate) / kMinHz)) + 1);
+    const int maxLag =
+        std::min(lags_ - 3, static_cast<int>(std::ceil(double(kMicRate) / kMinHz)) + 1);
     struct Peak {
         int lag;
         double sampled;
@@ -256,7 +269,7 @@ double PitchDetector::PeakNear(double hz) const {
 // period, but its odd harmonics still stand out of the floor.
 double PitchDetector::SettleOctave(double period) const {
     const double f = kMicRate / period;
-    if (f / 2 < kMinHz || 2 * period >= static_cast<double>(nsdf_.size()) - 3) return period;
+    if (f / 2 < kMinHz || 2 * period >= lags_ - 3) return period;
     const double binHz = double(kMicRate) / n_;
     const int lo = std::max(1, static_cast<int>(50 / binHz));
     const int hi = std::min(n_ / 2 - 1, static_cast<int>(5000 / binHz));
@@ -279,6 +292,44 @@ double PitchDetector::SettleOctave(double period) const {
         if (atDouble >= atPeriod - 0.02) return doubled;
     }
     return period;
+}
+
+// A tone whose pitch moves (vibrato, a glide) does not repeat over the whole window at any
+// one lag: its higher harmonics drift apart. Stretches of 1024 samples (93 ms, overlapping
+// by half) each find their own period; when they agree better than the whole window did,
+// the tone's pitch is their mean (in cents) and its clarity their median.
+double PitchDetector::FollowSegments(double period, double* clarity) {
+    std::array<double, kMaxSegments> periods{}, values{}, sortedValues{}, sortedPeriods{};
+    int count = 0;
+    for (int offset = 0; offset + kSegment <= n_ && count < kMaxSegments; offset += kSegment / 2) {
+        Nsdf(offset, kSegment);
+        values[count] = 0;
+        periods[count] = PickPeriod(&values[count]);
+        ++count;
+    }
+    sortedValues = values;
+    SortFew(sortedValues.data(), count);
+    const double median = count > 0 ? sortedValues[count / 2] : 0.0;
+    if (median <= *clarity) {
+        Nsdf(0, n_);
+        return period;
+    }
+    int found = 0;
+    for (int i = 0; i < count; ++i)
+        if (periods[i] > 0) sortedPeriods[found++] = periods[i];
+    SortFew(sortedPeriods.data(), found);
+    const double middle = sortedPeriods[found / 2];
+    double logSum = 0;
+    int agreeing = 0;
+    for (int i = 0; i < found; ++i) {
+        if (std::abs(std::log(sortedPeriods[i] / middle)) < 0.06) {
+            logSum += std::log(sortedPeriods[i]);
+            ++agreeing;
+        }
+    }
+    // Segments that found another period count against the clarity.
+    *clarity = median * agreeing / count;
+    return std::exp(logSum / agreeing);
 }
 
 PitchResult PitchDetector::Analyze(const int16_t* samples) {
@@ -304,9 +355,10 @@ PitchResult PitchDetector::Analyze(const int16_t* samples) {
     r.rmsDbfs = rms > 0 ? 20 * std::log10(rms / 32768.0) : -200;
     if (r.rmsDbfs < kFloorDbfs[sensitivity_]) return r;
 
-    Nsdf();
+    Nsdf(0, n_);
     double clarity = 0;
     double period = PickPeriod(&clarity);
+    if (clarity < kSteadyClarity) period = FollowSegments(period, &clarity);
     r.clarity = clarity;
     if (period > 0) r.periodHz = kMicRate / period;
     if (period <= 0 || clarity < kClarityNeeded[sensitivity_]) return r;

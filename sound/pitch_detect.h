@@ -63,7 +63,8 @@ class PitchDetector {
   private:
     void Spectrum(const int16_t* samples);
     double HarmonicCandidate() const;
-    void Nsdf();
+    void Nsdf(int offset, int len);
+    double FollowSegments(double period, double* clarity);
     double NsdfAt(double lag) const;
     double RefinePeak(int lag, double* value) const;
     double PickPeriod(double* clarity) const;
@@ -75,7 +76,13 @@ class PitchDetector {
     double reference_ = 440.0;
     std::array<double, 4> h_{};
     MicFft fft_{2048};
+    static constexpr int kSegment = 1024;
+    static constexpr int kMaxSegments = 8;
+
     MicFft corrFft_{4096};
+    MicFft segmentFft_{2 * kSegment};
+    int len_ = 0;   // samples behind the current normalised square difference
+    int lags_ = 0;  // its lags
     std::vector<double> window_;
     std::vector<double> x_;        // the window's samples, mean removed
     std::vector<double> mag_;      // spectral magnitudes 0..n/2
