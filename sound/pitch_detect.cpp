@@ -136,7 +136,7 @@ double PitchDetector::HarmonicCandidate() const {
 // nsdf(t) = 2 r(t) / (sum of x[j]^2 + x[j+t]^2 over the overlap) of the stretch of `len`
 // samples from `offset`, from the autocorrelation r by FFT. Lags up to len / 2.
 void PitchDetector::Nsdf(int offset, int len) {
-    const MicFft& fft = len == n_ ? corrFft_ : segmentFft_;
+    const MicFft& fft = len == n_ ? corrFft_ : len == kSegment ? segmentFft_ : shortFft_;
     const double* x = x_.data() + offset;
     len_ = len;
     lags_ = len / 2 + 2;
@@ -295,14 +295,14 @@ double PitchDetector::SettleOctave(double period) const {
 }
 
 // A tone whose pitch moves (vibrato, a glide) does not repeat over the whole window at any
-// one lag: its higher harmonics drift apart. Stretches of 1024 samples (93 ms, overlapping
-// by half) each find their own period; when they agree better than the whole window did,
-// the tone's pitch is their mean (in cents) and its clarity their median.
-double PitchDetector::FollowSegments(double period, double* clarity) {
+// one lag: its higher harmonics drift apart. Stretches of `len` samples (1024 or 512,
+// overlapping by half) each find their own period; when they agree better than the whole
+// window did, the tone's pitch is their mean (in cents) and its clarity their median.
+double PitchDetector::FollowSegments(int len, double period, double* clarity) {
     std::array<double, kMaxSegments> periods{}, values{}, sortedValues{}, sortedPeriods{};
     int count = 0;
-    for (int offset = 0; offset + kSegment <= n_ && count < kMaxSegments; offset += kSegment / 2) {
-        Nsdf(offset, kSegment);
+    for (int offset = 0; offset + len <= n_ && count < kMaxSegments; offset += len / 2) {
+        Nsdf(offset, len);
         values[count] = 0;
         periods[count] = PickPeriod(&values[count]);
         ++count;
@@ -358,7 +358,8 @@ PitchResult PitchDetector::Analyze(const int16_t* samples) {
     Nsdf(0, n_);
     double clarity = 0;
     double period = PickPeriod(&clarity);
-    if (clarity < kSteadyClarity) period = FollowSegments(period, &clarity);
+    for (int len = kSegment; clarity < kSteadyClarity && len >= kSegment / 2; len /= 2)
+        period = FollowSegments(len, period, &clarity);
     r.clarity = clarity;
     if (period > 0) r.periodHz = kMicRate / period;
     if (period <= 0 || clarity < kClarityNeeded[sensitivity_]) return r;

@@ -64,7 +64,7 @@ class PitchDetector {
     void Spectrum(const int16_t* samples);
     double HarmonicCandidate() const;
     void Nsdf(int offset, int len);
-    double FollowSegments(double period, double* clarity);
+    double FollowSegments(int len, double period, double* clarity);
     double NsdfAt(double lag) const;
     double RefinePeak(int lag, double* value) const;
     double PickPeriod(double* clarity) const;
@@ -77,10 +77,11 @@ class PitchDetector {
     std::array<double, 4> h_{};
     MicFft fft_{2048};
     static constexpr int kSegment = 1024;
-    static constexpr int kMaxSegments = 8;
+    static constexpr int kMaxSegments = 16;
 
     MicFft corrFft_{4096};
     MicFft segmentFft_{2 * kSegment};
+    MicFft shortFft_{kSegment};
     int len_ = 0;   // samples behind the current normalised square difference
     int lags_ = 0;  // its lags
     std::vector<double> window_;
