@@ -54,6 +54,25 @@ int main(int argc, char** argv) {
     ToolMessageSink sink;
     vl::SetMessageSink(&sink);
 
+    // Global options may come before the command's words as well as after them.
+    std::vector<std::pair<const vltool::ToolGlobalOption*, std::string>> leading;
+    while (!args.empty()) {
+        const vltool::ToolGlobalOption* g = nullptr;
+        for (const auto* o : vltool::AllGlobalOptions())
+            if (args[0] == o->name) g = o;
+        if (!g) break;
+        if (args.size() < 2) {
+            std::fprintf(stderr, "virandole-tool: %s needs a value\n", g->name.c_str());
+            return 2;
+        }
+        leading.emplace_back(g, args[1]);
+        args.erase(args.begin(), args.begin() + 2);
+    }
+
+    if (args.empty()) {
+        PrintUsage(stderr);
+        return 2;
+    }
     const vltool::ToolCommand* cmd = nullptr;
     size_t used = 0;
     for (const auto* c : vltool::AllCommands()) {
@@ -71,7 +90,7 @@ int main(int argc, char** argv) {
     try {
         // Global options are taken out of the words before the command sees them.
         std::vector<std::string> rest;
-        std::vector<std::pair<const vltool::ToolGlobalOption*, std::string>> globals;
+        auto globals = leading;
         for (size_t i = used; i < args.size(); ++i) {
             const vltool::ToolGlobalOption* g = nullptr;
             for (const auto* o : vltool::AllGlobalOptions())
