@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "sound/mic_meter.h"
 
@@ -50,10 +51,14 @@ double ClapDetector::HalfLevel(const int16_t* half) {
     return sum / 16384.0;
 }
 
-// Spectral flatness of the last half analysed (geometric over arithmetic mean of the band's
-// power): a clap is noise and spreads over the band, a beep or a wood block rings at a few
-// frequencies.
-double ClapDetector::BandFlatness() const {
+// Spectral flatness of a half (geometric over arithmetic mean of the band's power, under a
+// Hann window so that a tone does not leak over the band): a clap is noise and spreads over
+// the band, a beep or a wood block rings at a few frequencies.
+double ClapDetector::BandFlatness(const int16_t* half) {
+    for (int k = 0; k < kHalf; ++k)
+        work_[fft_.Reversed(k)] = {
+            half[k] * (0.5 - 0.5 * std::cos(2 * std::numbers::pi * k / kHalf)), 0.0};
+    fft_.ForwardFromReversed(work_.data());
     double logSum = 0, sum = 0;
     for (int b = 5; b <= 30; ++b) {
         const double p = std::norm(work_[b]) + 1e-3;
@@ -101,7 +106,7 @@ void ClapDetector::FindClap(const int16_t* samples, int bufferIndex, int64_t fir
         }
         floor_ = std::min(floor_, e);
         // A tone is not a clap: a clap on top of it is still heard.
-        if (armed_ && e > floor_ + threshold_ && BandFlatness() >= kTonalFlatness) {
+        if (armed_ && e > floor_ + threshold_ && BandFlatness(half) >= kTonalFlatness) {
             const int onset = h * kHalf + OnsetOffset(half);
             listener.OnClap(firstSampleNs + std::llround(onset * nsPerSample));
             armed_ = false;

@@ -52,7 +52,7 @@ class ClapDetector {
 
   private:
     int OnsetOffset(const int16_t* half) const;
-    double BandFlatness() const;
+    double BandFlatness(const int16_t* half);
 
     MicFft fft_{64};
     std::array<std::complex<double>, 64> work_{};

@@ -165,12 +165,12 @@ void Microphone::CloseMicrophone() {
     }
 }
 
-PitchResult Microphone::AnalyzePitchBuffer(int index) {
+PitchResult Microphone::AnalyzePitchBuffer(int index, uint32_t fillNumber) {
     const PitchRing& ring = processor_.pitchRing();
     const int n = pitch_.windowSize();
     int16_t* current = window_.data() + (n - PitchRing::kSamples);
     const uint32_t fill = ring.Read(index, current);
-    if (fill == 0) return {};
+    if (fill == 0 || (fillNumber != 0 && fill != fillNumber)) return {};
     if (n > PitchRing::kSamples) {
         // The buffer before, when it is the one captured just before; silence otherwise
         // (the first buffer of a capture).
@@ -186,10 +186,10 @@ PitchResult Microphone::AnalyzePitchBuffer(int index) {
     return r;
 }
 
-int Microphone::GetMidiTone(int index, int* cents, double* frequency) {
+int Microphone::GetMidiTone(int index, int* cents, double* frequency, uint32_t fillNumber) {
     PitchResult r;
     try {
-        r = AnalyzePitchBuffer(index);
+        r = AnalyzePitchBuffer(index, fillNumber);
     } catch (const std::exception& e) {
         ShowMessageBox("GetMidiTone", "Error in FFT or FreqToMidi", e.what(), MsgButtons::Ok,
                        MsgIcon::Error);

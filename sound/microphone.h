@@ -53,11 +53,12 @@ class Microphone {
     void SetReferencePitch(double hz);
 
     // The note (0 = none) of pitch buffer `index` (with the buffer before it for the large
-    // window); posts the pitch-mode meter value. A buffer overwritten before it could be read
-    // gives no tone.
-    int GetMidiTone(int index, int* cents, double* frequency);
+    // window); posts the pitch-mode meter value. With the event's fill number (its param2),
+    // a buffer refilled since the event gives no tone rather than a later sound's note; a
+    // buffer being refilled while it is read gives no tone in any case.
+    int GetMidiTone(int index, int* cents, double* frequency, uint32_t fillNumber = 0);
     // The same, with everything the analysis found.
-    PitchResult AnalyzePitchBuffer(int index);
+    PitchResult AnalyzePitchBuffer(int index, uint32_t fillNumber = 0);
 
     // Asked once before the first opening; a machine at 190 MHz or less asks the user.
     void SetCpuSpeedProbe(std::function<int()> probe) { cpuSpeed_ = std::move(probe); }
