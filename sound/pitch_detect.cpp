@@ -332,6 +332,34 @@ double PitchDetector::FollowSegments(int len, double period, double* clarity) {
     return std::exp(logSum / agreeing);
 }
 
+// The frequency of the fundamental's own spectral peak, when a steady tone has a clear one
+// near the frequency of its period. The period follows all harmonics together, and the upper
+// partials of a piano string run sharp (a long window hears them 20 cents high); the ear
+// follows the lower ones. Moving tones keep the period's frequency: their peaks are smeared.
+double PitchDetector::OnFundamental(double f) const {
+    const double binHz = double(kMicRate) / n_;
+    if (f < 120 || f > 2000) return f;
+    double strongest = 0;
+    for (int k = 1; k <= 6 && k * f < 5000; ++k)
+        strongest = std::max(strongest, PeakNear(k * f));
+    const int lo = std::max(2, static_cast<int>(f * 0.97 / binHz));
+    const int hi = std::min(n_ / 2 - 2, static_cast<int>(f * 1.03 / binHz) + 1);
+    int best = -1;
+    for (int i = lo; i <= hi; ++i)
+        if (mag_[i] >= mag_[i - 1] && mag_[i] > mag_[i + 1] && (best < 0 || mag_[i] > mag_[best]))
+            best = i;
+    if (best < 0 || best < 4 || best + 4 > n_ / 2 || mag_[best] < 0.25 * strongest) return f;
+    // As narrow as the window makes a steady sine (its side lobes are 40 dB down three bins
+    // away); a wider peak is a moving pitch.
+    if (mag_[best - 3] > 0.05 * mag_[best] || mag_[best + 3] > 0.05 * mag_[best]) return f;
+    const double a = std::log(mag_[best - 1] + 1e-9), b = std::log(mag_[best] + 1e-9),
+                 c = std::log(mag_[best + 1] + 1e-9);
+    const double den = a - 2 * b + c;
+    const double d = den < 0 ? std::clamp(0.5 * (a - c) / den, -0.5, 0.5) : 0.0;
+    const double peak = (best + d) * binHz;
+    return std::abs(peak - f) < 0.02 * f ? peak : f;
+}
+
 PitchResult PitchDetector::Analyze(const int16_t* samples) {
     PitchResult r;
     Spectrum(samples);
@@ -358,6 +386,7 @@ PitchResult PitchDetector::Analyze(const int16_t* samples) {
     Nsdf(0, n_);
     double clarity = 0;
     double period = PickPeriod(&clarity);
+    const bool steady = clarity >= 0.97;
     for (int len = kSegment; clarity < kSteadyClarity && len >= kSegment / 2; len /= 2)
         period = FollowSegments(len, period, &clarity);
     r.clarity = clarity;
@@ -365,7 +394,7 @@ PitchResult PitchDetector::Analyze(const int16_t* samples) {
     if (period <= 0 || clarity < kClarityNeeded[sensitivity_]) return r;
     period = SettleOctave(period);
     r.periodHz = kMicRate / period;
-    const double f = kMicRate / period;
+    const double f = steady ? OnFundamental(kMicRate / period) : kMicRate / period;
     r.midi = FreqToMidi(f, reference_, &r.cents);
     r.frequency = r.midi ? f : 0;
     return r;

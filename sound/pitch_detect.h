@@ -70,6 +70,7 @@ class PitchDetector {
     double PickPeriod(double* clarity) const;
     double PeakNear(double hz) const;
     double SettleOctave(double period) const;
+    double OnFundamental(double f) const;
 
     int n_ = 0;
     int sensitivity_ = 3;

@@ -11,9 +11,13 @@ material: white, pink and brown noise, fricatives, breath and plosive bursts. Cl
 with known onsets, loud and quiet, with and without metronome clicks leaking in, and the
 metronome alone. Files use 16000, 22050, 44100 and 48000 Hz, as devices would.
 
---synth-cmd renders one instrument tone: it is run with {program} {note} {seconds} {out}
-filled in (for example "virandole-tool play tones --program {program} --note {note}
---seconds {seconds} --render {out}"); without it, the synthesizer tones are left out.
+--synth-cmd renders one instrument tone of the built-in synthesizer: it is run with
+{program} {note} {seconds} {out} filled in, for example
+  "build/bench/mic_render --program {program} --note {note} --seconds {seconds} --out {out}"
+without it, the synthesizer tones are left out. --click-cmd renders a General MIDI
+percussion note ({note} {out}) as metronome sound (side stick 37, cowbell 56, wood block 76,
+the metronome's own sounds), for example
+  "build/bench/mic_render --drum --note {note} --seconds 0.3 --out {out}"
 """
 import argparse
 import json
@@ -204,7 +208,24 @@ def make_unvoiced_set(out, rnd, per_kind, manifest):
                              "rate": rate, "level_dbfs": level})
 
 
-def make_clap_file(rnd, rate, loud, bleed, claps_on):
+CLICK_CMD = ""
+GM_CLICKS = {"gm_side_stick": 37, "gm_cowbell": 56, "gm_wood_block": 76}
+
+
+def render_click(kind, rate, out):
+    tmp = os.path.join(out, "_click.wav")
+    args = [a.format(note=GM_CLICKS[kind], out=tmp) for a in shlex.split(CLICK_CMD)]
+    subprocess.run(args, check=True, stdout=subprocess.DEVNULL)
+    r, x = read_wav_mono(tmp)
+    os.remove(tmp)
+    if r != rate:  # to the file's rate, linearly (the click is short and band-limited)
+        x = [x[min(len(x) - 1, int(i * r / rate))] for i in range(int(len(x) * rate / r))]
+    lp = S.Biquad("lowpass", 6000, 0.707, rate)  # small loudspeaker
+    hp = S.Biquad("highpass", 250, 0.707, rate)
+    return hp.run(lp.run(x))
+
+
+def make_clap_file(rnd, rate, loud, bleed, claps_on, out):
     seconds = 7.0
     n = int(rate * seconds)
     x = S.scale_to_dbfs(S.pink(rnd, n), rnd.uniform(-72, -60))
@@ -212,13 +233,15 @@ def make_clap_file(rnd, rate, loud, bleed, claps_on):
     beat = 60.0 / tempo
     clap_peak = rnd.uniform(-6, -1) if loud else rnd.uniform(-32, -22)
     click_rel = rnd.uniform(-24, -12)  # metronome peak below the claps
-    click_kind = rnd.choice(["beep", "woodblock", "tick"])
+    kinds = ["beep", "woodblock", "tick"] + (sorted(GM_CLICKS) if CLICK_CMD else [])
+    click_kind = rnd.choice(kinds)
+    rendered = render_click(click_kind, rate, out) if click_kind in GM_CLICKS else None
     clicks, onsets = [], []
     if bleed:
         t = 0.3
         accent = 0
         while t < seconds - 0.2:
-            c = S.click(click_kind, rnd, rate)
+            c = list(rendered) if rendered else S.click(click_kind, rnd, rate)
             c = S.scale_to_dbfs(c, clap_peak + click_rel + (3 if accent % 4 == 0 else 0), S.peak)
             s0 = int(t * rate)
             for k, v in enumerate(c):
@@ -254,7 +277,7 @@ def make_clap_set(out, rnd, per_cell, manifest):
                                         ("metronome_quiet_room", False, True, False)]:
         for i in range(per_cell):
             rate = rnd.choice(RATES[1:])
-            x, onsets, clicks, desc = make_clap_file(rnd, rate, loud, bleed, claps_on)
+            x, onsets, clicks, desc = make_clap_file(rnd, rate, loud, bleed, claps_on, out)
             fname = f"claps_{cond}_{i:02d}.wav"
             write_wav(os.path.join(out, fname), rate, x)
             e = {"kind": "claps", "class": "claps", "cond": cond, "file": fname, "rate": rate,
@@ -269,7 +292,10 @@ def main():
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--per-cell", type=int, default=12, help="files per class and condition")
     ap.add_argument("--synth-cmd", default="")
+    ap.add_argument("--click-cmd", default="")
     a = ap.parse_args()
+    global CLICK_CMD
+    CLICK_CMD = a.click_cmd
     os.makedirs(a.outdir, exist_ok=True)
     rnd = random.Random(a.seed)
     manifest = []
