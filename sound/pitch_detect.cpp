@@ -231,13 +231,16 @@ double PitchDetector::PickPeriod(double* clarity) const {
         }
     }
     *clarity = 0;
-    // Only peaks that might reach the top once refined are worth refining.
+    // Only peaks that might reach the top once refined are worth refining; a peak above the
+    // highest pitch or one that leaves much of the sound below it is no candidate.
     double lags[256], values[256];
     int kept = 0;
     double top = 0;
     for (int i = 0; i < count; ++i) {
         if (peaks[i].sampled < 0.5 * topSampled) continue;
         lags[kept] = RefinePeak(peaks[i].lag, &values[kept]);
+        if (lags[kept] < kMicRate / double(kMaxHz) || LeavesEnergyBelow(kMicRate / lags[kept]))
+            continue;
         top = std::max(top, values[kept]);
         ++kept;
     }
@@ -248,6 +251,24 @@ double PitchDetector::PickPeriod(double* clarity) const {
         }
     }
     return 0;
+}
+
+// Whether a quarter or more of the sound's energy lies well below f: then f is not the
+// fundamental but something inside the tone, such as a formant ringing within each period
+// of a low voice.
+bool PitchDetector::LeavesEnergyBelow(double f) const {
+    const double binHz = double(kMicRate) / n_;
+    const int lo = std::max(1, static_cast<int>(50 / binHz));
+    const int edge = static_cast<int>(0.7 * f / binHz);
+    const int hi = std::min(n_ / 2, static_cast<int>(5000 / binHz));
+    if (edge <= lo) return false;
+    double below = 0, total = 0;
+    for (int i = lo; i < hi; ++i) {
+        const double p = mag_[i] * mag_[i];
+        total += p;
+        if (i < edge) below += p;
+    }
+    return below > 0.25 * total;
 }
 
 // The largest spectral magnitude within a bin or 2 % of hz.

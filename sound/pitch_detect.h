@@ -68,6 +68,7 @@ class PitchDetector {
     double NsdfAt(double lag) const;
     double RefinePeak(int lag, double* value) const;
     double PickPeriod(double* clarity) const;
+    bool LeavesEnergyBelow(double f) const;
     double PeakNear(double hz) const;
     double SettleOctave(double period) const;
     double OnFundamental(double f) const;
