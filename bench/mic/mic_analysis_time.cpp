@@ -4,7 +4,6 @@
 //
 //   build/bench/mic_analysis_time [--benchmark_repetitions=5]
 //
-// The counter "share" is the time taken over the time the analysed sound lasts.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -48,10 +47,7 @@ void PitchWindow(benchmark::State& state) {
     const auto x = Window(n, kind);
     for (auto _ : state)
         benchmark::DoNotOptimize(d.Analyze(x.data()));
-    // A window is analysed every 2048 samples (185.8 ms) of sound.
-    state.counters["share"] =
-        benchmark::Counter(2048 / 11025.0 * state.iterations(),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetLabel("a window is analysed every 185.8 ms of sound");
 }
 BENCHMARK(PitchWindow)
     ->ArgsProduct({{2048, 4096}, {kSteady, kVibrato, kNoise}})
@@ -71,9 +67,7 @@ void ClapBuffer(benchmark::State& state) {
         d.FindClap(x.data() + 128 * (i % 16), i % 16, 0, 1e9 / 11025, sink);
         ++i;
     }
-    state.counters["share"] =
-        benchmark::Counter(128 / 11025.0 * state.iterations(),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetLabel("one clap buffer holds 11.6 ms of sound");
 }
 BENCHMARK(ClapBuffer)->Unit(benchmark::kNanosecond);
 
@@ -85,9 +79,7 @@ void ConvertBlock(benchmark::State& state) {
     std::vector<int16_t> out(c.MaxOutputFor(256));
     for (auto _ : state)
         benchmark::DoNotOptimize(c.Convert(in.data(), 256, out.data()));
-    state.counters["share"] =
-        benchmark::Counter(256 / 48000.0 * state.iterations(),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetLabel("256 frames at 48 kHz: 5.3 ms of sound");
 }
 BENCHMARK(ConvertBlock)->Unit(benchmark::kMicrosecond);
 

@@ -80,7 +80,7 @@ def pct(a, b):
 
 
 def report_pitch(setdir, files, tool, window, sens, show_wrong, jobs):
-    cells, unvoiced = {}, {}
+    cells, unvoiced, by_level, by_instrument = {}, {}, {}, {}
     with cf.ThreadPoolExecutor(jobs) as ex:
         futs = [ex.submit(score_pitch_file, tool, setdir, e, window, sens, show_wrong)
                 for e in files if e["kind"] in ("pitch", "unvoiced")]
@@ -89,6 +89,12 @@ def report_pitch(setdir, files, tool, window, sens, show_wrong, jobs):
             bucket = (cells if e["kind"] == "pitch" else unvoiced).setdefault(
                 (e["class"], e["cond"]), [])
             bucket.extend(res)
+            if e["kind"] == "pitch":
+                band = ("-40..-29 dBFS" if e["level_dbfs"] < -29 else
+                        "-29..-17 dBFS" if e["level_dbfs"] < -17 else "-17..-6 dBFS")
+                by_level.setdefault(band, []).extend(res)
+                if "instrument" in e:
+                    by_instrument.setdefault(e["instrument"], []).extend(res)
             if show_wrong and e["kind"] == "pitch":
                 for kind, end, midi, cents, truth, extra in res:
                     if kind != "right":
@@ -118,6 +124,12 @@ def report_pitch(setdir, files, tool, window, sens, show_wrong, jobs):
     for cond, (n, r) in sorted(by_cond.items()):
         print(f"{'all voiced':18} {cond:8} {n:6d} {pct(r, n):7.1f}")
     print(f"{'all voiced':18} {'all':8} {total:6d} {pct(right, total):7.1f}")
+    for name, groups in (("level of the tone", by_level), ("synthesizer instrument", by_instrument)):
+        if groups:
+            print(f"\nVoiced, by {name}: frames, right%")
+            for k, res in sorted(groups.items()):
+                n = len(res)
+                print(f"  {k:22} {n:6d} {pct(sum(1 for r in res if r[0] == 'right'), n):7.1f}")
     print("\nUnvoiced input: share of analyses reporting a tone")
     ftotal = fone = 0
     for (cls, _), res in sorted(unvoiced.items()):
