@@ -20,6 +20,8 @@ int Nearest(double x) {
 constexpr double kClarityNeeded[7] = {0.70, 0.63, 0.57, 0.50, 0.45, 0.40, 0.35};
 // Below this clarity the window may hold a moving pitch; stretches of it are tried.
 constexpr double kSteadyClarity = 0.85;
+// From this clarity on a tone is steady enough for its fundamental's own peak to be sharp.
+constexpr double kSteadyToneClarity = 0.97;
 // Level a window must reach, in dB below full scale, by sensitivity.
 constexpr double kFloorDbfs[7] = {-45, -48, -51, -54, -57, -60, -63};
 
@@ -339,6 +341,10 @@ double PitchDetector::FollowSegments(int len, double period, double* clarity) {
     for (int i = 0; i < count; ++i)
         if (periods[i] > 0) sortedPeriods[found++] = periods[i];
     SortFew(sortedPeriods.data(), found);
+    if (found == 0) {
+        Nsdf(0, n_);
+        return period;
+    }
     const double middle = sortedPeriods[found / 2];
     double logSum = 0;
     int agreeing = 0;
@@ -407,7 +413,7 @@ PitchResult PitchDetector::Analyze(const int16_t* samples) {
     Nsdf(0, n_);
     double clarity = 0;
     double period = PickPeriod(&clarity);
-    const bool steady = clarity >= 0.97;
+    const bool steady = clarity >= kSteadyToneClarity;
     for (int len = kSegment; clarity < kSteadyClarity && len >= kSegment / 2; len /= 2)
         period = FollowSegments(len, period, &clarity);
     r.clarity = clarity;
