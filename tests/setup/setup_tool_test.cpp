@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/temp_dir.h"
+
+#include <sys/wait.h>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "base/files.h"
+#include "setup/setup_file.h"
+
+namespace vl {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int code;
+    std::string out, err;
+};
+
+// Runs virandole-tool with the arguments (each quoted) and collects both outputs.
+ToolRun Tool(const std::vector<std::string>& args, const fs::path& dir) {
+    std::string cmd = std::string("'") + VL_BIN_DIR + "/virandole-tool'";
+    for (const auto& a : args)
+        cmd += " '" + a + "'";
+    const fs::path errFile = dir / "stderr.txt";
+    cmd += " 2>'" + errFile.string() + "'";
+    ToolRun r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return {-1, "", "popen failed"};
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        r.out.append(buf, n);
+    const int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream e(errFile);
+    r.err.assign(std::istreambuf_iterator<char>(e), {});
+    return r;
+}
+
+std::string FirstLine(const std::string& s) {
+    return s.substr(0, s.find('\n'));
+}
+
+class SetupToolTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = tmp_.path();
+    }
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    vltest::TempDir tmp_{"vl_setup_tool"};
+    fs::path dir_;
+};
+
+TEST_F(SetupToolTest, WritesShowsAndConvertsSetupFiles) {
+    ToolRun r = Tool({"setup", "default", Path("d.kel")}, dir_);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(FirstLine(r.out),
+              "wrote " + Path("d.kel") + ": default setup, version 5, 1579 bytes");
+    const auto bytes = ReadWholeFile(Path("d.kel"));
+    ASSERT_EQ(bytes.size(), tExSetupV5::kSize);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), DefaultSetup().Bytes().begin()));
+
+    r = Tool({"setup", "show", Path("d.kel")}, dir_);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(FirstLine(r.out), "version 5");
+    EXPECT_NE(r.out.find("    items 1 5 8 13\n"), std::string::npos);
+
+    r = Tool({"setup", "convert", Path("d.kel"), Path("d4.kel"), "--to", "4"}, dir_);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(FirstLine(r.out),
+              "wrote " + Path("d4.kel") + ": version 4, 670 bytes, from version 5");
+    EXPECT_EQ(fs::file_size(Path("d4.kel")), tExSetupV4::kSize);
+
+    r = Tool({"setup", "show", Path("d4.kel"), "--json"}, dir_);
+    ASSERT_EQ(r.code, 0) << r.err;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(r.out), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << r.out;
+    const QJsonObject top = doc.object();
+    EXPECT_EQ(top["version"].toInt(), 4);
+    const QJsonObject exercises = top["exercises"].toObject();
+    ASSERT_EQ(exercises.size(), 12);
+    const QJsonObject ex2 = exercises["2"].toObject();
+    EXPECT_EQ(ex2["items"].toArray(), (QJsonArray{1, 5, 8, 13}));
+    const QJsonObject options = ex2["options"].toObject();
+    EXPECT_EQ(options["allowed"].toDouble(), double(0x07E03E3F));
+    EXPECT_EQ(options["forced"].toDouble(), double(0x1FF));
+    EXPECT_EQ(options["values1"].toDouble(), double(0x04000303));
+    EXPECT_EQ(options["values2"].toDouble(), 10.0);
+    EXPECT_EQ(exercises["5"].toObject()["speed"].toInt(), 90);
+    EXPECT_EQ(exercises["12"].toObject()["items"].toArray(), (QJsonArray{1, 5, 8, 13}));
+
+    r = Tool({"setup", "convert", Path("d4.kel"), Path("d5.kel"), "--to", "5"}, dir_);
+    ASSERT_EQ(r.code, 0) << r.err;
+    tExSetupV5 back;
+    ASSERT_TRUE(ReadSetupFile(Path("d5.kel"), true, back));
+    EXPECT_EQ(back, ConvertSetupV4ToV5(ConvertSetupV5ToV4(DefaultSetup())));
+}
+
+TEST_F(SetupToolTest, FailuresPrintOneLineAndExit2) {
+    std::ofstream(Path("bad.kel")) << "not a setup file at all";
+    const std::vector<std::vector<std::string>> calls = {
+        {"setup", "show", Path("bad.kel")},
+        {"setup", "show", Path("missing.kel")},
+        {"setup", "convert", Path("bad.kel"), Path("out.kel"), "--to", "4"},
+        {"setup", "convert", Path("bad.kel"), Path("out.kel"), "--to", "3"},
+        {"setup", "convert", Path("bad.kel"), Path("out.kel")},
+        {"setup", "default", Path("no/such/dir.kel")},
+    };
+    for (const auto& c : calls) {
+        const ToolRun r = Tool(c, dir_);
+        EXPECT_EQ(r.code, 2) << c[1] << " " << c[2];
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        ASSERT_FALSE(r.err.empty());
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(Path("out.kel")));
+}
+
+}  // namespace
+}  // namespace vl
