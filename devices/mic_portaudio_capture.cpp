@@ -1,14 +1,13 @@
 #include "devices/mic_portaudio_capture.h"
 
-#include <alsa/asoundlib.h>
 #include <dlfcn.h>
 #include <portaudio.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdlib>
 
+#include "devices/midi_lib_messages.h"
 #include "sound/mic_stream.h"
 
 namespace vl {
@@ -20,7 +19,6 @@ constexpr unsigned long kFramesPerBuffer = 256;
 // Longest block the callback mixes down at once; longer ones go in pieces.
 constexpr int kMonoBlock = 4096;
 
-void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 void QuietJack(const char*) {}
 
 // The Pa_* error of a failed open: in use or refusing the format counts as busy.
@@ -44,7 +42,7 @@ void SetError(CaptureError* error, CaptureFailure failure, std::string detail) {
 }  // namespace
 
 void QuietenAudioLibraries() {
-    snd_lib_error_set_handler(QuietAlsa);
+    SilenceAudioLibraryMessages();  // ALSA (and FluidSynth)
     // libjack comes with PortAudio when it was built with JACK; it is looked up rather than
     // linked so that a PortAudio without JACK works too.
     using SetFn = void (*)(void (*)(const char*));
