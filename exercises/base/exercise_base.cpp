@@ -17,7 +17,8 @@ void TExerciseBaseClass::ApplyTexts() {
     WinState.Buttons[4].Caption = InterfaceText(txt::kStop);
     if (IsActive()) {
         for (int i : {0, 1, 4})
-            Win().SetActionCaption(ControlAction(i), WinState.Buttons[static_cast<size_t>(i)].Caption);
+            Win().SetActionCaption(ControlAction(i),
+                                   WinState.Buttons[static_cast<size_t>(i)].Caption);
     }
 }
 

@@ -56,6 +56,7 @@ void TIntervalSam::ApplySetup() {
         for (tToneDef& t : d.Tones)
             t.pitch = static_cast<int8_t>(t.pitch - kCatalogReferencePitch);
         d.Name = data.Name(CatalogSection::Intervals, i);
+        d.Entry = i;
         Items.push_back(std::move(d));
     }
 
@@ -79,7 +80,7 @@ void TIntervalSam::SetShapeState(int which, int state) {
     const ShapeId id = which == 0 ? ShapeId::ShapeA : ShapeId::ShapeB;
     w.SetShapeTag(id, state);
     if (state != kShapeHidden)
-        w.SetShapeColour(id, state == kShapeSounding  ? kShapeYellow
+        w.SetShapeColour(id, state == kShapeSounding ? kShapeYellow
                              : state == kShapeLarger ? kShapeGreen
                                                      : kShapeRed);
     w.SetShapeVisible(id, state != kShapeHidden);
@@ -181,7 +182,7 @@ void TIntervalSam::NewQuestion() {
     p.QueueSync(ExerciseNo, kCodePlaybackFinished);
     p.Start();
 
-    w.SetActionChecked(PlayStyle == psSimultaneous ? ActionId::Action_Playstyle_Harm
+    w.SetActionChecked(PlayStyle == psSimultaneous  ? ActionId::Action_Playstyle_Harm
                        : PlayStyle == psArpDownHeld ? ActionId::Action_Playstyle_Down
                                                     : ActionId::Action_Playstyle_Up,
                        true);
@@ -321,6 +322,7 @@ void TIntervalSam::Answer(int c) {
         w.SetActionEnabled(a, !tutor);
 
     ++QuestionCount;
+    LastChoice = static_cast<uint8_t>(c);
     // Equal spans count as B.
     Larger = Span(TonesB) < Span(TonesA) ? 1 : 2;
     const bool correct = c == Larger;

@@ -14,11 +14,17 @@ namespace vl {
 struct TSessionData {
     std::vector<tToneDef> Tones;  // pitches relative to the lower tone
     std::string Name;
+    int Entry = 0;  // the catalogue's interval entry
     int ToneCount() const { return static_cast<int>(Tones.size()); }
 };
 
 // States of the shapes behind the buttons A and B (kept in their tags).
-enum ShapeStates : int { kShapeSmaller = 0, kShapeLarger = 1, kShapeSounding = 2, kShapeHidden = 3 };
+enum ShapeStates : int {
+    kShapeSmaller = 0,
+    kShapeLarger = 1,
+    kShapeSounding = 2,
+    kShapeHidden = 3
+};
 
 // Codes of the comparison's playback marks besides the shared ones.
 enum ComparePlaybackCode : int { kCodeASounded = 1, kCodeBSounded = 2 };
@@ -34,6 +40,7 @@ class TIntervalSam : public tInstrumentExercise {
     uint8_t ItemA = 0, ItemB = 0;
     uint8_t Larger = 0;
     bool CommonRoot = false;
+    uint8_t LastChoice = 0;  // the button of the last answer: 1 A, 2 B, 0 none
 
     int ItemCount() const { return static_cast<int>(Items.size()); }
     int CountA() const { return static_cast<int>(TonesA.size()); }

@@ -261,7 +261,7 @@ void tExTonesID::MidiIn(uint32_t message) {
     if (key < 21 || key > 108) return;  // beyond the keyboard shown
     if (preview) {
         SetHover(tToneDef{static_cast<int8_t>(key), 0, 0, 0}, kHoverMidi);
-        Win().StartTimer(TimerId::AutoInsertTimer);
+        host_.StartInsertion();
         return;
     }
     if (PlayOnClick) host_.Player().NoteOnNow(key, host_.GuitarOnly());
@@ -271,6 +271,9 @@ void tExTonesID::MidiIn(uint32_t message) {
     // answer tone is kept (for intervals the next key makes it a unison).
     if (host_.HeldMidiKeys() == 1 && !AnswerTones.empty() && StaffOption1) {
         const bool keep = AnswerCount() == 1 && AnswerTones.front().pitch == key;
+        // A key on the given first tone, before anything else was entered, plays that tone
+        // rather than doubling it into a unison.
+        if (keep && FirstToneIndex >= 0 && UndoLog.empty()) return;
         if (!keep) {
             ClearAnswer(true);
             group = false;
@@ -287,7 +290,7 @@ void tExTonesID::SungTone(int pitch) {
         TonicPlaying = true;
         if (!Answered && IsActive())
             Win().SetLabel(LabelId::Label_PitchInfo, InterfaceText(txt::kListening));
-        Win().StartTimer(TimerId::AutoInsertTimer);
+        host_.StartInsertion();
     } else if (HoverSource == kHoverMicrophone && HoverTone.pitch != 0) {
         ReleaseHover();
         TonicPlaying = false;
@@ -352,9 +355,10 @@ void tExTonesID::AnswerButton(int tag, bool listen) {
     const TSessionRec& rec = ItemRecs[static_cast<size_t>(item)];
     if (rec.Variants.empty()) return;
     const size_t n = rec.Variants.size();
-    const tChordVariant& v = static_cast<size_t>(Variant) < n ? rec.Variants[static_cast<size_t>(Variant)]
-                             : (Voicing == 2 && n > 1)       ? rec.Variants[1]
-                                                             : rec.Variants[0];
+    const tChordVariant& v = static_cast<size_t>(Variant) < n
+                                 ? rec.Variants[static_cast<size_t>(Variant)]
+                             : (Voicing == 2 && n > 1) ? rec.Variants[1]
+                                                       : rec.Variants[0];
     const int root = Item != 0 ? Root : 60;
     std::vector<tToneRec> tones;
     for (int i = 0; i < v.toneCount; ++i) {
@@ -372,16 +376,20 @@ void tExTonesID::AnswerButton(int tag, bool listen) {
         anchorItem = static_cast<int>(tones.size()) - 1;
         anchorQuestion = ToneCount() - 1;
     }
-    const int delta = QuestionTones.empty() ? 0
-                                            : QuestionTones[static_cast<size_t>(anchorQuestion)].pitch -
-                                                  tones[static_cast<size_t>(anchorItem)].pitch;
-    const int anchorDegree = QuestionTones.empty()
-                                 ? Mod(tones[static_cast<size_t>(anchorItem)].chordLetter + RootDegree, 7)
-                                 : QuestionTones[static_cast<size_t>(anchorQuestion)].degree;
+    const int delta = QuestionTones.empty()
+                          ? 0
+                          : QuestionTones[static_cast<size_t>(anchorQuestion)].pitch -
+                                tones[static_cast<size_t>(anchorItem)].pitch;
+    const int anchorDegree =
+        QuestionTones.empty()
+            ? Mod(tones[static_cast<size_t>(anchorItem)].chordLetter + RootDegree, 7)
+            : QuestionTones[static_cast<size_t>(anchorQuestion)].degree;
     for (tToneRec& t : tones) {
         t.pitch = static_cast<int8_t>(std::clamp(t.pitch + delta, 0, 127));
-        int degree = Mod(anchorDegree + t.chordLetter - tones[static_cast<size_t>(anchorItem)].chordLetter, 7);
-        t.spelling = static_cast<int8_t>(SpellInKey(t.pitch, degree, KeyFifths(), KeyMode(), false));
+        int degree = Mod(
+            anchorDegree + t.chordLetter - tones[static_cast<size_t>(anchorItem)].chordLetter, 7);
+        t.spelling =
+            static_cast<int8_t>(SpellInKey(t.pitch, degree, KeyFifths(), KeyMode(), false));
         t.degree = static_cast<uint8_t>(degree);
         t.noteValue = 1;
         t.displayState = tToneRec::kShown;
@@ -440,7 +448,8 @@ int tExTonesID::CountCorrectTones() const {
         return count > 0 ? count + 1 : 0;
     }
     for (int i = 0; i < n; ++i)
-        if (same(AnswerTones[static_cast<size_t>(i)].pitch, QuestionTones[static_cast<size_t>(i)].pitch))
+        if (same(AnswerTones[static_cast<size_t>(i)].pitch,
+                 QuestionTones[static_cast<size_t>(i)].pitch))
             ++count;
     return count;
 }
@@ -452,8 +461,10 @@ int tExTonesID::MatchingItem() const {
             if (v.toneCount != AnswerCount()) continue;
             bool match = true;
             for (int j = 1; j < v.toneCount && match; ++j)
-                match = v.tones[static_cast<size_t>(j)].pitch - v.tones[static_cast<size_t>(j - 1)].pitch ==
-                        AnswerTones[static_cast<size_t>(j)].pitch - AnswerTones[static_cast<size_t>(j - 1)].pitch;
+                match = v.tones[static_cast<size_t>(j)].pitch -
+                            v.tones[static_cast<size_t>(j - 1)].pitch ==
+                        AnswerTones[static_cast<size_t>(j)].pitch -
+                            AnswerTones[static_cast<size_t>(j - 1)].pitch;
             if (match) return i;
         }
     }
@@ -469,7 +480,8 @@ void tExTonesID::EvaluateTones() {
 std::string tExTonesID::AnswerName() const {
     const std::string& name = ItemRecs[Item].Name;
     if (!IsChords() || QuestionTones.empty()) return name;
-    const tToneRec& ref = QuestionTones[static_cast<size_t>(std::clamp(RefIndex, 0, ToneCount() - 1))];
+    const tToneRec& ref =
+        QuestionTones[static_cast<size_t>(std::clamp(RefIndex, 0, ToneCount() - 1))];
     return ToneName(ref.pitch, ref.spelling, KeyFifths(), KeyKnown()) + " " + name;
 }
 
@@ -504,8 +516,9 @@ void tExTonesID::Evaluate(int answerItem, int count) {
     ++QuestionCount;
     TSessionRec& rec = ItemRecs[Item];
     ++rec.Asked;
-    const bool correct = (count == -1 && answerItem == Item) ||
-                         (count == ToneCount() && count == AnswerCount());
+    LastAnswerItem = static_cast<uint8_t>(answerItem);
+    const bool correct =
+        (count == -1 && answerItem == Item) || (count == ToneCount() && count == AnswerCount());
     LastCorrect = correct;
     const std::string name = AnswerName();
     std::string text;

@@ -159,7 +159,8 @@ void tExTonesID::ApplySetup() {
 
 uint8_t tExTonesID::DrawFromBag() {
     if (QuestionBag.empty()) return Items.empty() ? 0 : Items.front();
-    const size_t pos = static_cast<size_t>(host_.Random().Random(static_cast<int>(QuestionBag.size())));
+    const size_t pos =
+        static_cast<size_t>(host_.Random().Random(static_cast<int>(QuestionBag.size())));
     const uint8_t item = QuestionBag[pos];
     QuestionBag[pos] = QuestionBag.back();
     QuestionBag.pop_back();
@@ -174,7 +175,8 @@ bool tExTonesID::BuildQuestion() {
     RandomSource& random = host_.Random();
     const uint8_t item = DrawFromBag();
     const TSessionRec& rec = ItemRecs[item];
-    const int style = PlayStyles[static_cast<size_t>(random.Random(static_cast<int>(PlayStyles.size())))];
+    const int style =
+        PlayStyles[static_cast<size_t>(random.Random(static_cast<int>(PlayStyles.size())))];
     const int n = static_cast<int>(rec.Variants.size());
     int variant = 0;
     if (Voicing == 1)
@@ -219,8 +221,9 @@ bool tExTonesID::BuildQuestion() {
     const int majorTonic = KeyTonicPc(kMajor, k);
     auto inScale = [&](int pitch) { return InMajorScale(pitch - majorTonic); };
     auto toneOf = [&](int index) {
-        return rootPos.toneCount ? rootPos.tones[static_cast<size_t>(Mod(index, rootPos.toneCount))].pitch
-                                 : 0;
+        return rootPos.toneCount
+                   ? rootPos.tones[static_cast<size_t>(Mod(index, rootPos.toneCount))].pitch
+                   : 0;
     };
     auto accepts = [&](int filter, int b) {
         const int t = b + refOffset;
@@ -266,7 +269,8 @@ bool tExTonesID::BuildQuestion() {
         return false;
     }
     if (roots.size() >= 2 && item == Item) {
-        roots.erase(std::remove(roots.begin(), roots.end(), static_cast<int>(PrevRoot)), roots.end());
+        roots.erase(std::remove(roots.begin(), roots.end(), static_cast<int>(PrevRoot)),
+                    roots.end());
     }
     const int root = roots[static_cast<size_t>(random.Random(static_cast<int>(roots.size())))];
 
@@ -353,7 +357,8 @@ void tExTonesID::NewQuestion() {
     ChooseClef();
     for (tToneRec& t : QuestionTones) {
         int degree = t.degree;
-        t.spelling = static_cast<int8_t>(SpellInKey(t.pitch, degree, KeyFifths(), KeyMode(), false));
+        t.spelling =
+            static_cast<int8_t>(SpellInKey(t.pitch, degree, KeyFifths(), KeyMode(), false));
     }
     w.AssignGuitarStrings(QuestionTones);
     SetShowFirstTone(ShowFirstTone);
@@ -374,7 +379,8 @@ void tExTonesID::ShowPrompt() {
     const bool onlyButtons = AnswerInputs == 0x01;
     std::string text = PromptText;
     if (ShowFirstTone && !onlyButtons)
-        text += " - " + InterfaceText(PlayStyle != 0 ? txt::kFirstToneGiven : txt::kLowestToneGiven);
+        text +=
+            " - " + InterfaceText(PlayStyle != 0 ? txt::kFirstToneGiven : txt::kLowestToneGiven);
     SetInfoText(text);
 }
 

@@ -99,6 +99,8 @@ class tExTonesID : public tInstrumentExercise {
     uint8_t AutoAnswer = 0;
     uint8_t TonicKind = 1;
     bool TonicPlaying = false;
+    // The item the last answer named (0: none), for the record of a run.
+    uint8_t LastAnswerItem = 0;
 
     int ItemCount() const { return static_cast<int>(Items.size()); }
     int ToneCount() const { return static_cast<int>(QuestionTones.size()); }
@@ -122,8 +124,7 @@ class tExTonesID : public tInstrumentExercise {
     void Undo() override;
     void Activate() override;
     void AnswerButton(int tag, bool listen) override;
-    void PointerInput(DisplayId display, int kind, const tToneDef& tone,
-                      bool rightButton) override;
+    void PointerInput(DisplayId display, int kind, const tToneDef& tone, bool rightButton) override;
     bool KeyDown(int key) override;
     void TimeOut() override { Button4(); }
     void SetPlayStyle(int style) override;
