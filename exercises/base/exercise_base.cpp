@@ -11,6 +11,17 @@ TExerciseBaseClass::TExerciseBaseClass(ExerciseHost& host) : host_(host) {
     WinState.Buttons[4].ImageIndex = kPicStop;
 }
 
+void TExerciseBaseClass::ApplyTexts() {
+    WinState.Buttons[0].Caption = InterfaceText(txt::kNewQuestion);
+    WinState.Buttons[1].Caption = InterfaceText(txt::kRepeatQuestion);
+    WinState.Buttons[4].Caption = InterfaceText(txt::kStop);
+    if (IsActive()) {
+        for (int i : {0, 1, 4})
+            Win().SetActionCaption(ControlAction(i),
+                                   WinState.Buttons[static_cast<size_t>(i)].Caption);
+    }
+}
+
 // ---- timing ----
 
 void TExerciseBaseClass::StartTiming() {

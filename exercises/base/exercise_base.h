@@ -120,6 +120,19 @@ class TExerciseBaseClass {
     virtual void RefreshAnswerState() {}
     // The exercise has a pending answer insertion (tone exercises).
     virtual bool InsertionPending() const { return false; }
+    // Escape while an insertion is pending: drop it.
+    virtual void CancelInsertion() {}
+    // The pending insertion's delay ran out (or a remote key asks for it): enter it.
+    virtual void InsertPendingTone() {}
+    // A tone heard in the microphone (pitch 0..127; 35 or below: silence).
+    virtual void SungTone(int pitch) { (void)pitch; }
+    // The interval items of the answer menu: add the interval of n diatonic steps.
+    virtual void AddInterval(int steps) { (void)steps; }
+    // Menu_PlayTonic.
+    virtual void PlayTonicNow() {}
+    // The captions of the control buttons, the prompt and the description from the interface
+    // texts (at creation and after each language load).
+    virtual void ApplyTexts();
 
     // ---- non-virtual operations ----
     void StartTiming();

@@ -29,7 +29,7 @@ class ExerciseHost {
     virtual TSettingsRecord& Settings() = 0;
 
     // The number of the active exercise (0 menu, -1 none yet).
-    virtual int ActiveExercise() const = 0;
+    virtual int ActiveExerciseNumber() const = 0;
     virtual bool TutorMode() const = 0;
     virtual int TimeLimitSeconds() const = 0;
     // The effective note identification mode of the active exercise (0 exact pitch, 1 pitch
@@ -49,6 +49,8 @@ class ExerciseHost {
     virtual void StartButtonFlash(int countdown) = 0;
     // Starts the answer-time countdown at TimeLimitSeconds.
     virtual void StartTimeLimit() = 0;
+    // Starts the delay after which a pending tone (sung, or previewed on MIDI) is entered.
+    virtual void StartInsertion() = 0;
     // Runs a control or menu action as if the user chose it.
     virtual void ExecuteAction(ActionId id) = 0;
     // Tutor: refreshes the lesson information, and checks after an answer whether the lesson

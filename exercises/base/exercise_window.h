@@ -191,6 +191,8 @@ class ExerciseWindowInput {
                               bool rightButton) = 0;
     // A key of the keyboard: Qt key code and whether Ctrl is held; returns whether it was used.
     virtual bool KeyPressed(int key, bool ctrl) = 0;
+    // An item of the add-interval menu: n diatonic steps (8 a ninth above .. -8 below).
+    virtual void AddIntervalClicked(int steps) = 0;
 };
 
 // Key codes KeyPressed understands (the values of Qt's keys).

@@ -1,0 +1,600 @@
+// The kernel: construction, exercise selection, the option words, user rights, suspending
+// around dialogs, playback events and the close query.
+#include "core/kernel/kernel.h"
+
+#include <exception>
+
+#include "base/messages.h"
+#include "base/texts.h"
+#include "core/language/language_loader.h"
+#include "exercises/base/exercise_texts.h"
+#include "exercises/intervalcomp/interval_comparison.h"
+#include "exercises/tones/tones_exercise.h"
+#include "music/catalog.h"
+#include "music/names.h"
+#include "store/user_store.h"
+
+namespace vl {
+
+namespace {
+
+// The tool windows shown with an active exercise: results, speed, answer input.
+constexpr int kExerciseToolWindows[] = {4, 5, 6};
+
+bool InSet(int n, std::initializer_list<int> set) {
+    for (int m : set)
+        if (m == n) return true;
+    return false;
+}
+
+}  // namespace
+
+tKelKernel::tKelKernel(const KernelDeps& deps)
+    : window_(*deps.window),
+      clock_(deps.clock ? *deps.clock : DefaultClock()),
+      random_(deps.random ? *deps.random : DefaultRandom()),
+      settings_(deps.settings ? *deps.settings : CurrentSettings()),
+      deps_(deps) {
+    player_ = std::make_unique<MidiBufferPlayer>(clock_, deps.playerOptions);
+    if (deps.playerThread) player_->StartThread();
+    midiOut_ = std::make_unique<TMidiOut>(*deps.midiOut, *player_, &events_);
+    midiIn_ = std::make_unique<TMidiIn>(*deps.midiIn, events_);
+    exercisePlayer_ = std::make_unique<MidiExercisePlayer>(*midiOut_);
+    catalog_ = BuiltInCatalog();
+    setup_ = DefaultSetup();
+    for (TResultInfo& r : pending_)
+        r.header.SetQuestions(0);
+    // After every load of the main texts: the catalogue's names and the exercises' captions.
+    composedTextsId_ = RegisterComposedTexts(kMainTexts, [this](int) {
+        FillCatalogNames(catalog_);
+        for (int n : {1, 2, 3})
+            if (HasInterfaceText(n == 1   ? txt::kChordIdCaption
+                                 : n == 2 ? txt::kIntervalIdCaption
+                                          : txt::kIntervalCompCaption))
+                window_.SetActionCaption(ExerciseAction(n),
+                                         InterfaceText(n == 1   ? txt::kChordIdCaption
+                                                       : n == 2 ? txt::kIntervalIdCaption
+                                                                : txt::kIntervalCompCaption));
+        for (auto& e : Exercises)
+            if (e) e->ApplyTexts();
+    });
+    // The actions of the reserved exercises are never shown.
+    for (int n : {12, 7, 10, 8, 4, 11, 6, 9})
+        window_.SetActionVisible(ExerciseAction(n), false);
+}
+
+tKelKernel::~tKelKernel() {
+    UnregisterComposedTexts(composedTextsId_);
+    if (deps_.playerThread) player_->StopThread();
+    midiOut_->Stop();
+}
+
+void tKelKernel::CreateExercises() {
+    try {
+        Exercises[1] = std::make_unique<tExChordID>(*this);
+        Exercises[2] = std::make_unique<tExIntervalID>(*this);
+        Exercises[3] = std::make_unique<TIntervalSam>(*this);
+    } catch (const std::exception& e) {
+        ShowErrorBox("Error creating Kernel objects", e.what());
+    }
+    FillCatalogNames(catalog_);
+    for (int n = 1; n <= kExerciseCount; ++n) {
+        TExerciseBaseClass* ex = Exercise(n);
+        if (!ex) continue;
+        ex->ExerciseNo = static_cast<uint8_t>(n);
+        ex->ApplyTexts();
+        ex->ApplySetup();
+        ex->Reset(true);
+    }
+}
+
+bool tKelKernel::OpenMidiOutput(const std::string& deviceName) {
+    midiIn_->AddNoDeviceEntry();
+    const bool ok = midiOut_->ChangeDevice(deviceName);
+    ApplyTempo();
+    return ok;
+}
+
+// ---- selecting an exercise ----
+
+void tKelKernel::StopExerciseTimers() {
+    for (TimerId t : {TimerId::AutoNewQuestTimer, TimerId::QuestionTimeLimitTimer,
+                      TimerId::AutoRepeatQuestionTimer, TimerId::Timer_ButtonFlash})
+        window_.StopTimer(t);
+}
+
+void tKelKernel::SetFamilyItems(int n) {
+    ExerciseWindow& w = window_;
+    const bool active = n > 0;
+    const bool tutorRemembered = SB(so::kTutorWasOn) != 0;
+    w.SetActionEnabled(ActionId::Action_ExSetup, MayEditSetups && !tutorRemembered && active);
+    w.SetActionEnabled(ActionId::Action_Tutor, TutorVisible && active);
+    w.SetActionEnabled(ActionId::Action_Tutor_Open, MayOpenTutor && (n == 0 || tutorRemembered));
+    for (ActionId a : {ActionId::Action_MetronomeVisible, ActionId::Action_MetronomeSound})
+        w.SetActionVisible(a, family::Rhythm(n));
+    w.SetActionEnabled(ActionId::Menub_ReplayQuestionLimit, family::Replay(n));
+    w.SetActionEnabled(ActionId::Menub_ReplayQuestion, family::Replay(n));
+    w.SetActionVisible(ActionId::Menub_PlayLeadIn, family::Rhythm(n));
+    w.SetActionEnabled(ActionId::Menub_PlayLeadIn, family::Rhythm(n));
+    w.SetActionVisible(ActionId::Menub_PlayRhythmwithmetronome, n == 0 || family::Rhythm(n));
+    w.SetActionEnabled(ActionId::Menub_PlayRhythmwithmetronome, family::Rhythm(n));
+    w.SetActionVisible(ActionId::Menub_ClapRhythmWithMetronome, InSet(n, {0, 4, 5}));
+    w.SetActionEnabled(ActionId::Menub_ClapRhythmWithMetronome, InSet(n, {4, 5}));
+    w.SetActionVisible(ActionId::Menub_EvaluateNoteLength, family::NoteLength(n));
+    w.SetActionVisible(ActionId::Menub_AutoShowRhythm, n == 0 || n == 4);
+    w.SetActionEnabled(ActionId::Menub_AutoShowRhythm, n == 4);
+    for (ActionId a :
+         {ActionId::Menub_NoteIdentification, ActionId::Menub_Autoanswer,
+          ActionId::Menub_PlayToneOnClick, ActionId::Menub_ShowFirstTone, ActionId::Menu_PlayTonic})
+        w.SetActionVisible(a, family::ToneAnswer(n));
+    for (ActionId a : {ActionId::Menub_Tonenaming, ActionId::Menub_ShowKeySignature,
+                       ActionId::Menub_Showkeyname})
+        w.SetActionVisible(a, family::Pitch(n));
+    w.SetActionEnabled(ActionId::Menu_AddInterval, InSet(n, {1, 2, 7, 8, 9}));
+    for (ActionId a : {ActionId::Action_Clef_Double, ActionId::Action_Clef_Single,
+                       ActionId::Action_Clef_G, ActionId::Action_Clef_F, ActionId::Action_Clef_C})
+        w.SetActionEnabled(a, family::Pitch(n));
+    w.SetActionEnabled(ActionId::Action_Clef_Text, n == 10);
+    if (const int group = ClefGroup(n); group > 0) {
+        const int choice = SB(so::kClefChoice + static_cast<size_t>(group) - 1);
+        if (choice >= 1 && choice <= 6)
+            w.SetActionChecked(
+                static_cast<ActionId>(static_cast<int>(ActionId::Action_Clef_Double) + choice - 1),
+                true);
+    }
+    w.SetActionVisible(ActionId::Action_Playstyle_Harm, family::HarmonicStyle(n));
+    w.SetActionVisible(ActionId::Action_Playstyle_Up, family::Harmonic(n));
+    w.SetActionVisible(ActionId::Action_Playstyle_Down, family::Harmonic(n));
+    w.ShowToolWindow(2, family::PitchMeter(n) && MicTarget() > 0);
+}
+
+void tKelKernel::SelectExercise(int n) {
+    if (n == ActiveExercise || n < 0 || n > kExerciseCount) return;
+    SelectCount = 0;
+    Switching = true;
+    window_.SetSwitching(true);
+    const int o = ActiveExercise;
+    midiOut_->Stop();
+    try {
+        // Leave the old state.
+        if (o == 0) window_.ShowExerciseMenu(false);
+        if (o > 0) {
+            if (TExerciseBaseClass* old = Exercise(o)) {
+                if (o == 5) old->Stop(false, true);
+                old->Deactivate();
+            }
+            window_.SetPanelInMainWindow(false);
+            if (window_.ActionChecked(ActionId::Action_AnswerInput_Microphone)) {
+                window_.SetActionChecked(ActionId::Action_AnswerInput_Microphone, false);
+                MicrophoneToggled(false);
+            }
+            midiIn_->StopMidiIn();
+            window_.SetPanelEnabled(false);
+            StopExerciseTimers();
+        }
+
+        ActiveExercise = n;
+        TExerciseBaseClass* ex = Exercise(n);
+        if (n > 0) {
+            if (ex) ex->ActiveState = kSuspended;
+            SetSB(so::kLastExercise, static_cast<uint8_t>(n));
+        }
+        SetFamilyItems(n);
+        window_.SetLabel(LabelId::Label_ExerciseName, window_.ActionCaption(ExerciseAction(n)));
+        window_.SetActionChecked(ExerciseAction(n), true);
+
+        if (o <= 0 || n == 0) {
+            for (ActionId a : {ActionId::Action_MIDIremote, ActionId::Action_ResetResults,
+                               ActionId::Menu_Control, ActionId::Menub_Speed,
+                               ActionId::Menub_AutoNewQuestion, ActionId::Menub_AnswerTimeLimit})
+                window_.SetActionEnabled(a, n > 0);
+            window_.SetLabelVisible(LabelId::Label_ExerciseTime, n > 0);
+            for (int k : kExerciseToolWindows)
+                window_.ShowToolWindow(k, n > 0 && S().ToolWindow(k).visible != 0);
+        }
+
+        if (n > 0) {
+            UpdateExerciseTime();
+            if (ex) ex->Activate();
+            window_.SetPanelInMainWindow(true);
+            window_.SetPanelEnabled(true);
+            if (ex) window_.Layout(ex->WinState, family::Pitch(n));
+        } else {
+            if (TutorModeOn) {
+                window_.SetActionChecked(ActionId::Action_Tutor, false);
+                if (deps_.tutorFlow) deps_.tutorFlow->SwitchTutor(false, false);
+                TutorModeOn = false;
+                SetSB(so::kTutorWasOn, 1);
+            }
+            RestoreTutor = false;
+            SetWindowCaption(window_.ActionCaption(ActionId::Action_Overview));
+            window_.ShowExerciseMenu(true);
+        }
+
+        // Coming from the menu: the user's last setup.
+        if (o == 0 && SB(so::kTutorWasOn) == 0 && deps_.store && deps_.store->CurrentUser()) {
+            const TFileUserV5& user = deps_.store->CurrentUser()->Record();
+            const std::string last = user.LastSetupPath();
+            if (user.SetupOrigin() == 1 && !last.empty() &&
+                last.find(kAutosaveName) == std::string::npos && last != SetupFileName) {
+                LoadExerciseSetup(last, true);
+            } else if (user.SetupOrigin() != 1 &&
+                       SetupFileName.find(kAutosaveName) == std::string::npos) {
+                LoadExerciseSetup((deps_.personalFolder / kAutosaveName).string(), true);
+            }
+            SetWindowCaption(SetupDisplayName());
+        }
+
+        if (RestoreTutor) {
+            if (TutorModeOn) {
+                if (deps_.tutorFlow) deps_.tutorFlow->SwitchTutor(true, true);
+            } else if (SB(so::kTutorWasOn) != 0 && deps_.tutorFlow) {
+                window_.SetActionChecked(ActionId::Action_Tutor, true);
+                TutorModeOn = deps_.tutorFlow->SwitchTutor(true, false);
+            }
+        }
+        RestoreTutor = true;
+
+        if (SelectCount == 0) ApplyExerciseOptions();
+
+        if (n > 0 && ex) {
+            ex->StartTiming();
+            ex->ActiveState = kRunning;
+            if (!ex->FocusButton(ex->WinState.FocusedButton) && !ex->FocusButton(0))
+                ex->FocusButton(1);
+            if (window_.LayoutTooSmall()) window_.ShowTip(8);
+            if (!TutorModeOn && ex->AutoNew) window_.StartTimer(TimerId::AutoNewQuestTimer);
+        }
+    } catch (const std::exception& e) {
+        ShowErrorBox(e.what());
+    }
+    Switching = false;
+    window_.SetSwitching(false);
+}
+
+// ---- the option words ----
+
+void tKelKernel::ApplyExerciseOptions() {
+    ++SelectCount;
+    const int n = ActiveExercise;
+    TExerciseBaseClass* ex = Exercise(n);
+    const uint32_t A = ex ? ex->AllowedOptions : 0;
+    const uint32_t F = ex ? ex->ForcedOptions : 0;
+    const uint32_t V1 = ex ? ex->OptionValues1 : 0;
+    const uint32_t V2 = ex ? ex->OptionValues2 : 0;
+    const uint8_t inputs = n >= 1 ? SB(so::kAnswerInput + static_cast<size_t>(n) - 1) : 0;
+    auto user = [&](uint32_t bit) -> bool {
+        switch (bit) {
+            case opt::kButtons:
+                return inputs & 0x01;
+            case opt::kPiano:
+                return inputs & 0x02;
+            case opt::kGuitar:
+                return inputs & 0x04;
+            case opt::kStaff:
+                return inputs & 0x08;
+            case opt::kMidiIn:
+                return SB(so::kMidiAnswerInput) != 0;
+            case opt::kMicrophone:
+                return micOn_;
+            case opt::kPlayToneOnClick:
+                return SB(so::kPlayToneOnClick) != 0;
+            case opt::kShowFirstTone:
+                return SB(so::kShowFirstTone) != 0;
+            case opt::kShowKeySignature:
+                return SB(so::kShowKeySignature) != 0;
+            case opt::kEvaluateNoteLength:
+                return SB(so::kEvaluateNoteLength) != 0;
+            case opt::kShowKeyName:
+                return SB(so::kShowKeyName) != 0;
+            default:
+                return false;
+        }
+    };
+    auto effective = [&](uint32_t bit) {
+        return ((F & bit) && !(A & bit)) || ((A & bit) && user(bit));
+    };
+    ExerciseWindow& w = window_;
+
+    // 1. The answer inputs; MIDI input and microphone open or close with their check mark.
+    const std::pair<ActionId, uint32_t> inputActions[] = {
+        {ActionId::Action_AnswerInput_Buttons, opt::kButtons},
+        {ActionId::Action_AnswerInput_Piano, opt::kPiano},
+        {ActionId::Action_AnswerInput_Guitar, opt::kGuitar},
+        {ActionId::Action_AnswerInput_Staff, opt::kStaff},
+        {ActionId::Action_AnswerInput_MidiIn, opt::kMidiIn},
+        {ActionId::Action_AnswerInput_Microphone, opt::kMicrophone}};
+    for (const auto& [action, bit] : inputActions) {
+        w.SetActionEnabled(action, (A & bit) != 0);
+        const bool on = effective(bit);
+        const bool changed = w.ActionChecked(action) != on;
+        w.SetActionChecked(action, on);
+        if (changed && action == ActionId::Action_AnswerInput_MidiIn) MidiInputToggled(1, false);
+        if (changed && action == ActionId::Action_AnswerInput_Microphone) MicrophoneToggled(false);
+    }
+    // 2. The switches of the menu.
+    const std::pair<ActionId, uint32_t> switches[] = {
+        {ActionId::Menub_PlayToneOnClick, opt::kPlayToneOnClick},
+        {ActionId::Menub_ShowFirstTone, opt::kShowFirstTone},
+        {ActionId::Menub_ShowKeySignature, opt::kShowKeySignature},
+        {ActionId::Menub_Showkeyname, opt::kShowKeyName},
+        {ActionId::Menub_EvaluateNoteLength, opt::kEvaluateNoteLength}};
+    for (const auto& [action, bit] : switches) {
+        w.SetActionChecked(action, effective(bit));
+        w.SetActionEnabled(action, (A & bit) != 0);
+    }
+    w.SetActionEnabled(ActionId::Menub_Showkeyname,
+                       (A & opt::kShowKeySignature) && (A & opt::kShowKeyName));
+    // 3. Auto answer.
+    const int autoAnswer = std::min<int>(
+        2, (A & opt::kAutoAnswer) ? SB(so::kAutoAnswerChoice) : tExOptionWords::ByteOf(V2, 2));
+    const ActionId autoItems[] = {ActionId::Menub_AutoAnswer_Disabled,
+                                  ActionId::Menub_AutoAnswer_ToneCount,
+                                  ActionId::Menub_AutoAnswer_CorrectCount};
+    for (ActionId a : autoItems)
+        w.SetActionEnabled(a, (A & opt::kAutoAnswer) != 0);
+    w.SetActionChecked(autoItems[autoAnswer], true);
+    // 4. Tone naming.
+    int naming = SB(so::kToneNaming);
+    const bool namingByUser = !(A & opt::kToneNaming) || tExOptionWords::ByteOf(V1, 0) == 3;
+    if (!namingByUser) naming = tExOptionWords::ByteOf(V1, 0);
+    if (naming < 0 || naming > 2) naming = 0;
+    SetToneNamingMode(naming);
+    w.SetActionEnabled(ActionId::Menub_Tonenaming, (A & opt::kToneNaming) != 0);
+    for (int i = 0; i < 3; ++i) {
+        const auto item =
+            static_cast<ActionId>(static_cast<int>(ActionId::Menub_Tonenaming_Standard) + i);
+        w.SetActionEnabled(item, namingByUser);
+        if (i == naming) w.SetActionChecked(item, true);
+    }
+    // 5. Note identification.
+    const int userNoteId = n >= 1 ? SB(so::kNoteIdentification + static_cast<size_t>(n) - 1) : 0;
+    const bool noteIdByUser = !(A & opt::kNoteIdentification) || tExOptionWords::ByteOf(V1, 1) == 3;
+    noteIdMode_ = noteIdByUser ? userNoteId : tExOptionWords::ByteOf(V1, 1);
+    const bool relativeEnabled = noteIdByUser && n != 12;
+    if (noteIdMode_ == 2 && !relativeEnabled && noteIdByUser) noteIdMode_ = 1;
+    if (noteIdMode_ < 0 || noteIdMode_ > 2) noteIdMode_ = 0;
+    w.SetActionEnabled(ActionId::Menub_NoteIDAbsolute, noteIdByUser);
+    w.SetActionEnabled(ActionId::Menub_NoteIDAnyoctave, noteIdByUser);
+    w.SetActionEnabled(ActionId::Menub_NoteIDRelative, relativeEnabled);
+    w.SetActionChecked(
+        static_cast<ActionId>(static_cast<int>(ActionId::Menub_NoteIDAbsolute) + noteIdMode_),
+        true);
+    // 6. Play-question limit.
+    const int limitByte = tExOptionWords::ByteOf(V1, 2);
+    const int limit = std::min<int>(3, limitByte ? limitByte : SB(so::kPlayLimit));
+    for (int i = 0; i <= 3; ++i)
+        w.SetActionEnabled(PlayLimitItem(i), limitByte == 0);
+    w.SetActionChecked(PlayLimitItem(limit), true);
+    // 7. Auto new question.
+    bool autoNew, ifCorrect;
+    int newDelay;
+    if (A & opt::kAutoNew) {
+        autoNew = SB(so::kAutoNewQuestion) != 0;
+        ifCorrect = SB(so::kAutoNewOnlyIfCorrect) != 0;
+        newDelay = SB(so::kAutoNewQuestionDelay);
+    } else {
+        autoNew = (F & opt::kAutoNew) != 0;
+        ifCorrect = false;
+        newDelay = tExOptionWords::ByteOf(V1, 3);
+    }
+    newDelay = std::min(newDelay, 30);
+    for (ActionId a : {ActionId::Menub_AutoNew_Disabled, ActionId::Menub_AutoNew_IfCorrect,
+                       ActionId::Menub_AutoNew_Always})
+        w.SetActionEnabled(a, (A & opt::kAutoNew) != 0);
+    w.SetActionEnabled(ActionId::MenubSpin_AutoNewDelay, (A & opt::kAutoNew) && n != 4);
+    w.SetActionChecked(static_cast<ActionId>(static_cast<int>(ActionId::Menub_AutoNew_Disabled) +
+                                             (autoNew ? 2 - (ifCorrect ? 1 : 0) : 0)),
+                       true);
+    w.SetSpinValue(SpinId::AutoNewDelay, newDelay);
+    w.SetTimerInterval(TimerId::AutoNewQuestTimer, newDelay * 1000 + 1);
+    // 8. Auto replay.
+    bool autoReplay;
+    int replayDelay;
+    if (A & opt::kAutoReplay) {
+        autoReplay = SB(so::kAutoReplay) != 0;
+        replayDelay = SB(so::kAutoReplayDelay);
+    } else {
+        autoReplay = (F & opt::kAutoReplay) != 0;
+        replayDelay = tExOptionWords::ByteOf(V2, 0);
+    }
+    replayDelay = std::clamp(replayDelay, 1, 30);
+    w.SetActionEnabled(ActionId::Menub_AutoReplayQuestion, (A & opt::kAutoReplay) != 0);
+    w.SetActionEnabled(ActionId::MenubSpin_AutoReplayDelay, (A & opt::kAutoReplay) != 0);
+    w.SetActionChecked(ActionId::Menub_AutoReplayQuestion, autoReplay);
+    w.SetSpinValue(SpinId::AutoReplayDelay, replayDelay);
+    w.SetTimerInterval(TimerId::AutoRepeatQuestionTimer, replayDelay * 1000 + 1);
+    // 9. Answer time limit.
+    const int timeByte = tExOptionWords::ByteOf(V2, 1);
+    TimeLimitSeconds_ = static_cast<uint8_t>(timeByte ? timeByte : SB(so::kAnswerTimeLimit));
+    for (int i = 0; i < kTimeLimitItems; ++i)
+        w.SetActionEnabled(TimeLimitItem(i), timeByte == 0);
+    int item = kTimeLimitItems - 1;
+    for (int i = 0; i < kTimeLimitItems; ++i)
+        if (kTimeLimitSeconds[i] >= TimeLimitSeconds_) {
+            item = i;
+            break;
+        }
+    w.SetActionChecked(TimeLimitItem(item), true);
+    timeLimitCountdown_ = TimeLimitSeconds_;
+    // 10, 11.
+    w.SetActionEnabled(ActionId::Action_TempoChange, (A & opt::kTempoChange) != 0);
+    for (ActionId a : {ActionId::Action_MetronomeVisible, ActionId::Action_MetronomeSound})
+        w.SetActionEnabled(a, InSet(n, {4, 5, 6, 11}));
+
+    if (ex) {
+        ex->PlayLimit = static_cast<uint8_t>(limit);
+        ex->AutoNew = autoNew;
+        ex->AutoNewIfCorrect = ifCorrect;
+        ex->AutoReplay = autoReplay;
+        ex->TimeLimitOn = TimeLimitSeconds_ > 0;
+    }
+    // 12. The tone exercises take their answer state from the items just set.
+    if (ex && InSet(n, {1, 2, 7, 8, 9, 10})) ex->RefreshAnswerState();
+    // 13.
+    UpdateNoteTools();
+    ApplyTempo();
+    UpdateTimeInfo();
+    if (ex) {
+        int screen = 0;
+        for (int b = 0; b < 4; ++b)
+            if (effective(1u << b)) screen |= 1 << b;
+        ApplyAnswerInputs(screen);
+    }
+}
+
+void tKelKernel::ApplyAnswerInputs(int inputs) {
+    TExerciseBaseClass* ex = Active();
+    if (!ex) return;
+    const uint32_t before = ex->WinState.ViewFlags;
+    if (auto* inst = dynamic_cast<tInstrumentExercise*>(ex)) {
+        uint32_t& f = inst->WinState.ViewFlags;
+        auto set = [&f](uint32_t bit, bool on) { f = on ? (f | bit) : (f & ~bit); };
+        set(view::kPiano, inputs & 0x02);
+        set(view::kGuitar, inputs & 0x04);
+        set(view::kStaff, inputs & 0x08);
+        // Interval comparison answers with its own buttons A and B.
+        if (ActiveExercise != 3) set(view::kAnswerButtons, inputs & 0x01);
+        if (!(inputs & 0x01)) set(view::kShapeCorrect, false);
+        if (ActiveExercise == 10) set(view::kChordQuality, inputs & 0x06);
+        guitarOnly_ = (inputs & 0x04) && !(inputs & 0x02);
+        inst->AnswerInputs = static_cast<uint8_t>(inputs);
+    }
+    (void)before;
+    const uint32_t flags = ex->WinState.ViewFlags;
+    window_.ShowViews(flags & window_.ShownViewFlags(), ex->WinState.AnswerButtonCount);
+    window_.Layout(ex->WinState, family::Pitch(ActiveExercise));
+    window_.ShowViews(flags, ex->WinState.AnswerButtonCount);
+    if (ex->ActiveState == kRunning && window_.LayoutTooSmall()) window_.ShowTip(8);
+}
+
+// ---- rights, options of lessons ----
+
+void tKelKernel::ApplyUserRights() {
+    // Every user has the same rights.
+    MayEditSetups = MayOpenTutor = MaySaveSetupData = MayChangeSettings = MayViewResults =
+        TutorVisible = MayImportExport = true;
+    IsTeacher = MayEditTutor = false;
+    ExerciseWindow& w = window_;
+    w.SetActionEnabled(ActionId::Action_LoadExSetup, MayEditSetups);
+    w.SetActionEnabled(ActionId::Action_SaveAsExSetup, MayEditSetups);
+    w.SetActionEnabled(ActionId::Action_SaveExSetup, MayEditSetups && SetupModified);
+    w.SetActionVisible(ActionId::Action_Tutor, TutorVisible);
+    w.SetActionEnabled(ActionId::Action_Tutor, TutorVisible && ActiveExercise > 0);
+    w.SetActionVisible(ActionId::Action_TutorEdit, MayEditTutor);
+    w.SetActionEnabled(ActionId::Action_Tutor_Open, MayOpenTutor);
+    w.SetActionEnabled(ActionId::Menub_Import, MayImportExport);
+    w.SetActionEnabled(ActionId::Menub_Export, MayImportExport);
+    w.SetActionVisible(ActionId::Action_UsersStatistics, IsTeacher);
+    w.SetActionVisible(ActionId::Menub_UserMaintenance, IsTeacher);
+    w.SetActionEnabled(ActionId::Action_Results, MayViewResults);
+    w.SetActionEnabled(ActionId::Menub_Programsettings, MayChangeSettings);
+    w.SetActionVisible(ActionId::Action_LoginUserInfo, MayChangeSettings);
+    StartupDone = true;
+}
+
+void tKelKernel::SetExerciseOption(uint32_t exerciseMask, int value) {
+    for (int n = 1; n <= kExerciseCount; ++n) {
+        TExerciseBaseClass* ex = Exercise(n);
+        if (!ex || !(exerciseMask & (1u << (n - 1)))) continue;
+        ex->LessonValue = value;
+        ex->ApplySetup();
+    }
+}
+
+// ---- around dialogs ----
+
+void tKelKernel::SuspendExercise(TSuspendRecord& r) {
+    r = {};
+    TExerciseBaseClass* ex = Active();
+    if (!ex) return;
+    if (window_.ActionEnabled(ActionId::Action_ExCtrl_Stop))
+        ExecuteAction(ActionId::Action_ExCtrl_Stop);
+    r.autoNewRan = window_.TimerRunning(TimerId::AutoNewQuestTimer);
+    window_.StopTimer(TimerId::AutoNewQuestTimer);
+    if (!TutorModeOn) {
+        window_.StopTimer(TimerId::AutoRepeatQuestionTimer);
+        window_.StopTimer(TimerId::QuestionTimeLimitTimer);
+    }
+    r.micTarget = MicTarget();
+    if (deps_.microphone) deps_.microphone->StopMicrophone();
+    window_.SetInputLevel(0);
+    r.midiTarget = midiIn_->Target();
+    midiIn_->StopMidiIn();
+    r.exercise = ActiveExercise;
+    r.timingRan = ex->TimingRuns();
+    if (r.timingRan) ex->StopTiming();
+    ex->ActiveState = kSuspended;
+    midiOut_->AllNotesOff();
+}
+
+void tKelKernel::ResumeExercise(const TSuspendRecord& r) {
+    TExerciseBaseClass* ex = Exercise(r.exercise);
+    if (!ex || r.exercise != ActiveExercise) return;
+    if (r.autoNewRan) window_.StartTimer(TimerId::AutoNewQuestTimer);
+    const uint32_t options = ex->AllowedOptions | ex->ForcedOptions;
+    if (r.micTarget > 0 && (options & opt::kMicrophone) && deps_.microphone)
+        deps_.microphone->StartMicrophone(r.micTarget);
+    if (r.midiTarget > 0 && (options & opt::kMidiIn)) midiIn_->StartMidiIn(r.midiTarget);
+    ex->ActiveState = kRunning;
+    if (r.timingRan) ex->StartTiming();
+    window_.RepaintDisplays();
+}
+
+// ---- playback events ----
+
+void tKelKernel::HandleExerciseCallback(int number, int32_t value) {
+    if (number >= 1 && number <= kExerciseCount) {
+        TExerciseBaseClass* ex = Exercise(number);
+        if (number == ActiveExercise && ex) {
+            ex->PlaybackEvent(value);
+        } else {
+            ShowErrorBox(std::string(kCallbackErrorText) + std::to_string(number) +
+                         "  value=" + std::to_string(value));
+        }
+    } else if (number == 255) {
+        window_.ShowBeat(value & 15, value >> 8);
+    }
+    // 254 belongs to the settings dialog's test playback.
+}
+
+// ---- closing ----
+
+bool tKelKernel::CanClose() {
+    try {
+        if (!Switching) {
+            uint32_t marked = 0;
+            if (ExercisesWithAnswers(0xFFF, RecordingThreshold(), marked)) {
+                bool store = TutorModeOn;
+                if (!TutorModeOn) {
+                    const MsgResult r = ShowMessageBox(InterfaceText(5008), InterfaceText(98), {},
+                                                       MsgButtons::YesNoCancel, MsgIcon::Question);
+                    if (r == MsgResult::Cancel) return false;
+                    store = r == MsgResult::Yes;
+                }
+                if (store) {
+                    StoreResults(marked, TutorModeOn, false);
+                    for (auto& e : Exercises)
+                        if (e) e->Reset(true);
+                }
+            }
+        }
+        if (!ConfirmSetupSaved()) return false;
+        if (deps_.store && deps_.store->CurrentUser()) {
+            TFileUserV5& user = deps_.store->CurrentUser()->Record();
+            if (!IsAutosave()) user.SetLastSetupPath(SetupFileName.substr(0, 255));
+            deps_.store->SaveUser(user, true);
+            if (MayChangeSettings) settings_.Save(deps_.store->DataFolder(), user.Id());
+        }
+        window_.StopTimer(TimerId::Timer_Stopwatch);
+    } catch (const std::exception&) {
+        // The program can always close.
+    }
+    return true;
+}
+
+void tKelKernel::SetWindowCaption(const std::string& text) {
+    window_.SetMainCaption(std::string(kAppTitle) + " - " + text);
+}
+
+}  // namespace vl

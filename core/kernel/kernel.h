@@ -1,0 +1,256 @@
+// tKelKernel: the one object that owns the exercises and sits between the windows and
+// everything else. Every exercise selection, control command, MIDI-input message, microphone
+// event and playback event is routed through it to the active exercise.
+//
+// Ownership: the kernel owns the exercise objects (slots 1, 2, 3; slot 5 stays empty until
+// rhythm reading comes), the UI event queue, the MIDI player, TMidiOut and TMidiIn, the
+// exercises' player, the working catalogue, the current setup and the twelve pending results.
+// It uses, but does not own: the exercise window, the MIDI device systems, the clock and random
+// source, the settings record, the user store, the tutor course, the microphone and the lesson
+// flow (all given in KernelDeps; the optional ones may be null).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "base/random.h"
+#include "core/kernel/kernel_ports.h"
+#include "core/kernel/midi_exercise_player.h"
+#include "exercises/base/exercise_base.h"
+#include "exercises/base/exercise_host.h"
+#include "music/chord_data.h"
+#include "settings/settings_file.h"
+#include "setup/setup_file.h"
+#include "setup/setup_record.h"
+#include "sound/midi_in.h"
+#include "sound/midi_out.h"
+#include "sound/player.h"
+#include "sound/ui_event_queue.h"
+#include "store/results_file.h"
+
+namespace vl {
+
+class UserStore;
+class TutorCourse;
+
+// What the kernel is built on.
+struct KernelDeps {
+    ExerciseWindow* window = nullptr;
+    MidiOutSystem* midiOut = nullptr;
+    MidiInSystem* midiIn = nullptr;
+    Clock* clock = nullptr;               // DefaultClock() when null
+    RandomSource* random = nullptr;       // DefaultRandom() when null
+    ProgramSettings* settings = nullptr;  // CurrentSettings() when null
+    MidiBufferPlayer::Options playerOptions{};
+    // The program runs the player on a thread of its own; tests and the tool call
+    // ServicePlayer with their clock instead.
+    bool playerThread = true;
+    UserStore* store = nullptr;
+    TutorCourse* tutor = nullptr;
+    TutorFlow* tutorFlow = nullptr;
+    MicrophoneControl* microphone = nullptr;
+    // The user's own folder (the autosave setup) and the common folder ("$$COMMON$$" names).
+    std::filesystem::path personalFolder;
+    std::filesystem::path commonFolder;
+    bool firstRun = false;
+};
+
+// What SuspendExercise records and ResumeExercise restores.
+struct TSuspendRecord {
+    bool autoNewRan = false;
+    bool timingRan = false;
+    int32_t micTarget = 0;
+    int32_t midiTarget = 0;
+    int32_t exercise = 0;
+};
+
+inline constexpr const char* kAutosaveName = "CustomAutosave.kel";
+inline constexpr const char* kCallbackErrorText = "Error: callback to a non-active exercise:";
+
+class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
+  public:
+    explicit tKelKernel(const KernelDeps& deps);
+    ~tKelKernel() override;
+    tKelKernel(const tKelKernel&) = delete;
+    tKelKernel& operator=(const tKelKernel&) = delete;
+
+    // ---- fields ----
+    std::array<std::unique_ptr<TExerciseBaseClass>, kExerciseCount + 1> Exercises;  // 1..12
+    int32_t ActiveExercise = -1;
+    bool TutorModeOn = false;
+    bool Switching = false;
+    bool RestoreTutor = true;
+    int32_t SelectCount = 0;
+    bool SettingsDialogOpen = false;
+    bool SetupDataChanged = false;
+    bool SetupModified = false;
+    bool SetupLoaded = false;
+    std::string SetupFileName;
+    bool StartupDone = false;
+    bool MayEditSetups = false, MayOpenTutor = false, MaySaveSetupData = false,
+         MayChangeSettings = false, MayViewResults = false, IsTeacher = false, TutorVisible = false,
+         MayEditTutor = false, MayImportExport = false;
+    uint8_t TimeLimitSeconds_ = 0;
+    bool LessonEnding = false;
+
+    // ---- start-up ----
+    // Creates the exercise objects and puts them into their slots (start-up steps 1 and 3).
+    void CreateExercises();
+    // Opens the MIDI output (by name; empty: the first device) and reads the MIDI inputs.
+    bool OpenMidiOutput(const std::string& deviceName = {});
+
+    // ---- exercise selection and options ----
+    void SelectExercise(int n);
+    void ApplyExerciseOptions();
+    void ApplyUserRights();
+    void SetExerciseOption(uint32_t exerciseMask, int value);
+    void SuspendExercise(TSuspendRecord& record);
+    void ResumeExercise(const TSuspendRecord& record);
+    void HandleExerciseCallback(int number, int32_t value);
+    bool CanClose();
+    void SetWindowCaption(const std::string& text);
+    void SetTutorMode(bool on) { TutorModeOn = on; }
+
+    // ---- input routing ----
+    void HandleMidiIn(uint32_t message);
+    // The microphone's results, already decoded: a detected note (0 none) with its deviation
+    // in cents, a clap at its moment in milliseconds, an input level.
+    void HandleMicPitch(int note, int deviation, double frequency);
+    void HandleMicClap(int64_t value);
+    void HandleMicLevel(int level);
+    // An event of the UI event queue (player marks, MIDI input, device reports).
+    void HandleUiEvent(const UiEvent& event);
+    // Hands every waiting event of the queue to HandleUiEvent; returns how many.
+    size_t DrainEvents();
+
+    // ---- setups ----
+    bool ConfirmSetupSaved();
+    bool LoadExerciseSetup(const std::string& name, bool silent);
+    bool SaveExerciseSetup(const std::string& name, bool showSavedNote);
+    static bool SetupsDiffer(const tExSetupV5& a, const tExSetupV5& b) { return !(a == b); }
+    // The display name of the current setup: the autosave's text, or the file name.
+    std::string SetupDisplayName() const;
+    bool IsAutosave() const;
+    // The setup was changed in the setup dialog.
+    void SetupChanged(const tExSetupV5& edited);
+    void SetCurrentSetup(const tExSetupV5& setup) { setup_ = setup; }
+
+    // ---- results ----
+    int RecordingThreshold() const { return TutorModeOn ? 1 : 5; }
+    // Marks (bit n - 1) the exercises of the mask with at least `minimum` answered questions.
+    bool ExercisesWithAnswers(uint32_t mask, int minimum, uint32_t& out) const;
+    void StoreResults(uint32_t mask, bool tutor, bool preview);
+    // The result block StoreResults makes of an exercise (without storing it).
+    bool BuildResult(int exercise, bool tutor, TFileResultHeaderV5& header,
+                     std::vector<TFileResultExtV5>& details, int* weight = nullptr) const;
+    const TResultInfo& PendingResult(int exercise) const { return pending_[exercise - 1u]; }
+
+    // ---- settings and tempo ----
+    void LoadProgramSettings(bool defaultsOnly);
+    void ApplyTempo();
+    void SetTempo(int source, int tempo);
+    void UpdateNoteTools() override;
+
+    // ---- the objects ----
+    TExerciseBaseClass* Exercise(int n) const {
+        return n >= 1 && n <= kExerciseCount ? Exercises[static_cast<size_t>(n)].get() : nullptr;
+    }
+    TExerciseBaseClass* Active() const { return Exercise(ActiveExercise); }
+    UiEventQueue& Events() { return events_; }
+    MidiBufferPlayer& MidiPlayer() { return *player_; }
+    TMidiOut& MidiOut() { return *midiOut_; }
+    TMidiIn& MidiIn() { return *midiIn_; }
+    tChordData& WorkingCatalog() { return catalog_; }
+    tExSetupV5& CurrentSetup() { return setup_; }
+    // Runs the player on the given moment (without a player thread); returns its next moment.
+    int64_t ServicePlayer(int64_t nowNs) { return player_->Service(nowNs); }
+    int MicTarget() const;
+    bool MidiAnswerOn() const;
+
+    // ---- ExerciseHost ----
+    ExerciseWindow& Window() override { return window_; }
+    ExercisePlayer& Player() override { return *exercisePlayer_; }
+    RandomSource& Random() override { return random_; }
+    TDateTime Now() override { return clock_.Now(); }
+    const tChordData& Catalog() const override { return catalog_; }
+    const tExSetupV5& Setup() const override { return setup_; }
+    TSettingsRecord& Settings() override { return settings_.record; }
+    int ActiveExerciseNumber() const override { return ActiveExercise; }
+    bool TutorMode() const override { return TutorModeOn; }
+    int TimeLimitSeconds() const override { return TimeLimitSeconds_; }
+    int NoteIdentificationMode() const override { return noteIdMode_; }
+    bool GuitarOnly() const override { return guitarOnly_; }
+    int HeldMidiKeys() const override { return midiIn_->HeldCount(); }
+    void ClearHeldMidiKeys() override { midiIn_->ClearHeldKeys(); }
+    void UpdateTimeInfo() override;
+    void UpdateExerciseTime() override;
+    void StartButtonFlash(int countdown) override;
+    void StartTimeLimit() override;
+    void StartInsertion() override;
+    void ExecuteAction(ActionId id) override;
+    void RefreshLessonInfo() override;
+    bool CheckLessonEnd(int exercise) override;
+
+    // ---- ExerciseWindowInput ----
+    void ActionExecuted(ActionId id) override;
+    void TimerFired(TimerId id) override;
+    void SpinChanged(SpinId id, int value) override;
+    void AnswerButtonClicked(int tag, bool listen) override;
+    void ButtonABClicked(int which) override;
+    void PointerInput(DisplayId display, int kind, const tToneDef& tone, bool rightButton) override;
+    bool KeyPressed(int key, bool ctrl) override;
+    void AddIntervalClicked(int steps) override;
+
+    // The answer inputs of the four screen inputs (bit 0 buttons .. bit 3 staff).
+    void ApplyAnswerInputs(int inputs);
+    int TimeLimitCountdown() const { return timeLimitCountdown_; }
+    int FlashCountdown() const { return flashCountdown_; }
+
+  private:
+    void SetFamilyItems(int n);
+    void ControlAction(int tag);
+    void ScreenInputChanged();
+    void MidiInputToggled(int tag, bool fromUser);
+    void MicrophoneToggled(bool fromUser);
+    void ResetResults();
+    void FlashTick();
+    void TimeLimitTick();
+    void AutoRepeatTick();
+    void AutoInsertTick();
+    bool RemoteCommand(uint32_t message, bool switchedOn);
+    void StopExerciseTimers();
+    TSettingsRecord& S() { return settings_.record; }
+    uint8_t SB(size_t offset) const { return settings_.record.b[offset]; }
+    void SetSB(size_t offset, uint8_t v) { settings_.record.b[offset] = v; }
+
+    ExerciseWindow& window_;
+    Clock& clock_;
+    RandomSource& random_;
+    ProgramSettings& settings_;
+    KernelDeps deps_;
+
+    UiEventQueue events_;
+    std::unique_ptr<MidiBufferPlayer> player_;
+    std::unique_ptr<TMidiOut> midiOut_;
+    std::unique_ptr<TMidiIn> midiIn_;
+    std::unique_ptr<MidiExercisePlayer> exercisePlayer_;
+
+    tChordData catalog_;
+    tExSetupV5 setup_;
+    std::array<TResultInfo, kExerciseCount> pending_{};
+    int composedTextsId_ = -1;
+
+    int noteIdMode_ = 0;
+    bool guitarOnly_ = false;
+    bool micOn_ = false;  // the user's microphone switch
+    int timeLimitCountdown_ = 0;
+    int flashCountdown_ = 0;
+    int insertTicks_ = 0;
+};
+
+}  // namespace vl

@@ -1,0 +1,691 @@
+// The kernel's routing of input: the exercise window's actions, timers and pointer, MIDI input
+// with its transposition and remote control, the microphone, and the player's marks.
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <optional>
+
+#include "base/messages.h"
+#include "base/texts.h"
+#include "core/kernel/kernel.h"
+#include "exercises/base/exercise_texts.h"
+#include "music/names.h"
+
+namespace vl {
+
+namespace {
+bool ToneAnswerSlot(int n) {
+    return family::ToneAnswer(n);
+}
+}  // namespace
+
+// ---- kernel services of the exercises ----
+
+int tKelKernel::MicTarget() const {
+    return deps_.microphone ? deps_.microphone->MicUser() : 0;
+}
+
+bool tKelKernel::MidiAnswerOn() const {
+    return window_.ActionChecked(ActionId::Action_AnswerInput_MidiIn);
+}
+
+void tKelKernel::ExecuteAction(ActionId id) {
+    if (!window_.ActionEnabled(id)) return;
+    ActionExecuted(id);
+}
+
+void tKelKernel::StartButtonFlash(int countdown) {
+    flashCountdown_ = countdown;
+    window_.StartTimer(TimerId::Timer_ButtonFlash);
+}
+
+void tKelKernel::StartTimeLimit() {
+    timeLimitCountdown_ = TimeLimitSeconds_;
+    window_.StartTimer(TimerId::QuestionTimeLimitTimer);
+    UpdateTimeInfo();
+}
+
+void tKelKernel::StartInsertion() {
+    insertTicks_ = 0;
+    window_.StartTimer(TimerId::AutoInsertTimer);
+}
+
+void tKelKernel::RefreshLessonInfo() {
+    if (deps_.tutorFlow) deps_.tutorFlow->RefreshLessonInfo();
+}
+
+bool tKelKernel::CheckLessonEnd(int exercise) {
+    return TutorModeOn && deps_.tutorFlow && deps_.tutorFlow->CheckLessonEnd(exercise);
+}
+
+void tKelKernel::UpdateTimeInfo() {
+    TExerciseBaseClass* ex = Active();
+    if (!ex) return;
+    std::string text1, text2;
+    const int n = ActiveExercise;
+    if (family::Replay(n) && n != 4 && ex->PlayLimit > 0) {
+        const std::string name =
+            ex->PlayLimit == 1 ? InterfaceText(txt::kPlayLimitOnce)
+                               : FormatText(InterfaceText(txt::kPlayLimitTimes), {ex->PlayLimit});
+        text1 = FormatText(InterfaceText(txt::kPlayLimitInfo), {name});
+    }
+    if (ex->TimeLimitOn) {
+        const int seconds = window_.TimerRunning(TimerId::QuestionTimeLimitTimer)
+                                ? timeLimitCountdown_
+                                : TimeLimitSeconds_;
+        std::string t = FormatText(InterfaceText(txt::kTimeLimitInfo), {seconds});
+        (text1.empty() ? text1 : text2) = t;
+    }
+    window_.SetLabel(LabelId::Label_TimeInfo1, text1);
+    window_.SetLabel(LabelId::Label_TimeInfo2, text2);
+}
+
+void tKelKernel::UpdateExerciseTime() {
+    TExerciseBaseClass* ex = Active();
+    if (!ex) return;
+    TDateTime total = ex->TotalTime;
+    if (ex->TimingStart != 0) {
+        const TDateTime d = clock_.Now() - ex->TimingStart;
+        if (d > 0 && d < 1) total += d;
+    }
+    const long seconds = std::lround(total * 86400.0);
+    std::string text;
+    if (seconds < 60) {
+        text = FormatText(InterfaceText(txt::kSecondsFormat), {seconds});
+    } else {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%ld:%02ld", seconds / 3600, seconds / 60 % 60);
+        text = buf;
+    }
+    window_.SetLabel(LabelId::Label_ExerciseTime, text);
+}
+
+void tKelKernel::UpdateNoteTools() {
+    const int n = ActiveExercise;
+    const bool noteInput = family::NoteInput(n) && n != 11;
+    window_.ShowToolWindow(7, noteInput);
+    window_.SetActionEnabled(ActionId::Menu_Notation, noteInput);
+    TExerciseBaseClass* ex = Active();
+    if (!noteInput || !ex) return;
+    const uint8_t allowed = ex->NoteToolsAllowed;
+    ex->NoteToolsEnabled = allowed;
+    for (int tool = 0; tool <= 6; ++tool)
+        window_.SetActionEnabled(
+            static_cast<ActionId>(static_cast<int>(ActionId::Action_Note_Rubber) + tool),
+            (allowed >> tool) & 1);
+    for (ActionId a : {ActionId::Action_Note_Doubleflat, ActionId::Action_Note_Flat,
+                       ActionId::Action_Note_Natural, ActionId::Action_Note_Sharp,
+                       ActionId::Action_Note_Doublesharp})
+        window_.SetActionEnabled(a, family::ToneAnswer(n));
+}
+
+// ---- the window's actions ----
+
+void tKelKernel::ControlAction(int tag) {
+    TExerciseBaseClass* ex = Active();
+    if (!ex) return;
+    switch (tag) {
+        case 0:
+            ex->NewQuestion();
+            break;
+        case 1:
+            ex->PlayQuestion();
+            break;
+        case 2:
+            ex->Button3();
+            break;
+        case 3:
+            ex->Button4();
+            break;
+        case 4:
+            ex->Stop(true, true);
+            break;
+        case 5:
+            ex->Undo();
+            break;
+    }
+}
+
+void tKelKernel::ScreenInputChanged() {
+    int set = 0;
+    if (window_.ActionChecked(ActionId::Action_AnswerInput_Buttons)) set |= 1;
+    if (window_.ActionChecked(ActionId::Action_AnswerInput_Piano)) set |= 2;
+    if (window_.ActionChecked(ActionId::Action_AnswerInput_Guitar)) set |= 4;
+    if (window_.ActionChecked(ActionId::Action_AnswerInput_Staff)) set |= 8;
+    if (ActiveExercise >= 1)
+        SetSB(so::kAnswerInput + static_cast<size_t>(ActiveExercise) - 1,
+              static_cast<uint8_t>(set));
+    if (Active()) ApplyAnswerInputs(set);
+}
+
+void tKelKernel::MidiInputToggled(int tag, bool fromUser) {
+    if (fromUser && tag == 1) {
+        const bool on = !SB(so::kMidiAnswerInput);
+        SetSB(so::kMidiAnswerInput, on);
+        window_.SetActionChecked(ActionId::Action_AnswerInput_MidiIn, on);
+    } else if (fromUser && tag == 2) {
+        const bool on = !SB(so::kMidiRemoteOn);
+        SetSB(so::kMidiRemoteOn, on);
+        window_.SetActionChecked(ActionId::Action_MIDIremote, on);
+    }
+    if (window_.ActionChecked(ActionId::Action_AnswerInput_MidiIn) ||
+        window_.ActionChecked(ActionId::Action_MIDIremote)) {
+        window_.SetMidiInLamp(MidiInLamp::Green);
+        midiIn_->StartMidiIn(ActiveExercise);
+    } else {
+        midiIn_->StopMidiIn();
+        window_.SetMidiInLamp(MidiInLamp::Hidden);
+    }
+}
+
+void tKelKernel::MicrophoneToggled(bool fromUser) {
+    const bool on = window_.ActionChecked(ActionId::Action_AnswerInput_Microphone);
+    if (fromUser) micOn_ = on;
+    if (on) {
+        if (!deps_.microphone || !deps_.microphone->StartMicrophone(ActiveExercise)) {
+            // The exercise goes on with its other inputs.
+            window_.SetActionChecked(ActionId::Action_AnswerInput_Microphone, false);
+            if (fromUser) micOn_ = false;
+            return;
+        }
+        if (family::PitchMeter(ActiveExercise)) window_.ShowToolWindow(2, true);
+    } else {
+        const int target = MicTarget();
+        if ((target == 1 || target == 2) && Exercise(target)) Exercise(target)->SungTone(0);
+        if (deps_.microphone) deps_.microphone->StopMicrophone();
+        window_.SetInputLevel(0);
+        window_.ShowToolWindow(2, false);
+    }
+}
+
+void tKelKernel::ResetResults() {
+    TExerciseBaseClass* ex = Active();
+    if (!ex) return;
+    if (ex->QuestionCount >= 1) {
+        bool store = TutorModeOn;
+        if (!TutorModeOn) {
+            const MsgResult r = ShowMessageBox(InterfaceText(5008), InterfaceText(98), {},
+                                               MsgButtons::YesNoCancel, MsgIcon::Question);
+            if (r == MsgResult::Cancel) return;
+            store = r == MsgResult::Yes;
+        }
+        if (store) StoreResults(1u << (ActiveExercise - 1), TutorModeOn, false);
+    }
+    ex->Reset(true);
+    if (TutorModeOn && deps_.tutorFlow) {
+        deps_.tutorFlow->SwitchTutor(true, true);
+        deps_.tutorFlow->RefreshLessonInfo();
+    }
+}
+
+void tKelKernel::ActionExecuted(ActionId id) {
+    const int idx = static_cast<int>(id);
+    TExerciseBaseClass* ex = Active();
+    ExerciseWindow& w = window_;
+    if (idx >= static_cast<int>(ActionId::Action_Overview) &&
+        idx <= static_cast<int>(ActionId::Action_Ex12_IntvSing)) {
+        if (!Switching) SelectExercise(idx - static_cast<int>(ActionId::Action_Overview));
+        return;
+    }
+    if (idx >= static_cast<int>(ActionId::Action_ExCtrl_NewQuestion) &&
+        idx <= static_cast<int>(ActionId::Action_ExCtrl_Undo)) {
+        ControlAction(idx - static_cast<int>(ActionId::Action_ExCtrl_NewQuestion));
+        return;
+    }
+    if (idx >= static_cast<int>(ActionId::Action_Clef_Double) &&
+        idx <= static_cast<int>(ActionId::Action_Clef_Text)) {
+        const int group = ClefGroup(ActiveExercise);
+        if (group == 0) return;
+        SetSB(so::kClefChoice + static_cast<size_t>(group) - 1,
+              static_cast<uint8_t>(idx - static_cast<int>(ActionId::Action_Clef_Double) + 1));
+        w.SetActionChecked(id, true);
+        w.RepaintDisplays();
+        return;
+    }
+    if (idx >= static_cast<int>(ActionId::Menub_AnswerTimeLimit_0) &&
+        idx < static_cast<int>(ActionId::Menub_AnswerTimeLimit_0) + kTimeLimitItems) {
+        const int seconds =
+            kTimeLimitSeconds[idx - static_cast<int>(ActionId::Menub_AnswerTimeLimit_0)];
+        SetSB(so::kAnswerTimeLimit, static_cast<uint8_t>(seconds));
+        TimeLimitSeconds_ = static_cast<uint8_t>(seconds);
+        timeLimitCountdown_ = seconds;
+        if (ex) ex->TimeLimitOn = seconds > 0;
+        w.SetActionChecked(id, true);
+        UpdateTimeInfo();
+        return;
+    }
+    switch (id) {
+        case ActionId::Action_AnswerInput_Staff:
+        case ActionId::Action_AnswerInput_Buttons:
+        case ActionId::Action_AnswerInput_Piano:
+        case ActionId::Action_AnswerInput_Guitar:
+            ScreenInputChanged();
+            return;
+        case ActionId::Action_AnswerInput_MidiIn:
+            MidiInputToggled(1, true);
+            return;
+        case ActionId::Action_MIDIremote:
+            MidiInputToggled(2, true);
+            return;
+        case ActionId::Action_AnswerInput_Microphone:
+            MicrophoneToggled(true);
+            return;
+        case ActionId::Action_Playstyle_Up:
+        case ActionId::Action_Playstyle_Down:
+        case ActionId::Action_Playstyle_Harm:
+            w.SetActionChecked(id, true);
+            if (ex && family::Pitch(ActiveExercise))
+                ex->SetPlayStyle(id == ActionId::Action_Playstyle_Up     ? psArpUpHeld
+                                 : id == ActionId::Action_Playstyle_Down ? psArpDownHeld
+                                                                         : psSimultaneous);
+            return;
+        case ActionId::Menub_PlayToneOnClick:
+        case ActionId::Menub_ShowFirstTone:
+        case ActionId::Menub_ShowKeySignature:
+        case ActionId::Menub_Showkeyname: {
+            const size_t offset = id == ActionId::Menub_PlayToneOnClick    ? so::kPlayToneOnClick
+                                  : id == ActionId::Menub_ShowFirstTone    ? so::kShowFirstTone
+                                  : id == ActionId::Menub_ShowKeySignature ? so::kShowKeySignature
+                                                                           : so::kShowKeyName;
+            const bool on = !w.ActionChecked(id);
+            SetSB(offset, on);
+            w.SetActionChecked(id, on);
+            if (ex) ex->RefreshAnswerState();
+            w.RepaintDisplays();
+            return;
+        }
+        case ActionId::Menub_AutoAnswer_Disabled:
+        case ActionId::Menub_AutoAnswer_ToneCount:
+        case ActionId::Menub_AutoAnswer_CorrectCount:
+            SetSB(
+                so::kAutoAnswerChoice,
+                static_cast<uint8_t>(idx - static_cast<int>(ActionId::Menub_AutoAnswer_Disabled)));
+            w.SetActionChecked(id, true);
+            if (ex) ex->RefreshAnswerState();
+            return;
+        case ActionId::Menub_Tonenaming_Standard:
+        case ActionId::Menub_Tonenaming_FixedDo:
+        case ActionId::Menub_Tonenaming_MovableDo: {
+            const int mode = idx - static_cast<int>(ActionId::Menub_Tonenaming_Standard);
+            SetSB(so::kToneNaming, static_cast<uint8_t>(mode));
+            SetToneNamingMode(mode);
+            w.SetActionChecked(id, true);
+            w.RepaintDisplays();
+            return;
+        }
+        case ActionId::Menub_NoteIDAbsolute:
+        case ActionId::Menub_NoteIDAnyoctave:
+        case ActionId::Menub_NoteIDRelative:
+            noteIdMode_ = idx - static_cast<int>(ActionId::Menub_NoteIDAbsolute);
+            if (ActiveExercise >= 1)
+                SetSB(so::kNoteIdentification + static_cast<size_t>(ActiveExercise) - 1,
+                      static_cast<uint8_t>(noteIdMode_));
+            w.SetActionChecked(id, true);
+            return;
+        case ActionId::Menub_PlayQuestionNoLimit:
+        case ActionId::Menub_PlayQuestionOnce:
+        case ActionId::Menub_PlayQuestion2times:
+        case ActionId::Menub_PlayQuestion3times: {
+            const int limit = idx - static_cast<int>(ActionId::Menub_PlayQuestionNoLimit);
+            SetSB(so::kPlayLimit, static_cast<uint8_t>(limit));
+            if (ex) ex->PlayLimit = static_cast<uint8_t>(limit);
+            w.SetActionChecked(id, true);
+            UpdateTimeInfo();
+            return;
+        }
+        case ActionId::Menub_AutoNew_Disabled:
+        case ActionId::Menub_AutoNew_IfCorrect:
+        case ActionId::Menub_AutoNew_Always: {
+            const int tag = idx - static_cast<int>(ActionId::Menub_AutoNew_Disabled);
+            SetSB(so::kAutoNewQuestion, tag != 0);
+            if (tag != 0) SetSB(so::kAutoNewOnlyIfCorrect, tag == 1);
+            w.SetActionChecked(id, true);
+            if (ex) {
+                ex->AutoNew = tag != 0;
+                ex->AutoNewIfCorrect = tag == 1;
+            }
+            if (tag == 0) w.StopTimer(TimerId::AutoNewQuestTimer);
+            return;
+        }
+        case ActionId::Menub_AutoReplayQuestion: {
+            const bool on = !w.ActionChecked(id);
+            SetSB(so::kAutoReplay, on);
+            w.SetActionChecked(id, on);
+            if (ex) ex->AutoReplay = on;
+            if (!on) w.StopTimer(TimerId::AutoRepeatQuestionTimer);
+            return;
+        }
+        case ActionId::Menu_PlayTonic:
+            if (ex && ToneAnswerSlot(ActiveExercise)) ex->PlayTonicNow();
+            return;
+        case ActionId::Action_ResetResults:
+            ResetResults();
+            return;
+        case ActionId::Action_SaveExSetup:
+            if (!IsAutosave()) SaveExerciseSetup(SetupFileName, true);
+            return;
+        case ActionId::Action_Tutor:
+            if (deps_.tutorFlow)
+                TutorModeOn = deps_.tutorFlow->SwitchTutor(w.ActionChecked(id), false);
+            else
+                w.SetActionChecked(id, false);
+            return;
+        default:
+            return;
+    }
+}
+
+void tKelKernel::SpinChanged(SpinId id, int value) {
+    switch (id) {
+        case SpinId::AutoNewDelay:
+            value = std::clamp(value, 0, 30);
+            SetSB(so::kAutoNewQuestionDelay, static_cast<uint8_t>(value));
+            window_.SetTimerInterval(TimerId::AutoNewQuestTimer, value * 1000 + 1);
+            break;
+        case SpinId::AutoReplayDelay:
+            value = std::clamp(value, 1, 30);
+            SetSB(so::kAutoReplayDelay, static_cast<uint8_t>(value));
+            window_.SetTimerInterval(TimerId::AutoRepeatQuestionTimer, value * 1000 + 1);
+            break;
+        case SpinId::TempoMenu:
+            SetTempo(1, value);
+            break;
+        case SpinId::TempoToolbar:
+            SetTempo(2, value);
+            break;
+    }
+}
+
+void tKelKernel::AnswerButtonClicked(int tag, bool listen) {
+    if (TExerciseBaseClass* ex = Active()) ex->AnswerButton(tag, listen);
+}
+
+void tKelKernel::ButtonABClicked(int which) {
+    if (TExerciseBaseClass* ex = Active()) ex->ButtonAB(which);
+}
+
+void tKelKernel::PointerInput(DisplayId display, int kind, const tToneDef& tone, bool rightButton) {
+    if (TExerciseBaseClass* ex = Active()) ex->PointerInput(display, kind, tone, rightButton);
+}
+
+void tKelKernel::AddIntervalClicked(int steps) {
+    const int n = ActiveExercise;
+    if (TExerciseBaseClass* ex = Active(); ex && (n == 1 || n == 2 || n == 7 || n == 8 || n == 9))
+        ex->AddInterval(steps);
+}
+
+bool tKelKernel::KeyPressed(int key, bool ctrl) {
+    TExerciseBaseClass* ex = Active();
+    if (key == keys::kEscape) {
+        if (ex && ToneAnswerSlot(ActiveExercise) && ex->InsertionPending())
+            ex->CancelInsertion();
+        else
+            SelectExercise(0);
+        return true;
+    }
+    if (!ex) return false;
+    if (ctrl && key == keys::kF5) {
+        if (window_.ActionEnabled(ActionId::Menub_AutoNew_Always)) {
+            const bool on = !ex->AutoNew;
+            ActionExecuted(on ? (SB(so::kAutoNewOnlyIfCorrect) ? ActionId::Menub_AutoNew_IfCorrect
+                                                               : ActionId::Menub_AutoNew_Always)
+                              : ActionId::Menub_AutoNew_Disabled);
+        }
+        return true;
+    }
+    return ToneAnswerSlot(ActiveExercise) && ex->KeyDown(key);
+}
+
+// ---- timers ----
+
+void tKelKernel::FlashTick() {
+    try {
+        const uint32_t shown = window_.ShownViewFlags();
+        std::optional<ShapeId> shape;
+        if (shown & view::kButtonsAB)
+            shape = window_.ShapeTag(ShapeId::ShapeA) == 1 ? ShapeId::ShapeA : ShapeId::ShapeB;
+        else if (shown & view::kAnswerButtons)
+            shape = ShapeId::Shape_correct;
+        if (!shape) {
+            window_.StopTimer(TimerId::Timer_ButtonFlash);
+            return;
+        }
+        window_.SetShapeVisible(*shape, !window_.ShapeVisible(*shape));
+        if (--flashCountdown_ <= 0) {
+            window_.StopTimer(TimerId::Timer_ButtonFlash);
+            window_.SetShapeVisible(*shape, true);
+        }
+    } catch (const std::exception&) {
+        // A failed flash is no reason to report anything.
+    }
+}
+
+void tKelKernel::TimeLimitTick() {
+    --timeLimitCountdown_;
+    if (timeLimitCountdown_ < 10 || timeLimitCountdown_ % 5 == 0) UpdateTimeInfo();
+    if (timeLimitCountdown_ > 0) return;
+    window_.StopTimer(TimerId::QuestionTimeLimitTimer);
+    TExerciseBaseClass* ex = Active();
+    if (!ex || ex->Answered) return;
+    ex->TimeOut();
+}
+
+void tKelKernel::AutoRepeatTick() {
+    TExerciseBaseClass* ex = Active();
+    const int n = ActiveExercise;
+    if (ex && ((n >= 1 && n <= 3) || n >= 6) && !ex->Answered &&
+        (ex->PlayLimit == 0 || ex->PlayCount < ex->PlayLimit))
+        ex->PlayQuestion();
+    else
+        window_.StopTimer(TimerId::AutoRepeatQuestionTimer);
+}
+
+void tKelKernel::AutoInsertTick() {
+    ++insertTicks_;
+    const int delay = S().get<uint16_t>(so::kAutoInsertTime);
+    if (insertTicks_ * window_.TimerInterval(TimerId::AutoInsertTimer) < delay) return;
+    window_.StopTimer(TimerId::AutoInsertTimer);
+    insertTicks_ = 0;
+    if (TExerciseBaseClass* ex = Active(); ex && ToneAnswerSlot(ActiveExercise))
+        ex->InsertPendingTone();
+}
+
+void tKelKernel::TimerFired(TimerId id) {
+    TExerciseBaseClass* ex = Active();
+    switch (id) {
+        case TimerId::Timer_ButtonFlash:
+            FlashTick();
+            break;
+        case TimerId::AutoInsertTimer:
+            AutoInsertTick();
+            break;
+        case TimerId::Timer_ClapAni:
+            if (auto* clap = dynamic_cast<tClapExercise*>(ex))
+                clap->ClapLampTimer();
+            else
+                window_.StopTimer(id);
+            break;
+        case TimerId::Timer_AutoRepeatQuestion:
+            if (ex) ex->AutoReplayStep();
+            break;
+        case TimerId::Timer_Stopwatch:
+            UpdateExerciseTime();
+            break;
+        case TimerId::Timer_FirstRunOnComputer:
+            window_.StopTimer(id);
+            window_.ShowTip(10);
+            break;
+        case TimerId::AutoNewQuestTimer:
+            if (LessonEnding || !ex)
+                window_.StopTimer(id);
+            else
+                ex->AutoNewQuestion();
+            break;
+        case TimerId::QuestionTimeLimitTimer:
+            TimeLimitTick();
+            break;
+        case TimerId::AutoRepeatQuestionTimer:
+            AutoRepeatTick();
+            break;
+        case TimerId::Timer_MIDIinLED:
+            window_.SetMidiInLamp(MidiInLamp::Green);
+            window_.StopTimer(id);
+            break;
+        case TimerId::Timer_PageScroller:
+        case TimerId::LightDisplaytime:
+        default:
+            window_.StopTimer(id);
+            break;
+    }
+}
+
+// ---- MIDI input ----
+
+bool tKelKernel::RemoteCommand(uint32_t message, bool switchedOn) {
+    const int status = MidiStatus(message);
+    const int type = status & 0xF0;
+    uint32_t cls;
+    switch (type) {
+        case 0x80:
+            cls = 0x100;
+            break;
+        case 0x90:
+            cls = 0x200;
+            break;
+        case 0xB0:
+            cls = switchedOn ? 0x1200 : 0x1100;
+            break;
+        case 0xC0:
+            cls = 0x2300;
+            break;
+        default:
+            return false;
+    }
+    const uint32_t key = (static_cast<uint32_t>(MidiData1(message)) << 16) |
+                         (static_cast<uint32_t>(MidiData2(message)) << 24) | cls |
+                         static_cast<uint32_t>(status & 0x0F);
+    for (int i = 0; i < 7; ++i) {
+        const uint32_t entry = S().get<uint32_t>(so::kMidiRemote + 4 * static_cast<size_t>(i));
+        if (!(entry & 0x20)) continue;
+        if ((entry & 0xFFF000) != (key & 0xFFF000)) continue;
+        if (!(entry & 0x10) && (entry & 0x0F) != (key & 0x0F)) continue;
+        // A match: only note-on, a controller switched on or a program change runs it.
+        if (key & 0x200) {
+            if (i <= 4) {
+                ExecuteAction(vl::ControlAction(i));
+            } else if (i == 5) {
+                if (TExerciseBaseClass* ex = Active()) ex->Undo();
+            } else if (TExerciseBaseClass* ex = Active(); ex && ToneAnswerSlot(ActiveExercise)) {
+                ex->InsertPendingTone();
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+void tKelKernel::HandleMidiIn(uint32_t message) {
+    int status = MidiStatus(message);
+    if (status < 0x80 || status > 0xEF) return;
+    int d1 = MidiData1(message), d2 = MidiData2(message);
+    bool switchedOn = false;
+    try {
+        if ((status & 0xF0) == 0x90 && d2 == 0) status = 0x80 | (status & 0x0F);
+        const int type = status & 0xF0;
+        if (type == 0x80 || type == 0x90) {
+            const int shift = S().get<int16_t>(so::kMidiInTransposition) -
+                              static_cast<int8_t>(SB(so::kTransposition));
+            d1 = std::clamp(d1 + shift, 0, 127);
+            if (type == 0x90)
+                midiIn_->HeldKeyDown(d1);
+            else
+                midiIn_->HeldKeyUp(d1);
+        } else if (type == 0xB0) {
+            switchedOn = midiIn_->ControllerChange(d1, d2);
+        }
+        message = PackMidi(status, d1, d2);
+    } catch (const std::exception& e) {
+        ShowErrorBox("Error converting MIDI in data", e.what());
+        return;
+    }
+    try {
+        const int target = midiIn_->Target();
+        if (target >= 1 && target <= kExerciseCount && target == ActiveExercise) {
+            const bool matched = SB(so::kMidiRemoteOn) != 0 && RemoteCommand(message, switchedOn);
+            if (!matched && MidiAnswerOn()) {
+                if (TExerciseBaseClass* ex = Active()) ex->MidiIn(message);
+            }
+        }
+    } catch (const std::exception& e) {
+        ShowErrorBox("Error using MIDI in data", e.what());
+    }
+    window_.SetMidiInLamp(MidiInLamp::Lime);
+    window_.StartTimer(TimerId::Timer_MIDIinLED);
+}
+
+// ---- the microphone ----
+
+void tKelKernel::HandleMicClap(int64_t value) {
+    try {
+        const int target = MicTarget();
+        if (target == 5)
+            if (auto* clap = dynamic_cast<tClapExercise*>(Exercise(5))) clap->Clap(true, value, 0);
+        if (target == 4 || target == 5) window_.StartTimer(TimerId::Timer_ClapAni);
+    } catch (const std::exception& e) {
+        ShowErrorBox("Error using Microphone claps", e.what());
+    }
+}
+
+void tKelKernel::HandleMicPitch(int note, int deviation, double frequency) {
+    (void)frequency;
+    try {
+        if (note > 9) {
+            const int shift = S().get<int16_t>(so::kMicTransposition) -
+                              static_cast<int8_t>(SB(so::kTransposition));
+            note = std::clamp(note + shift, 1, 127);
+        }
+        const int target = MicTarget();
+        if ((target == 1 || target == 2) && Exercise(target) && target == ActiveExercise)
+            Exercise(target)->SungTone(note);
+        if (target > 0) window_.ShowPitch(deviation, note);
+    } catch (const std::exception& e) {
+        ShowErrorBox("Error using Microphone pitches", e.what());
+    }
+}
+
+void tKelKernel::HandleMicLevel(int level) {
+    try {
+        const int target = MicTarget();
+        if (target > 0 && target != kMicOwnerWizardPitch && target != kMicOwnerWizardClaps)
+            window_.SetInputLevel(level);
+    } catch (const std::exception& e) {
+        ShowErrorBox("Error using Microphone peakmeter data", e.what());
+    }
+}
+
+// ---- the UI event queue ----
+
+void tKelKernel::HandleUiEvent(const UiEvent& event) {
+    try {
+        switch (event.type) {
+            case kEvPlayerSync:
+                HandleExerciseCallback(static_cast<int>(event.param2),
+                                       static_cast<int32_t>(event.param1));
+                break;
+            case kEvMidiInData:
+                HandleMidiIn(static_cast<uint32_t>(event.param1));
+                break;
+            default:
+                if (!midiOut_->HandleUiEvent(event)) midiIn_->HandleUiEvent(event);
+                break;
+        }
+    } catch (const std::exception& e) {
+        ShowErrorBox(e.what());
+    }
+}
+
+size_t tKelKernel::DrainEvents() {
+    return events_.Drain([this](const UiEvent& e) { HandleUiEvent(e); });
+}
+
+}  // namespace vl

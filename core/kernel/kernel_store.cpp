@@ -1,0 +1,268 @@
+// The kernel's services around files: exercise setups, storing runs as results, the settings
+// and the tempo.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "base/messages.h"
+#include "base/texts.h"
+#include "core/kernel/kernel.h"
+#include "exercises/tones/tones_exercise.h"
+#include "music/names.h"
+#include "store/highscore.h"
+#include "store/user_store.h"
+#include "tutor/tutor_course.h"
+
+namespace vl {
+
+namespace {
+constexpr int kSetupSaveText = 5019;        // save the changed setup?
+constexpr int kAutosaveDisplayText = 5264;  // the customized setup
+constexpr int kChangedText = 5108;          // "changed", after the setup's name
+constexpr int kStoreResultsText = 98;       // store the results?
+constexpr int kResultsCaptionText = 5008;
+}  // namespace
+
+// ---- setups ----
+
+bool tKelKernel::IsAutosave() const {
+    std::string trimmed = SetupFileName;
+    trimmed.erase(std::remove(trimmed.begin(), trimmed.end(), ' '), trimmed.end());
+    return trimmed.empty() || SetupFileName.find(kAutosaveName) != std::string::npos;
+}
+
+std::string tKelKernel::SetupDisplayName() const {
+    if (IsAutosave()) return InterfaceText(kAutosaveDisplayText);
+    return std::filesystem::path(SetupFileName).filename().string();
+}
+
+bool tKelKernel::ConfirmSetupSaved() {
+    if (!SetupModified) return true;
+    if (IsAutosave()) {
+        if (SetupFileName.find(kAutosaveName) == std::string::npos)
+            SetupFileName = (deps_.personalFolder / kAutosaveName).string();
+        SaveExerciseSetup(SetupFileName, false);
+        return true;
+    }
+    const MsgResult r =
+        ShowMessageBox(InterfaceText(kTextSetupCaption), InterfaceText(kSetupSaveText), {},
+                       MsgButtons::YesNoCancel, MsgIcon::Question);
+    if (r == MsgResult::Cancel) return false;
+    if (r == MsgResult::Yes)
+        SaveExerciseSetup(SetupFileName, true);
+    else
+        SetupModified = false;
+    return true;
+}
+
+bool tKelKernel::LoadExerciseSetup(const std::string& name, bool silent) {
+    if (!silent && !ConfirmSetupSaved()) return false;
+    SetupFileContext context;
+    context.commonFolder = deps_.commonFolder;
+    tExSetupV5 loaded;
+    const bool read = ReadSetupFile(name, silent, loaded, context);
+    if (read) {
+        uint32_t marked = 0;
+        if (ExercisesWithAnswers(0xFFF, RecordingThreshold(), marked)) {
+            const MsgResult r =
+                ShowMessageBox(InterfaceText(kResultsCaptionText), InterfaceText(kStoreResultsText),
+                               {}, MsgButtons::YesNo, MsgIcon::Question);
+            if (r == MsgResult::Yes) StoreResults(marked, TutorModeOn, false);
+        }
+        setup_ = loaded;
+        SetupFileName = name;
+    } else if (silent) {
+        SetupFileName.assign(1, ' ');
+        setup_ = DefaultSetup();
+    } else {
+        // The current setup stays as it was.
+        return false;
+    }
+    SetWindowCaption(SetupDisplayName());
+    if (deps_.store && deps_.store->CurrentUser())
+        deps_.store->CurrentUser()->Record().SetSetupOrigin(IsAutosave() ? 0 : 1);
+    for (auto& e : Exercises)
+        if (e) e->Reset(true);
+    SetExerciseOption(0xFFF, 0);
+    SetupModified = false;
+    window_.SetActionEnabled(ActionId::Action_SaveExSetup, false);
+    if (ActiveExercise > 0) ApplyExerciseOptions();
+    return read;
+}
+
+bool tKelKernel::SaveExerciseSetup(const std::string& name, bool showSavedNote) {
+    SetupFileContext context;
+    context.commonFolder = deps_.commonFolder;
+    std::string error;
+    if (!WriteSetupFile(name, setup_, false, context, &error)) {
+        ShowErrorBox("Error saving Exercise setup", error);
+        return false;
+    }
+    if (showSavedNote) window_.ShowTip(1);
+    SetupFileName = name;
+    SetupModified = false;
+    window_.SetActionEnabled(ActionId::Action_SaveExSetup, false);
+    SetWindowCaption(SetupDisplayName());
+    if (deps_.store && deps_.store->CurrentUser())
+        deps_.store->CurrentUser()->Record().SetSetupOrigin(IsAutosave() ? 0 : 1);
+    return true;
+}
+
+void tKelKernel::SetupChanged(const tExSetupV5& edited) {
+    if (!SetupsDiffer(edited, setup_)) return;
+    if (!SetupModified && !IsAutosave()) {
+        std::string caption = SetupDisplayName();
+        caption.append(" (").append(InterfaceText(kChangedText)).append(")");
+        SetWindowCaption(caption);
+    }
+    setup_ = edited;
+    SetupModified = true;
+    window_.SetActionEnabled(ActionId::Action_SaveExSetup, MayEditSetups);
+    for (auto& e : Exercises)
+        if (e) e->Reset(false);
+    SetExerciseOption(0xFFF, 0);
+    ApplyExerciseOptions();
+}
+
+// ---- results ----
+
+bool tKelKernel::ExercisesWithAnswers(uint32_t mask, int minimum, uint32_t& out) const {
+    out = 0;
+    for (int n = 1; n <= kExerciseCount; ++n) {
+        const TExerciseBaseClass* ex = Exercise(n);
+        if (ex && (mask & (1u << (n - 1))) && ex->QuestionCount >= minimum) out |= 1u << (n - 1);
+    }
+    return out != 0;
+}
+
+bool tKelKernel::BuildResult(int n, bool tutor, TFileResultHeaderV5& h,
+                             std::vector<TFileResultExtV5>& details, int* weight) const {
+    const TExerciseBaseClass* ex = Exercise(n);
+    if (!ex) return false;
+    h = TFileResultHeaderV5{};
+    details.clear();
+    const TUserInfo* user = deps_.store ? deps_.store->CurrentUser() : nullptr;
+    h.SetUserId(user ? user->Record().Id() : 0);
+    h.SetExercise(static_cast<uint16_t>(n));
+    h.SetStart(ex->StartTime);
+    h.SetDuration(ex->TotalTime);
+    h.SetAnswerTime(ex->AnswerTime);
+    if (weight) *weight = 0;
+    if (tutor && deps_.tutor && user) {
+        const TFileUserV5& u = user->Record();
+        h.SetCourseTitle(CutUtf8(deps_.tutor->Header().title, 51));
+        const int course = std::clamp(u.CurrentCourse(), 0, TFileUserV5::kCourses - 1);
+        const int lessonNo = u.LessonPointer(course, n);
+        h.SetLessonNumber(static_cast<uint16_t>(std::max(lessonNo, 0)));
+        if (const TTutorObject* lesson = deps_.tutor->Lesson(n, lessonNo)) {
+            h.SetLessonTitle(CutUtf8(lesson->title, 51));
+            h.SetLessonQuestions(lesson->questions);
+            if (weight) *weight = lesson->weight;
+        }
+    } else {
+        h.SetLessonTitle(CutUtf8(SetupDisplayName(), 51));
+    }
+    h.SetQuestions(static_cast<uint16_t>(ex->QuestionCount));
+    const int score = family::Percentage(n)   ? ex->Score
+                      : ex->QuestionCount > 0 ? ex->Score / ex->QuestionCount
+                                              : 0;
+    h.SetScore(static_cast<uint16_t>(score));
+    if (family::ItemStatistics(n)) {
+        if (const auto* tones = dynamic_cast<const tExTonesID*>(ex)) {
+            const int fixed = std::min(tones->FixedStatCount, kAnswerTypePairs);
+            for (int k = 1; k <= fixed; ++k) {
+                const TSessionRec& r = tones->ItemRecs[static_cast<size_t>(k)];
+                h.SetItem(k, r.Correct, r.Asked);
+            }
+            for (int k = fixed + 1; k <= kCatalogEntries; ++k) {
+                const TSessionRec& r = tones->ItemRecs[static_cast<size_t>(k)];
+                if (r.Asked == 0) continue;
+                std::string name = r.Name;
+                if (name.size() >= 52) name = StripSpaces(name);
+                details.push_back(TFileResultExtV5::Make(r.Correct, r.Asked, CutUtf8(name, 51)));
+            }
+        }
+    }
+    return true;
+}
+
+void tKelKernel::StoreResults(uint32_t mask, bool tutor, bool preview) {
+    for (int n = 1; n <= kExerciseCount; ++n) {
+        TExerciseBaseClass* ex = Exercise(n);
+        if (!ex || !(mask & (1u << (n - 1))) || ex->StartTime < 1.0) continue;
+        if (ex->TimingRuns()) ex->StopTiming();
+        TFileResultHeaderV5 header;
+        std::vector<TFileResultExtV5> details;
+        int weight = 0;
+        BuildResult(n, tutor, header, details, &weight);
+        if (preview) {
+            // Only the time of day: a value below 1.0 marks a previewed run.
+            header.SetStart(header.Start() - std::floor(header.Start()));
+            TResultInfo& p = pending_[static_cast<size_t>(n - 1)];
+            p.header = header;
+            p.details = details;
+            p.attempts = 0;
+            p.origin = 1;
+            continue;
+        }
+        if (!deps_.store || !deps_.store->CurrentUser()) continue;
+        deps_.store->AppendResultBlock(header, details);
+        if (tutor && deps_.tutor && deps_.tutor->Loaded()) {
+            const TFileUserV5& u = deps_.store->CurrentUser()->Record();
+            TutorCourse* course = deps_.tutor;
+            UpdateHighScore(
+                course->CourseFile(), [course] { return HighScoreCourseOf(course->CourseFile()); },
+                HighScoreUser{u.Id(), u.FullName(), deps_.store->ClassNameOf(u.ClassId())}, n,
+                HighScorePoints(n, header.Score(), header.Questions(), weight),
+                header.LessonNumber());
+        }
+    }
+}
+
+// ---- settings and tempo ----
+
+void tKelKernel::LoadProgramSettings(bool defaultsOnly) {
+    if (defaultsOnly) settings_.record = DefaultSettingsBlock();
+    const TSettingsRecord& s = settings_.record;
+    MidiOutConfig& c = midiOut_->Config();
+    auto sound = [&s](size_t offset) {
+        return tMidiSound{s.get<uint16_t>(offset), s.get<uint16_t>(offset + 2),
+                          s.get<uint16_t>(offset + 4), s.get<uint16_t>(offset + 6)};
+    };
+    c.piano = sound(so::kPianoSound);
+    c.guitar = sound(so::kGuitarSound);
+    c.metronome = sound(so::kMetronomeOtherBeats);
+    c.metronomeAccent = sound(so::kMetronomeFirstBeat);
+    c.guitarOctaveDown = s.b[so::kGuitarOctaveDown] != 0;
+    c.sendProgramChange = s.b[so::kSendProgramChanges] != 0;
+    c.syncDelayMs = s.SyncroDelay();
+    player_->SetMetronomeSound(s.b[so::kMetronomeSound] != 0);
+    player_->SetSyncDelay(c.syncDelayMs);
+    SetToneNamingMode(s.b[so::kToneNaming] <= 2 ? s.b[so::kToneNaming] : 0);
+    window_.SetActionChecked(ActionId::Action_Note_MouseAccidentals,
+                             s.b[so::kMouseAccidentals] != 0);
+    window_.SetActionChecked(ActionId::Action_MIDIremote, s.b[so::kMidiRemoteOn] != 0);
+    ApplyTempo();
+}
+
+void tKelKernel::ApplyTempo() {
+    const int n = ActiveExercise;
+    int tempo = S().Tempo();
+    if (family::OwnTempo(n)) tempo = setup_.RhythmEx(n).Speed();
+    if (tempo <= 0) tempo = kInitialTempo;
+    SetTempo(0, tempo);
+}
+
+void tKelKernel::SetTempo(int source, int tempo) {
+    tempo = std::clamp(tempo, 1, 1000);
+    if (source != 1) window_.SetSpinValue(SpinId::TempoMenu, tempo);
+    if (source != 2) window_.SetSpinValue(SpinId::TempoToolbar, tempo);
+    player_->SetTempo(tempo);
+    const int n = ActiveExercise;
+    if (!family::OwnTempo(n))
+        S().set<int16_t>(so::kTempo, static_cast<int16_t>(tempo));
+    else if (n == 5)
+        setup_.RhythmEx(5).SetSpeed(tempo);
+}
+
+}  // namespace vl
