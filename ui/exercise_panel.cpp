@@ -96,13 +96,22 @@ ExercisePanel::ExercisePanel(QWidget* parent) : QWidget(parent) {
     buttonA_ = MakeABButton("ButtonA", "A", this);
     buttonB_ = MakeABButton("ButtonB", "B", this);
 
-    staff_ = new PlaceholderDisplay("PaintBox_Staff", this);
-    staff2_ = new PlaceholderDisplay("PaintBox_Staff2", this);
+    staff_ = new SheetView(this);
+    staff_->setObjectName("PaintBox_Staff");
+    staff2_ = new StaffFrameView(this);
+    staff2_->setObjectName("PaintBox_Staff2");
     chordQuality_ = new PlaceholderDisplay("Panel_ChordQuality", this);
-    guitar_ = new PlaceholderDisplay("Paintbox_Guitar", this);
-    piano_ = new PlaceholderDisplay("PaintBox_Piano", this);
-    for (QWidget* w : {staff_, staff2_, chordQuality_, guitar_, piano_})
+    guitar_ = new GuitarView(this);
+    guitar_->setObjectName("Paintbox_Guitar");
+    piano_ = new PianoView(this);
+    piano_->setObjectName("PaintBox_Piano");
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{staff_, staff2_, chordQuality_, guitar_, piano_}) {
+        w->setAccessibleName(w->objectName());
         w->hide();
+    }
+    guitar_->setCursor(Qt::PointingHandCursor);
+    piano_->setCursor(Qt::PointingHandCursor);
 }
 
 AnswerButton* ExercisePanel::Answer(int tag) const {
@@ -152,6 +161,9 @@ PanelLayoutResult ExercisePanel::ApplyLayout(const tExWinState& state) {
     in.clapPadShown = state.ViewFlags & view::kClapPad;
     in.clapPadWidth = clapPad_->width();
     in.infoIconShown = info_->Icon() != 0;
+    in.staffTall = staff_->Sheet().IsGrand();
+    in.guitarStrings = guitar_->Geometry().Tuning().StringCount;
+    in.guitarBottomBorder = guitar_->Geometry().BottomEdgeBox.h;
     in.correctMarkButton = Shape(ShapeId::Shape_correct)->tag;
     in.wrongMarkButton = Shape(ShapeId::Shape_wrong)->tag;
     PanelLayoutResult r = LayoutExercisePanel(in);

@@ -14,6 +14,9 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include "display/guitar_view.h"
+#include "display/piano_view.h"
+#include "display/staff_view.h"
 #include "exercises/base/exercise_window.h"
 #include "ui/panel_layout.h"
 #include "ui/panel_widgets.h"
@@ -33,10 +36,10 @@ class ExercisePanel : public QWidget {
     QPushButton* ButtonAB(int which) const { return which == 0 ? buttonA_ : buttonB_; }
     HighlightShape* Shape(ShapeId id) const { return shapes_[size_t(id)]; }
 
-    QWidget* Staff() const { return staff_; }
-    QWidget* Staff2() const { return staff2_; }
-    QWidget* Guitar() const { return guitar_; }
-    QWidget* Piano() const { return piano_; }
+    SheetView* Staff() const { return staff_; }
+    StaffFrameView* Staff2() const { return staff2_; }
+    GuitarView* Guitar() const { return guitar_; }
+    PianoView* Piano() const { return piano_; }
     QWidget* ChordQuality() const { return chordQuality_; }
     QWidget* Bars() const { return bars_; }
     QToolButton* TipButton() const { return tip_; }
@@ -68,10 +71,10 @@ class ExercisePanel : public QWidget {
     QPushButton* buttonA_;
     QPushButton* buttonB_;
     std::array<HighlightShape*, kShapeCount> shapes_{};
-    QWidget* staff_;
-    QWidget* staff2_;
-    QWidget* guitar_;
-    QWidget* piano_;
+    SheetView* staff_;
+    StaffFrameView* staff2_;
+    GuitarView* guitar_;
+    PianoView* piano_;
     QWidget* chordQuality_;
     QWidget* bars_;
     QToolButton* tip_;

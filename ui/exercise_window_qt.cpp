@@ -132,7 +132,12 @@ void QtExerciseWindow::ApplyChecks(int group) {
 }
 
 void QtExerciseWindow::SetActionEnabled(ActionId id, bool enabled) {
-    Action(id)->setEnabled(enabled);
+    Action(id)->setEnabled(enabled && !unavailable_[size_t(id)]);
+}
+
+void QtExerciseWindow::SetUnavailable(ActionId id) {
+    unavailable_[size_t(id)] = true;
+    Action(id)->setEnabled(false);
 }
 
 bool QtExerciseWindow::ActionEnabled(ActionId id) const {
@@ -280,6 +285,7 @@ void QtExerciseWindow::WirePanel() {
             if (input_ && !closing_) input_->ButtonABClicked(which);
         });
     panel_->onResize = [this]() { Relayout(); };
+    WireDisplays();
     labels_[size_t(LabelId::Label_info2)] = panel_->Info2();
 }
 
@@ -350,7 +356,10 @@ void QtExerciseWindow::SetLabel(LabelId id, const std::string& text) {
         return;
     }
     if (QLabel* l = labels_[size_t(id)]) {
-        l->setText(Q(text));
+        // Captions of actions come with their mnemonic marks.
+        QString shown = Q(text);
+        shown.replace("&&", "\x01").remove('&').replace("\x01", "&");
+        l->setText(shown);
         if (!l->accessibleName().isEmpty() || id != LabelId::Label_ExerciseName)
             l->setAccessibleDescription(Q(text));
     }
@@ -372,7 +381,9 @@ void QtExerciseWindow::SetLabelVisible(LabelId id, bool visible) {
         panel_->Info()->Label()->setVisible(visible);
         return;
     }
-    if (QLabel* l = labels_[size_t(id)]) {
+    if (QAction* a = labelActions_[size_t(id)])
+        a->setVisible(visible);
+    else if (QLabel* l = labels_[size_t(id)]) {
         // Label_info2 follows the view flags; the others are shown as told.
         if (id != LabelId::Label_info2) l->setVisible(visible);
     }
@@ -382,8 +393,9 @@ bool QtExerciseWindow::LabelVisible(LabelId id) const {
     return labelVisible_[size_t(id)];
 }
 
-void QtExerciseWindow::BindLabel(LabelId id, QLabel* label) {
+void QtExerciseWindow::BindLabel(LabelId id, QLabel* label, QAction* toolbarItem) {
     labels_[size_t(id)] = label;
+    labelActions_[size_t(id)] = toolbarItem;
     label->setText(Q(labelTexts_[size_t(id)]));
 }
 
@@ -427,7 +439,9 @@ void QtExerciseWindow::ShowExerciseMenu(bool shown) {
 }
 
 void QtExerciseWindow::SetMainCaption(const std::string& caption) {
-    if (main_) main_->setWindowTitle(Q(caption));
+    QString shown = Q(caption);
+    shown.replace("&&", "\x01").remove('&').replace("\x01", "&");
+    if (main_) main_->setWindowTitle(shown);
 }
 
 void QtExerciseWindow::ShowToolWindow(int index, bool visible) {
@@ -465,34 +479,107 @@ void QtExerciseWindow::SetShapeColour(ShapeId id, uint32_t colour) {
 // ---- displays ---------------------------------------------------------------------------
 
 void QtExerciseWindow::ShowTones(DisplayId display, const DisplayContent& content) {
-    (void)display;
-    (void)content;
+    switch (display) {
+        case DisplayId::Staff: {
+            SheetView* staff = panel_->Staff();
+            staff->SetClefLayout(content.clefLayout);
+            staff->SetKey(content.keyFifths, content.keyMode);
+            staff->SetRange(content.rangeLow, content.rangeHigh);
+            staff->SetTones(content.tones);
+            break;
+        }
+        case DisplayId::Piano:
+            panel_->Piano()->SetOctaveShift(content.octaveShift);
+            panel_->Piano()->SetTones(content.tones);
+            break;
+        case DisplayId::Guitar: {
+            GuitarView* guitar = panel_->Guitar();
+            guitar->SetOctaveShift(content.octaveShift);
+            std::vector<tToneRec> tones(content.tones.begin(), content.tones.end());
+            for (tToneRec& t : tones)
+                if (t.guitarString == 0) AssignString(t, content.octaveShift);
+            guitar->SetTones(tones);
+            break;
+        }
+    }
 }
 
 void QtExerciseWindow::SetHoverTone(const tToneDef& tone, int source) {
-    (void)tone;
     (void)source;
+    panel_->Piano()->SetHoverPitch(tone.pitch);
+    panel_->Guitar()->SetHoverTone(tone);
+    if (tone.pitch != 0)
+        panel_->Staff()->SetEnteredNote(tone);
+    else
+        panel_->Staff()->SetEnteredNote(std::nullopt);
 }
 
 void QtExerciseWindow::RepaintDisplays() {
-    for (QWidget* w : {panel_->Staff(), panel_->Staff2(), panel_->Guitar(), panel_->Piano()})
-        w->update();
+    panel_->Staff()->Refresh();
+    panel_->Staff2()->Refresh();
+    panel_->Guitar()->Refresh();
+    panel_->Piano()->Refresh();
 }
 
 KeyRange QtExerciseWindow::InstrumentRange(DisplayId display) const {
-    return display == DisplayId::Guitar ? KeyRange{40, 88} : KeyRange{41, 95};
+    if (display == DisplayId::Guitar) {
+        const GuitarGeometry& g = panel_->Guitar()->Geometry();
+        return {g.FirstNote, g.LastNote};
+    }
+    const PianoGeometry& p = panel_->Piano()->Geometry();
+    return {p.FirstNote, p.LastNote};
 }
 
 int QtExerciseWindow::GuitarFirstNote() const {
-    return 40;
+    return panel_->Guitar()->Geometry().FirstNote;
 }
 
 void QtExerciseWindow::AssignGuitarStrings(std::span<tToneRec> tones) const {
-    (void)tones;
+    const GuitarGeometry& g = panel_->Guitar()->Geometry();
+    for (tToneRec& t : tones)
+        AssignString(t, g.OctaveShift);
+    SpreadOverStrings(tones, g);
 }
 
 void QtExerciseWindow::ScrollStaff(int position) {
-    (void)position;
+    panel_->Staff()->SetScrollPosition(position);
+}
+
+void QtExerciseWindow::WireDisplays() {
+    auto wire = [this](auto* view, DisplayId id) {
+        using View = std::remove_pointer_t<decltype(view)>;
+        auto report = [this, id](int kind, const DisplayHit& hit, bool right) {
+            if (!input_ || closing_) return;
+            tToneDef tone = hit.valid ? hit.tone : tToneDef{};
+            input_->PointerInput(id, kind, tone, right);
+        };
+        connect(view, &View::pointerPressed, this,
+                [report](const DisplayHit& hit, Qt::MouseButton b) {
+                    report(0, hit, b == Qt::RightButton);
+                });
+        connect(view, &View::pointerMoved, this,
+                [this, report, id](const DisplayHit& hit, Qt::MouseButtons buttons) {
+                    // Without a button held a move only previews the note on the staff.
+                    if (buttons & (Qt::LeftButton | Qt::RightButton))
+                        report(1, hit, buttons & Qt::RightButton);
+                    else if (id == DisplayId::Staff && hit.valid)
+                        panel_->Staff()->SetEnteredNote(hit.tone);
+                });
+        connect(view, &View::pointerReleased, this,
+                [report](const DisplayHit& hit, Qt::MouseButton b) {
+                    report(2, hit, b == Qt::RightButton);
+                });
+        connect(view, &View::pointerLeft, this, [this, report, id]() {
+            if (id == DisplayId::Staff) panel_->Staff()->SetEnteredNote(std::nullopt);
+            report(3, DisplayHit{}, false);
+        });
+    };
+    wire(panel_->Staff(), DisplayId::Staff);
+    wire(panel_->Piano(), DisplayId::Piano);
+    wire(panel_->Guitar(), DisplayId::Guitar);
+    connect(panel_->Piano(), &PianoView::instrumentStepped, this, [this](int program) {
+        if (instrumentStepped) instrumentStepped(program);
+    });
 }
 
 // ---- main window ------------------------------------------------------------------------

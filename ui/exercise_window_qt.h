@@ -30,6 +30,9 @@ class QtExerciseWindow : public QObject, public ExerciseWindow {
     ExerciseWindowInput* Input() const { return input_; }
     // The main window the panel, the labels and the tool windows belong to.
     void SetMainWindow(TVirandoleMain* main) { main_ = main; }
+    // An action whose window this program does not have: it stays disabled whatever the
+    // kernel says.
+    void SetUnavailable(ActionId id);
     // Timer handlers and input do nothing once the main window is being destroyed.
     void SetClosing() { closing_ = true; }
 
@@ -37,8 +40,9 @@ class QtExerciseWindow : public QObject, public ExerciseWindow {
     // Puts a main-window item (a submenu's action, a spin box's action) in the place of an
     // entry of the table, so the kernel's enabled and visible states reach it.
     void BindAction(ActionId id, QAction* action);
-    // A label of the main window that the kernel fills.
-    void BindLabel(LabelId id, QLabel* label);
+    // A label of the main window that the kernel fills; a label on a toolbar is shown and
+    // hidden through its toolbar item.
+    void BindLabel(LabelId id, QLabel* label, QAction* toolbarItem = nullptr);
     QLabel* BoundLabel(LabelId id) const { return labels_[size_t(id)]; }
     // Hook for the spin boxes the main window makes.
     void BindSpin(SpinId id, std::function<void(int)> setter);
@@ -58,6 +62,8 @@ class QtExerciseWindow : public QObject, public ExerciseWindow {
     std::function<void(const std::string&)> playWave;
     // A numbered tip (peripheral); nothing when none is set.
     std::function<void(int)> showTip;
+    // The piano's caption stepped its instrument to this program.
+    std::function<void(int)> instrumentStepped;
 
     // ---- ExerciseWindow ----
     void SetActionEnabled(ActionId id, bool enabled) override;
@@ -134,6 +140,7 @@ class QtExerciseWindow : public QObject, public ExerciseWindow {
     void CreateActions();
     void CreateTimers();
     void WirePanel();
+    void WireDisplays();
     void Triggered(ActionId id, bool checked);
     void ApplyChecks(int group);
 
@@ -143,10 +150,12 @@ class QtExerciseWindow : public QObject, public ExerciseWindow {
     std::array<QAction*, kActionCount> actions_{};
     std::array<bool, kActionCount> checked_{};
     std::array<bool, kActionCount> visible_{};
+    std::array<bool, kActionCount> unavailable_{};
     std::map<int, QActionGroup*> groups_;
     std::array<QTimer*, kTimerCount> timers_{};
     std::array<QLabel*, kLabelCount> labels_{};
     std::array<std::string, kLabelCount> labelTexts_{};
+    std::array<QAction*, kLabelCount> labelActions_{};
     std::array<bool, kLabelCount> labelVisible_{};
     std::array<std::function<void(int)>, 4> spinSetters_{};
     std::array<int, 4> spinValues_{};

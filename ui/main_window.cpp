@@ -13,6 +13,7 @@
 #include "exercises/base/exercise_families.h"
 #include "settings/settings_file.h"
 #include "ui/art.h"
+#include "ui/exercise_menu.h"
 #include "ui/exercise_panel.h"
 #include "ui/exercise_window_qt.h"
 #include "ui/ui_texts.h"
@@ -312,8 +313,9 @@ void TVirandoleMain::BuildMenus() {
         a->setShortcut(item < 9 ? QKeySequence(Qt::Key_9 - item)
                                 : QKeySequence(Qt::SHIFT | (Qt::Key_2 + item - 10)));
         addInterval->addAction(a);
-        connect(a, &QAction::triggered, this,
-                [this, steps] { Command(MainCommand::AddInterval, steps); });
+        connect(a, &QAction::triggered, this, [this, steps] {
+            if (ex_.Input() && !closing_) ex_.Input()->AddIntervalClicked(steps);
+        });
     }
     notation->addSeparator();
     Add(notation, {I(AI::Action_Note_Doubleflat), I(AI::Action_Note_Flat),
@@ -440,11 +442,9 @@ void TVirandoleMain::BuildToolWindows() {
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
-    main->addWidget(name);
-    ex_.BindLabel(LabelId::Label_ExerciseName, name);
+    ex_.BindLabel(LabelId::Label_ExerciseName, name, main->addWidget(name));
     QLabel* time = BevelLabel("Label_ExerciseTime", 60, main);
-    main->addWidget(time);
-    ex_.BindLabel(LabelId::Label_ExerciseTime, time);
+    ex_.BindLabel(LabelId::Label_ExerciseTime, time, main->addWidget(time));
 
     // 1: metronome; 2: pitch meter.
     QToolBar* metro = make(kToolWinMetronome, "ToolWin_Metronome", t::kToolWinMain + 1);
@@ -455,8 +455,7 @@ void TVirandoleMain::BuildToolWindows() {
     tuner->addWidget(pitchMeter_);
     auto* pitchLabel = new QLabel(tuner);
     pitchLabel->setObjectName("Label_PitchInfo");
-    tuner->addWidget(pitchLabel);
-    ex_.BindLabel(LabelId::Label_PitchInfo, pitchLabel);
+    ex_.BindLabel(LabelId::Label_PitchInfo, pitchLabel, tuner->addWidget(pitchLabel));
 
     // 4: results status bar (top or bottom only).
     QToolBar* res = make(kToolWinResults, "ToolWin_Results", t::kToolWinMain + 3);
@@ -553,7 +552,7 @@ QToolBar* TVirandoleMain::ToolWindow(int index) const {
 
 // ---- client area ------------------------------------------------------------------------
 
-void TVirandoleMain::SetExerciseMenu(QWidget* menu) {
+void TVirandoleMain::SetExerciseMenu(ExerciseMenu* menu) {
     menuPage_ = menu;
     stack_->addWidget(menu);
 }
@@ -573,9 +572,10 @@ void TVirandoleMain::ShowExercisePanel(ExercisePanel* panel) {
 }
 
 void TVirandoleMain::ShowExerciseMenu(bool shown) {
-    if (shown && menuPage_)
+    if (shown && menuPage_) {
         stack_->setCurrentWidget(menuPage_);
-    else if (!shown && stack_->currentWidget() == menuPage_)
+        menuPage_->ShowMenu();
+    } else if (!shown && stack_->currentWidget() == menuPage_)
         stack_->setCurrentWidget(emptyPage_);
 }
 

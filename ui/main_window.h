@@ -22,6 +22,7 @@ namespace vl {
 
 class QtExerciseWindow;
 class ExercisePanel;
+class ExerciseMenu;
 
 // Items of the main window that are not actions of the exercise window; the program routes
 // them to the kernel or to the peripheral windows.
@@ -29,7 +30,6 @@ enum class MainCommand : int {
     GuitarTuning,      // tag: tuning 0..12
     GuitarLeftHanded,  // tag: checked
     GuitarShowDots,    // tag: checked
-    AddInterval,       // tag: steps 8 (ninth above) .. 0 (prime) .. -8 (ninth below)
     AllNotesOff,
     ResetControllers,
     ProgramSettings,
@@ -68,8 +68,8 @@ class TVirandoleMain : public QMainWindow {
     void StatusLayout();
 
     // The exercise menu shown while no exercise is active.
-    void SetExerciseMenu(QWidget* menu);
-    QWidget* ExerciseMenuWidget() const { return menuPage_; }
+    void SetExerciseMenu(ExerciseMenu* menu);
+    ExerciseMenu* Menu() const { return menuPage_; }
 
     // ---- layout of the tool windows ----
     // Places the tool windows as the record's entries say, and locks them when it says so.
@@ -118,7 +118,7 @@ class TVirandoleMain : public QMainWindow {
     QtExerciseWindow& ex_;
     QStackedWidget* stack_;
     QWidget* emptyPage_;
-    QWidget* menuPage_ = nullptr;
+    ExerciseMenu* menuPage_ = nullptr;
     QWidget* panelPage_;
     std::array<QToolBar*, kToolWindowCount> tools_{};
     std::array<bool, kToolWindowCount> toolWanted_{};

@@ -87,11 +87,14 @@ void ControlButton::paintEvent(QPaintEvent*) {
     p.setPen(ink);
     QFont f = font();
     f.setBold(true);
-    p.setFont(f);
     QRect caption(std::max(pic + 8, width() - 117), 6, 0, height() - 12);
     caption.setRight(width() - 4);
-    QString text = QFontMetrics(f).elidedText(QPushButton::text().remove('&'), Qt::ElideRight,
-                                              caption.width());
+    // A long caption gets a smaller type before it is cut.
+    const QString full = QPushButton::text().remove('&');
+    while (f.pointSizeF() > 7.5 && QFontMetrics(f).horizontalAdvance(full) > caption.width())
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    p.setFont(f);
+    QString text = QFontMetrics(f).elidedText(full, Qt::ElideRight, caption.width());
     p.drawText(caption, Qt::AlignCenter, text);
 
     if (hasFocus()) {

@@ -1,0 +1,57 @@
+#include "ui/key_filters.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QWidget>
+
+namespace vl {
+
+namespace {
+
+constexpr quint32 kXkControlR = 0xFFE4;      // X keysym of the right Ctrl key
+constexpr quint32 kRightCtrlScanCode = 105;  // evdev scan code of the right Ctrl key
+
+bool IsRightControl(const QKeyEvent* e) {
+    return e->nativeVirtualKey() == kXkControlR || e->nativeScanCode() == kRightCtrlScanCode;
+}
+
+}  // namespace
+
+bool ClapKeyFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        auto* e = static_cast<QKeyEvent*>(event);
+        if (e->key() == Qt::Key_Control && !e->isAutoRepeat()) {
+            const int side = IsRightControl(e) ? 1 : 0;
+            const bool pressed = event->type() == QEvent::KeyPress;
+            // A key event travels to the parents too; only a change of state counts.
+            if (down_[size_t(side)] != pressed) {
+                down_[size_t(side)] = pressed;
+                if (onControl) onControl(side ? kRightControlKey : kLeftControlKey, pressed);
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool ExerciseKeyFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !onKey) return QObject::eventFilter(watched, event);
+    auto* e = static_cast<QKeyEvent*>(event);
+    auto* w = qobject_cast<QWidget*>(watched);
+    // Only keys meant for the main window, once (at the focus widget), and not while typing.
+    if (!w || w->window() != main_ || (w != QApplication::focusWidget() && w != main_) ||
+        QApplication::activePopupWidget() || qobject_cast<QAbstractSpinBox*>(w) ||
+        qobject_cast<QLineEdit*>(w) || e->isAutoRepeat() || e->key() == Qt::Key_Control ||
+        e->key() == Qt::Key_Shift || e->key() == Qt::Key_Alt)
+        return QObject::eventFilter(watched, event);
+    if (e->modifiers() & Qt::AltModifier) return QObject::eventFilter(watched, event);
+    if (onKey(e->key(), e->modifiers() & Qt::ControlModifier)) {
+        e->accept();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace vl

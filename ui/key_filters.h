@@ -1,0 +1,48 @@
+// Keyboard handling of the main window, as application-wide event filters:
+//   ClapKeyFilter turns the Ctrl keys into clap keys: one press and one release per stroke of
+//   each Ctrl key, however long it is held (auto-repeat is ignored), left and right apart.
+//   ExerciseKeyFilter previews every key for the active exercise (Escape, Ctrl+F5, the tone
+//   exercises' answer keys) before the focused widget sees it.
+#pragma once
+
+#include <QObject>
+#include <array>
+#include <functional>
+
+class QWidget;
+
+namespace vl {
+
+// The virtual keys the Ctrl keys are reported with.
+inline constexpr int kLeftControlKey = 162;
+inline constexpr int kRightControlKey = 163;
+
+class ClapKeyFilter : public QObject {
+  public:
+    explicit ClapKeyFilter(QObject* parent = nullptr) : QObject(parent) {}
+    // key: kLeftControlKey or kRightControlKey; pressed: down (true) or up.
+    std::function<void(int key, bool pressed)> onControl;
+    bool Down(int side) const { return down_[size_t(side)]; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    std::array<bool, 2> down_{};
+};
+
+class ExerciseKeyFilter : public QObject {
+  public:
+    ExerciseKeyFilter(QWidget* mainWindow, QObject* parent = nullptr)
+        : QObject(parent), main_(mainWindow) {}
+    // Returns whether the key was used (then no widget sees it).
+    std::function<bool(int key, bool ctrl)> onKey;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    QWidget* main_;
+};
+
+}  // namespace vl

@@ -1,0 +1,629 @@
+#include "ui/program.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QPainter>
+#include <QScreen>
+#include <QSplashScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "base/messages.h"
+#include "base/texts.h"
+#include "core/kernel/kernel.h"
+#include "core/language/language_loader.h"
+#include "core/language/languages.h"
+#include "devices/midi_devices.h"
+#include "display/guitar_geometry.h"
+#include "settings/folders.h"
+#include "settings/registry.h"
+#include "settings/settings_file.h"
+#include "sound/midi_texts.h"
+#include "sound/ui_event_queue.h"
+#include "store/login.h"
+#include "store/user_store.h"
+#include "tutor/tutor_course.h"
+#include "ui/art.h"
+#include "ui/dialogs.h"
+#include "ui/exercise_menu.h"
+#include "ui/exercise_window_qt.h"
+#include "ui/key_filters.h"
+#include "ui/main_window.h"
+#include "ui/test_driver.h"
+#include "ui/ui_texts.h"
+
+namespace vl {
+
+namespace {
+
+QElapsedTimer& StartClock() {
+    static QElapsedTimer clock;
+    return clock;
+}
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// Device threads post into the kernel's queue, which exists only once the kernel does; the
+// device system is made before it. Events posted before the kernel is there are dropped.
+class LatePoster : public UiEventPoster {
+  public:
+    void Post(const UiEvent& e) override {
+        if (UiEventPoster* t = target.load(std::memory_order_acquire)) t->Post(e);
+    }
+    std::atomic<UiEventPoster*> target{nullptr};
+};
+
+struct ProgramOptions {
+    QString screenshot, script, log, fileArg;
+};
+
+ProgramOptions ParseOptions(QStringList args) {
+    ProgramOptions o;
+    auto take = [&args](const char* name) {
+        const int i = args.indexOf(name);
+        if (i < 0 || i + 1 >= args.size()) return QString();
+        QString v = args[i + 1];
+        args.remove(i, 2);
+        return v;
+    };
+    o.screenshot = take("--screenshot");
+    o.script = take("--test-script");
+    o.log = take("--test-log");
+    if (args.size() > 1) o.fileArg = args[1];
+    return o;
+}
+
+// The actions whose windows belong to other parts of the program that this version does not
+// have yet (setup dialog, result views, tutor lessons, imports and exports, settings dialog,
+// wizards). They stay disabled instead of doing nothing.
+constexpr ActionId kUnavailable[] = {
+    ActionId::Action_ExSetup,
+    ActionId::Action_Results,
+    ActionId::Action_Highscore,
+    ActionId::Action_Print,
+    ActionId::Action_Tutor,
+    ActionId::Action_Tutor_Open,
+    ActionId::Action_Tutor_LessonInfo,
+    ActionId::Action_TutorEdit,
+    ActionId::Action_UsersStatistics,
+    ActionId::Action_LoginUserInfo,
+    ActionId::Action_MicrophoneTuneWiz,
+    ActionId::Menub_Programsettings,
+    ActionId::Menub_Import,
+    ActionId::Menub_Export,
+    ActionId::Action_AnswerInput_Microphone,
+};
+constexpr const char* kUnavailableItems[] = {"Menub_ShowGuitarTuner", "Menub_DeleteResults",
+                                             "Menub_MidiDevices"};
+
+// The note tools the tone exercises do not use, and the separators between them.
+constexpr ActionId kHiddenNoteTools[] = {
+    ActionId::Action_Note_half,      ActionId::Action_Note_quarter,
+    ActionId::Action_Note_eighth,    ActionId::Action_Note_Sixteenth,
+    ActionId::Action_Note_32th,      ActionId::Action_Note_RestToggle,
+    ActionId::Action_Note_DotToggle, ActionId::Action_Note_TripletToggle,
+    ActionId::Action_Note_Tied};
+
+tCustomStrings CustomStringsOf(const TSettingsRecord& r) {
+    tCustomStrings c;
+    c.count = std::clamp<uint8_t>(r.b[so::kCustomTuning], 1, kMaxStrings);
+    for (int i = 0; i < kMaxStrings; ++i)
+        c.pitches[size_t(i)] = r.b[so::kCustomTuning + 1 + size_t(i)];
+    c.octaveLower = r.b[so::kCustomTuningOctaveDown] != 0;
+    return c;
+}
+
+GuitarSettings GuitarSettingsOf(const TSettingsRecord& r) {
+    GuitarSettings g;
+    g.tuningIndex = std::clamp<int>(r.b[so::kGuitarTuning], 0, kTuningCount - 1);
+    g.custom = CustomStringsOf(r);
+    g.leftHanded = (r.b[so::kGuitarBits] & 1) != 0;
+    g.showDots = (r.b[so::kGuitarBits] & 2) != 0;
+    return g;
+}
+
+class Program {
+  public:
+    Program(QApplication& app, ProgramOptions options) : app_(app), options_(std::move(options)) {}
+    ~Program() { Shutdown(); }
+
+    bool StartUp();
+    int Run();
+
+  private:
+    void CreateObjects();
+    void LoadSettings(uint16_t userId);
+    void ApplyDisplaySettings();
+    void Wire();
+    void Command(MainCommand command, int tag);
+    MenuState MenuStateNow();
+    void LoadSetupFile();
+    void SaveSetupAs();
+    void Shutdown();
+
+    QApplication& app_;
+    ProgramOptions options_;
+    Registry registry_ = Registry::ForThisComputer();
+    Folders folders_;
+    bool firstRun_ = false;
+    std::unique_ptr<QSplashScreen> splash_;
+    LatePoster poster_;
+    std::unique_ptr<DeviceMidiSystem> devices_;
+    std::unique_ptr<UserStore> store_;
+    std::unique_ptr<QtExerciseWindow> window_;
+    std::unique_ptr<tKelKernel> kernel_;
+    std::unique_ptr<TVirandoleMain> main_;
+    ExerciseMenu* menu_ = nullptr;
+    std::unique_ptr<UiEventPump> pump_;
+    QtMessageSink sink_;
+    ClapKeyFilter clapKeys_;
+    std::unique_ptr<ExerciseKeyFilter> keys_;
+    std::unique_ptr<TestDriver> driver_;
+    int textsId_ = -1;
+    bool shutDown_ = false;
+    bool scripted_ = false;
+};
+
+// ---- start-up ---------------------------------------------------------------------------
+
+void Program::CreateObjects() {
+    // The exercise window first, then the kernel, the main window and the exercise menu.
+    window_ = std::make_unique<QtExerciseWindow>();
+    DeviceMidiSystem::Options devOptions;
+    // Scripted runs are silent: the synthesizer plays into FluidSynth's null sink.
+    if (scripted_) devOptions.synth.drivers = {"null"};
+    devices_ = std::make_unique<DeviceMidiSystem>(devOptions, &poster_);
+    store_ = std::make_unique<UserStore>(folders_.data);
+    KernelDeps deps;
+    deps.window = window_.get();
+    deps.midiOut = devices_.get();
+    deps.midiIn = devices_.get();
+    deps.settings = &CurrentSettings();
+    deps.store = store_.get();
+    deps.personalFolder = folders_.personal;
+    deps.commonFolder = folders_.common;
+    deps.firstRun = firstRun_;
+    kernel_ = std::make_unique<tKelKernel>(deps);
+    poster_.target.store(&kernel_->Events(), std::memory_order_release);
+    window_->SetInput(kernel_.get());
+    TraceStartup("kernel created");
+
+    main_ = std::make_unique<TVirandoleMain>(*window_);
+    menu_ = new ExerciseMenu(main_.get());
+    main_->SetExerciseMenu(menu_);
+    sink_.parent = main_.get();
+    SetMessageSink(&sink_);
+    TraceStartup("windows created");
+}
+
+void Program::LoadSettings(uint16_t userId) {
+    // The user's record (or a new one), then the data parts, the language, the kernel's part,
+    // the displays and the tool-window layout; finally the MIDI output.
+    WorkArea area;
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect g = s->availableGeometry();
+        area = {g.x(), g.y(), g.width(), g.height()};
+    }
+    LanguageChoice system;
+    try {
+        const DefaultLanguageChoice d = DefaultLanguage(folders_.language, UserLocaleLanguage());
+        system.name = d.language.substr(0, kMaxLanguageNameLength);
+        system.charset = uint32_t(CharsetFor(system.name));
+    } catch (const std::exception&) {
+        // English stays; the language file's absence is reported when it is read.
+    }
+    MidiDeviceNames names;
+    try {
+        CurrentSettings().Load(folders_.data, userId, system, area);
+        names = ApplySettingsData(CurrentSettings(), folders_, registry_, area);
+    } catch (const std::exception& e) {
+        ShowErrorBox("Error loading settings", e.what());
+        CurrentSettings().record = DefaultSettingsBlock();
+    }
+    std::string language = CurrentSettings().record.Language();
+    if (language.empty()) language = system.name;
+    auto file = LanguageFilePath(folders_.language, language);
+    if (!file) file = LanguageFilePath(folders_.language, "English");
+    LoadLanguageFile(file ? *file : folders_.language / (language + ".lan"), kAllTextGroups);
+    TraceStartup("language loaded");
+    kernel_->LoadProgramSettings(false);
+    ApplyDisplaySettings();
+    main_->RestoreToolLayout(CurrentSettings().record);
+    main_->RestorePlacement(CurrentSettings().record);
+    kernel_->OpenMidiOutput(names.output);
+    TraceStartup("settings applied");
+}
+
+void Program::ApplyDisplaySettings() {
+    const TSettingsRecord& r = CurrentSettings().record;
+    ApplyGuitarSettings(CurrentTuning(), GuitarSettingsOf(r));
+    ExercisePanel* panel = window_->Panel();
+    panel->Guitar()->TuningChanged();
+    StaffSettings staff;
+    staff.mouseAccidentals = r.b[so::kMouseAccidentals] != 0;
+    staff.showKeySignature = r.b[so::kShowKeySignature] != 0;
+    staff.showKeyName = r.b[so::kShowKeyName] != 0;
+    panel->Staff()->ApplySettings(staff);
+    std::array<QString, 13> captions;
+    const tCustomStrings custom = CustomStringsOf(r);
+    for (int k = 0; k < 13; ++k)
+        captions[size_t(k)] = Q(TuningCaption(k, custom));
+    main_->SetTuningCaptions(captions, CurrentTuning().index);
+    if (QAction* left = main_->ItemNamed("Menub_Guitar_Lefthanded"))
+        left->setChecked(r.b[so::kGuitarBits] & 1);
+    if (QAction* dots = main_->ItemNamed("Menub_Guitar_ShowDots"))
+        dots->setChecked(r.b[so::kGuitarBits] & 2);
+    window_->SetActionCaption(
+        ActionId::Action_AnswerInput_Guitar,
+        InstrumentKindName(StringTuningEntry(CurrentTuning().index, custom).kind));
+}
+
+MenuState Program::MenuStateNow() {
+    MenuState s;
+    const TSettingsRecord& r = CurrentSettings().record;
+    s.tutorWasOn = r.b[so::kTutorWasOn] != 0;
+    s.lastExercise = r.b[so::kLastExercise];
+    s.mayOpenCourses = kernel_->MayOpenTutor;
+    s.mayEditSetups = kernel_->MayEditSetups;
+    s.tutorAvailable = false;  // no lesson flow in this version
+    TutorFolders tf{folders_.common, folders_.language, r.Language()};
+    if (auto f = FindCourseFile(false, tf))
+        if (auto h = ReadCourseHeader(*f)) s.standardCourse = h->title;
+    if (auto f = FindCourseFile(true, tf))
+        if (auto h = ReadCourseHeader(*f)) s.jazzCourse = h->title;
+    if (TUserInfo* u = store_->CurrentUser()) {
+        const TFileUserV5& rec = u->Record();
+        s.currentCourse = std::clamp(CourseKindOfPath(CoursePathOf(rec, tf)), 0, 2);
+        s.lastSetup = rec.LastSetupPath();
+        s.lastSetupNamed = rec.SetupOrigin() == 1 && !s.lastSetup.empty() &&
+                           s.lastSetup.find(kAutosaveName) == std::string::npos;
+        std::error_code ec;
+        s.lastSetupExists = !s.lastSetup.empty() && std::filesystem::exists(s.lastSetup, ec);
+    }
+    return s;
+}
+
+void Program::Wire() {
+    // The texts of the windows after each load of the main texts (after the kernel's).
+    textsId_ = RegisterComposedTexts(kMainTexts, [this](int) {
+        window_->ApplyTexts();
+        main_->ApplyTexts();
+        // The welcome heading greets the user.
+        if (TUserInfo* u = store_->CurrentUser()) menu_->greeting = u->Record().FullName();
+        menu_->ApplyTexts();
+    });
+
+    for (ActionId id : kUnavailable)
+        window_->SetUnavailable(id);
+    for (const char* name : kUnavailableItems)
+        if (QAction* a = main_->ItemNamed(name)) a->setEnabled(false);
+    for (ActionId id : kHiddenNoteTools)
+        window_->SetActionVisible(id, false);
+
+    main_->canClose = [this] { return kernel_->CanClose(); };
+    main_->activeExercise = [this] { return kernel_->ActiveExercise; };
+    main_->tutorMode = [this] { return kernel_->TutorModeOn; };
+    main_->onCommand = [this](MainCommand c, int tag) { Command(c, tag); };
+    window_->showTip = [this](int n) {
+        if (!scripted_) ShowTipWindow(main_.get(), n);
+    };
+    window_->instrumentStepped = [this](int program) {
+        TSettingsRecord& r = CurrentSettings().record;
+        r.set<uint16_t>(so::kPianoSound + 2, uint16_t(program));
+        kernel_->MidiOut().Config().piano.Instrument = uint16_t(program);
+        kernel_->Player().ProgramChangeNow(program, kernel_->MidiOut().Config().piano.Channel);
+        window_->Panel()->Piano()->SetInstrument(program, QString("%1").arg(program + 1));
+    };
+
+    menu_->state = [this] { return MenuStateNow(); };
+    menu_->switching = [this] { return kernel_->Switching; };
+    menu_->exerciseAvailable = [this](int n) { return kernel_->Exercise(n) != nullptr; };
+    menu_->begin = [this](int n) {
+        // The mode shown is the mode chosen, whether the user clicked it or it was preselected.
+        if (int tag = menu_->ChosenMode(); tag >= 103) menu_->modeChosen(tag);
+        kernel_->RestoreTutor = true;
+        kernel_->ActionExecuted(ExerciseAction(n));
+    };
+    menu_->modeChosen = [this](int tag) {
+        TSettingsRecord& r = CurrentSettings().record;
+        if (tag >= 103) {
+            r.b[so::kTutorWasOn] = 0;
+            if (TUserInfo* u = store_->CurrentUser())
+                u->Record().SetSetupOrigin(tag == 104 ? 1 : 0);
+        }
+    };
+    menu_->loadSetup = [this] { LoadSetupFile(); };
+    menu_->help = [this] { ShowHelpTopic(main_.get(), 10019); };
+
+    QObject::connect(window_->Action(ActionId::Action_LoadExSetup), &QAction::triggered,
+                     main_.get(), [this] { LoadSetupFile(); });
+    QObject::connect(window_->Action(ActionId::Action_SaveAsExSetup), &QAction::triggered,
+                     main_.get(), [this] { SaveSetupAs(); });
+    QObject::connect(window_->Action(ActionId::Action_HelpContext), &QAction::triggered,
+                     main_.get(), [this] { ShowHelpTopic(main_.get(), 0); });
+
+    pump_ = std::make_unique<UiEventPump>(kernel_->Events(), [this](const UiEvent& e) {
+        if (e.type == kEvSynthStatus && e.param1 != kSynthReady)
+            main_->statusBar()->showMessage(
+                Q(Text(e.param1 == kSynthNoAudio ? kTextNoAudioOutput : kTextNoSoundfont)));
+        kernel_->HandleUiEvent(e);
+        if (driver_) driver_->Observe(e);
+    });
+
+    keys_ = std::make_unique<ExerciseKeyFilter>(main_.get());
+    keys_->onKey = [this](int key, bool ctrl) { return kernel_->KeyPressed(key, ctrl); };
+    app_.installEventFilter(keys_.get());
+    clapKeys_.onControl = [this](int, bool pressed) {
+        // The rhythm exercises take the Ctrl keys as claps.
+        if (pressed && family::Clap(kernel_->ActiveExercise))
+            kernel_->KeyPressed(keys::kControl, true);
+    };
+    app_.installEventFilter(&clapKeys_);
+}
+
+bool Program::StartUp() {
+    TraceStartup("entry");
+    app_.setApplicationName(kAppTitle);
+    app_.setApplicationDisplayName(kAppTitle);
+    app_.setOrganizationName("Halvaro");
+    InitArt();
+    app_.setWindowIcon(ArtIcon("app_icon"));
+    scripted_ = !options_.script.isEmpty();
+
+    // Splash and folders. (No named mutexes here: a second copy is not prevented anyway.)
+    folders_ = DiscoverFolders(registry_);
+    if (!scripted_ && options_.screenshot.isEmpty()) {
+        QPixmap pm(360, 140);
+        pm.fill(QColor(0x24, 0x47, 0x6B));
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        PaintArt(p, "app_icon", QRectF(20, 38, 64, 64));
+        p.setPen(Qt::white);
+        QFont f = p.font();
+        f.setPointSize(18);
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(QRect(100, 30, 250, 80), Qt::AlignVCenter, kAppTitle);
+        p.end();
+        splash_ = std::make_unique<QSplashScreen>(pm);
+        splash_->show();
+    }
+    firstRun_ = registry_.IsFirstStart();
+
+    try {
+        CreateObjects();
+    } catch (const std::exception& e) {
+        ShowErrorBox("Error creating Kernel objects", e.what());
+        return false;
+    }
+    Wire();
+
+    // 1-3: the exercise objects in their slots.
+    try {
+        kernel_->CreateExercises();
+    } catch (const std::exception& e) {
+        ShowErrorBox("Error creating Kernel objects", e.what());
+    }
+    // An exercise without an object to run it is not offered.
+    for (int n = 1; n <= kExerciseCount; ++n)
+        if (!kernel_->Exercise(n)) window_->SetActionVisible(ExerciseAction(n), false);
+    main_->setWindowTitle(kAppTitle);
+
+    // 11-13: the user from the login name, the rights, the settings.
+    const LoginInfo login = CurrentLogin();
+    bool loaded = false;
+    const bool ok = store_->ChooseStartupUser(
+        login,
+        [this, &loaded](uint16_t id) {
+            LoadSettings(id);
+            loaded = true;
+        },
+        [this]() -> std::string {
+            if (scripted_) return "Tester";
+            bool accepted = false;
+            const QString name =
+                QInputDialog::getText(nullptr, QString(), Q(InterfaceText(uitxt::kUserNamePrompt)),
+                                      QLineEdit::Normal, QString(), &accepted);
+            return accepted ? name.toStdString() : std::string();
+        });
+    kernel_->ApplyUserRights();
+    if (ok && !loaded) LoadSettings(store_->CurrentUser()->Record().Id());
+    if (!ok) LoadSettings(1);
+    for (ActionId id : kHiddenNoteTools)
+        window_->SetActionVisible(id, false);
+
+    // 14: the result summary, a file named on the command line, then the window.
+    if (TUserInfo* u = store_->CurrentUser()) {
+        try {
+            store_->CalculateUser(u->data, true);
+        } catch (const std::exception&) {
+            // The summary is a convenience; the store has reported what went wrong.
+        }
+        if (!options_.fileArg.isEmpty()) {
+            const std::filesystem::path file = options_.fileArg.toStdString();
+            std::error_code ec;
+            if (std::filesystem::exists(file, ec) && file.extension() == ".kel") {
+                u->Record().SetLastSetupPath(file.string());
+                u->Record().SetSetupOrigin(1);
+                CurrentSettings().record.b[so::kTutorWasOn] = 0;
+            }
+        }
+    }
+    if (!kernel_->StartupDone) kernel_->ApplyUserRights();
+    main_->show();
+    if (splash_) splash_->finish(main_.get());
+    kernel_->SelectExercise(0);
+    TraceStartup("menu shown");
+    QTimer::singleShot(0, main_.get(), [] { TraceStartup("first events processed"); });
+    return true;
+}
+
+// ---- commands of the main window --------------------------------------------------------
+
+void Program::Command(MainCommand command, int tag) {
+    TSettingsRecord& r = CurrentSettings().record;
+    switch (command) {
+        case MainCommand::GuitarTuning: {
+            GuitarSoundState state;
+            state.tuningIndex = r.b[so::kGuitarTuning];
+            state.instrument = r.get<uint16_t>(so::kGuitarSound + 2);
+            for (int k = 0; k < kInstrumentKindCount; ++k)
+                state.kindPrograms[size_t(k)] =
+                    r.get<uint16_t>(so::kGuitarPrograms + 2 * size_t(k));
+            state.octaveLower = r.b[so::kGuitarOctaveDown] != 0;
+            const bool programChanged = SelectTuning(state, tag, CustomStringsOf(r));
+            r.b[so::kGuitarTuning] = uint8_t(state.tuningIndex);
+            r.set<uint16_t>(so::kGuitarSound + 2, uint16_t(state.instrument));
+            for (int k = 0; k < kInstrumentKindCount; ++k)
+                r.set<uint16_t>(so::kGuitarPrograms + 2 * size_t(k),
+                                uint16_t(state.kindPrograms[size_t(k)]));
+            r.b[so::kGuitarOctaveDown] = state.octaveLower;
+            kernel_->MidiOut().Config().guitar.Instrument = uint16_t(state.instrument);
+            kernel_->MidiOut().Config().guitarOctaveDown = state.octaveLower;
+            if (programChanged)
+                kernel_->Player().ProgramChangeNow(state.instrument,
+                                                   kernel_->MidiOut().Config().guitar.Channel);
+            ApplyDisplaySettings();
+            window_->Relayout();
+            break;
+        }
+        case MainCommand::GuitarLeftHanded:
+        case MainCommand::GuitarShowDots: {
+            const uint8_t bit = command == MainCommand::GuitarLeftHanded ? 1 : 2;
+            r.b[so::kGuitarBits] =
+                uint8_t(tag ? r.b[so::kGuitarBits] | bit : r.b[so::kGuitarBits] & ~bit);
+            ApplyDisplaySettings();
+            break;
+        }
+        case MainCommand::AllNotesOff:
+            kernel_->MidiOut().AllNotesOff();
+            break;
+        case MainCommand::ResetControllers:
+            kernel_->MidiOut().ResetAllControllers();
+            break;
+        case MainCommand::HelpTopic:
+            ShowHelpTopic(main_.get(), tag);
+            break;
+        case MainCommand::About:
+        case MainCommand::ProductPage:
+        case MainCommand::CheckUpdates:
+        case MainCommand::Support:
+        case MainCommand::Suggest:
+            ShowAboutBox(main_.get());
+            break;
+        default:
+            break;
+    }
+}
+
+void Program::LoadSetupFile() {
+    const QString start = Q(CurrentSettings().record.PersonalDefaultFolder());
+    const bool active = kernel_->ActiveExercise > 0;
+    TSuspendRecord suspend;
+    if (active) kernel_->SuspendExercise(suspend);
+    const QString file = QFileDialog::getOpenFileName(
+        main_.get(), Q(CaptionPart(InterfaceText(uitxt::kLoadSetup))).remove('&'), start,
+        "Exercise setups (*.kel)");
+    if (!file.isEmpty()) {
+        if (active) {
+            kernel_->LoadExerciseSetup(file.toStdString(), false);
+            kernel_->ApplyExerciseOptions();
+        } else if (TUserInfo* u = store_->CurrentUser()) {
+            CurrentSettings().record.b[so::kTutorWasOn] = 0;
+            u->Record().SetLastSetupPath(file.toStdString());
+            u->Record().SetSetupOrigin(file.contains(kAutosaveName) ? 0 : 1);
+            menu_->RefreshMenu();
+        }
+    }
+    if (active) kernel_->ResumeExercise(suspend);
+}
+
+void Program::SaveSetupAs() {
+    TSuspendRecord suspend;
+    const bool active = kernel_->ActiveExercise > 0;
+    if (active) kernel_->SuspendExercise(suspend);
+    const QString start =
+        kernel_->IsAutosave()
+            ? Q(CurrentSettings().record.PersonalDefaultFolder())
+            : Q(std::filesystem::path(kernel_->SetupFileName).parent_path().string());
+    QString file = QFileDialog::getSaveFileName(
+        main_.get(), Q(CaptionPart(InterfaceText(uitxt::kSaveSetupAs))).remove('&'), start,
+        "Exercise setups (*.kel)");
+    if (!file.isEmpty()) {
+        if (!file.endsWith(".kel")) file += ".kel";
+        kernel_->SaveExerciseSetup(file.toStdString(), true);
+    }
+    if (active) kernel_->ResumeExercise(suspend);
+}
+
+// ---- running and shutdown ---------------------------------------------------------------
+
+int Program::Run() {
+    if (!options_.screenshot.isEmpty()) {
+        const QString shot = options_.screenshot;
+        QTimer::singleShot(1200, main_.get(), [this, shot]() {
+            const bool saved = main_->grab().save(shot);
+            std::fprintf(saved ? stdout : stderr, "%s %s\n",
+                         saved ? "screenshot saved:" : "cannot save screenshot:",
+                         shot.toLocal8Bit().constData());
+            main_->close();
+            QApplication::exit(saved ? 0 : 1);
+        });
+    }
+    if (scripted_) {
+        sink_.scripted = true;
+        driver_ = std::make_unique<TestDriver>(*main_, *window_, *menu_, *kernel_, sink_,
+                                               options_.script, options_.log);
+        driver_->Start();
+    }
+    return QApplication::exec();
+}
+
+void Program::Shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    // The microphone and mixer belong to the kernel's services; the kernel frees MIDI input
+    // and output, the exercises and the pending results; then the windows go.
+    if (textsId_ >= 0) UnregisterComposedTexts(textsId_);
+    driver_.reset();
+    app_.removeEventFilter(&clapKeys_);
+    if (keys_) app_.removeEventFilter(keys_.get());
+    pump_.reset();
+    if (window_) {
+        window_->SetClosing();
+        window_->SetInput(nullptr);
+    }
+    poster_.target.store(nullptr);
+    kernel_.reset();
+    SetMessageSink(nullptr);
+    main_.reset();
+    window_.reset();
+    store_.reset();
+    devices_.reset();
+    splash_.reset();
+}
+
+}  // namespace
+
+void TraceStartup(const char* what) {
+    static const bool on = qEnvironmentVariableIsSet("VL_STARTUP_TRACE");
+    if (on) std::fprintf(stderr, "startup %8.1f ms  %s\n", StartClock().nsecsElapsed() / 1e6, what);
+}
+
+int RunProgram(int argc, char** argv) {
+    StartClock().start();
+    QApplication app(argc, argv);
+    Program program(app, ParseOptions(QApplication::arguments()));
+    if (!program.StartUp()) return 1;
+    return program.Run();
+}
+
+}  // namespace vl

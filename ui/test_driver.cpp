@@ -1,0 +1,313 @@
+#include "ui/test_driver.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMouseEvent>
+#include <QStackedWidget>
+
+#include "core/kernel/kernel.h"
+#include "exercises/intervalcomp/interval_comparison.h"
+#include "exercises/tones/tones_exercise.h"
+#include "sound/player_event.h"
+#include "ui/dialogs.h"
+#include "ui/exercise_menu.h"
+#include "ui/exercise_window_qt.h"
+#include "ui/main_window.h"
+
+namespace vl {
+
+namespace {
+
+constexpr int kWaitLimitMs = 15000;
+
+qint64 Now() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+}  // namespace
+
+TestDriver::TestDriver(TVirandoleMain& main, QtExerciseWindow& window, ExerciseMenu& menu,
+                       tKelKernel& kernel, QtMessageSink& sink, const QString& script,
+                       const QString& log)
+    : main_(main), window_(window), menu_(menu), kernel_(kernel), sink_(sink) {
+    QFile f(script);
+    if (f.open(QIODevice::ReadOnly)) lines_ = QString::fromUtf8(f.readAll()).split('\n');
+    if (!log.isEmpty()) log_ = std::fopen(log.toLocal8Bit().constData(), "w");
+    sink_.record = [this](const std::string& caption, const std::string& text) {
+        QJsonObject o{{"message", QString::fromStdString(text)},
+                      {"caption", QString::fromStdString(caption)}};
+        Log(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
+    };
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, [this] { Next(); });
+}
+
+TestDriver::~TestDriver() {
+    sink_.record = nullptr;
+    if (log_) std::fclose(log_);
+}
+
+void TestDriver::Start() {
+    timer_.start(50);
+}
+
+void TestDriver::Observe(const UiEvent& event) {
+    if (event.type == kEvPlayerSync && event.param1 == 5 /* playback finished */) ++playEnds_;
+}
+
+void TestDriver::Log(const QString& json) {
+    if (!log_) return;
+    std::fprintf(log_, "%s\n", json.toUtf8().constData());
+    std::fflush(log_);
+}
+
+void TestDriver::Fail(const QString& why) {
+    QJsonObject o{{"error", why}, {"line", line_ + 1}};
+    Log(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
+    main_.close();
+    QApplication::exit(3);
+}
+
+void TestDriver::Next() {
+    while (line_ < lines_.size()) {
+        const QString text = lines_[line_].section('#', 0, 0).trimmed();
+        if (text.isEmpty()) {
+            ++line_;
+            continue;
+        }
+        if (commandStart_ == 0) commandStart_ = Now();
+        const QStringList words = text.split(' ', Qt::SkipEmptyParts);
+        bool done = false;
+        try {
+            done = Run(words);
+        } catch (const std::exception& e) {
+            Fail(QString("%1: %2").arg(text, e.what()));
+            return;
+        }
+        if (!done) {
+            if (Now() - commandStart_ > kWaitLimitMs) {
+                Fail("timed out: " + text);
+                return;
+            }
+            timer_.start(30);
+            return;
+        }
+        ++line_;
+        commandStart_ = 0;
+        // Give the event loop a turn between commands, as a user would.
+        timer_.start(60);
+        return;
+    }
+}
+
+void TestDriver::Click(QWidget* widget, QPoint at, Qt::MouseButton button) {
+    const QPointF local(at);
+    const QPointF global = widget->mapToGlobal(local);
+    QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+std::vector<int> TestDriver::QuestionPitches() const {
+    std::vector<int> pitches;
+    if (auto* ex = dynamic_cast<tExTonesID*>(kernel_.Active()))
+        for (const tToneRec& t : ex->QuestionTones)
+            pitches.push_back(t.pitch);
+    return pitches;
+}
+
+void TestDriver::Evaluate() {
+    TExerciseBaseClass* ex = kernel_.Active();
+    if (ex && !ex->Answered) {
+        QAction* a = window_.Action(ActionId::Action_ExCtrl_Button4);
+        if (a->isEnabled()) a->trigger();
+    }
+}
+
+bool TestDriver::AnswerButton(bool right) {
+    auto* ex = dynamic_cast<tExTonesID*>(kernel_.Active());
+    if (!ex) throw std::runtime_error("no tone exercise is active");
+    int tag = 0;
+    for (int i = 0; i < ex->ItemCount(); ++i) {
+        const bool isRight = ex->Items[size_t(i)] == ex->Item;
+        if (isRight == right) {
+            tag = i + 1;
+            break;
+        }
+    }
+    vl::AnswerButton* b = window_.Panel()->Answer(tag);
+    if (!b || !b->isVisible()) throw std::runtime_error("no such answer button shown");
+    Click(b, b->rect().center());
+    return true;
+}
+
+bool TestDriver::AnswerPiano() {
+    PianoView* piano = window_.Panel()->Piano();
+    if (!piano->isVisible()) throw std::runtime_error("the piano is not shown");
+    const PianoGeometry& g = piano->Geometry();
+    for (int pitch : QuestionPitches()) {
+        bool found = false;
+        // The lower part of a white key, or the middle of a black one.
+        for (int y : {g.KeyBox.h - 12, g.KeyBox.h / 3}) {
+            for (int x = 0; x < g.KeyBox.w && !found; x += 2) {
+                std::optional<int> key = g.KeyAt(x, y);
+                if (key && *key == pitch && !(g.CaptionZoneAt(x, y) >= 0)) {
+                    Click(piano, QPoint(g.KeyBox.x + x + 3, g.KeyBox.y + y));
+                    found = true;
+                }
+            }
+            if (found) break;
+        }
+        if (!found) throw std::runtime_error("no key on the piano for a question tone");
+    }
+    Evaluate();
+    return true;
+}
+
+bool TestDriver::AnswerStaff() {
+    SheetView* staff = window_.Panel()->Staff();
+    if (!staff->isVisible()) throw std::runtime_error("the staff is not shown");
+    const PixelBox area = staff->DrawingArea();
+    for (int pitch : QuestionPitches()) {
+        // The line or space nearest to the tone (an accidental outside the key is not set).
+        int best = -1, bestDistance = 1000;
+        for (int y = 0; y < staff->ContentHeight() && y < 1200; ++y) {
+            const tToneDef t = staff->Sheet().NoteAtY(y);
+            const int d = std::abs(t.pitch - pitch);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = y;
+            }
+        }
+        if (best < 0) throw std::runtime_error("no place on the staff for a question tone");
+        const int x = staff->Sheet().FirstNoteX() + 60;
+        Click(staff, QPoint(area.x + x, area.y + best - staff->ScrollPosition()));
+    }
+    Evaluate();
+    return true;
+}
+
+bool TestDriver::AnswerMidi() {
+    if (!window_.ActionChecked(ActionId::Action_AnswerInput_MidiIn))
+        window_.Action(ActionId::Action_AnswerInput_MidiIn)->trigger();
+    const std::vector<int> pitches = QuestionPitches();
+    UiEventQueue& q = kernel_.Events();
+    for (int p : pitches)
+        q.Post({kEvMidiInData, PackMidi(0x90, p, 96), 0, 0});
+    for (int p : pitches)
+        q.Post({kEvMidiInData, PackMidi(0x80, p, 0), 0, 0});
+    // The events arrive through the event loop; evaluate once they are in.
+    QTimer::singleShot(400, this, [this] { Evaluate(); });
+    return true;
+}
+
+bool TestDriver::AnswerAB(bool right) {
+    auto* ex = dynamic_cast<TIntervalSam*>(kernel_.Active());
+    if (!ex) throw std::runtime_error("interval comparison is not active");
+    const int larger = TIntervalSam::Span(ex->TonesB) < TIntervalSam::Span(ex->TonesA) ? 0 : 1;
+    QPushButton* b = window_.Panel()->ButtonAB(right ? larger : 1 - larger);
+    if (!b->isVisible()) throw std::runtime_error("buttons A and B are not shown");
+    Click(b, b->rect().center());
+    return true;
+}
+
+void TestDriver::LogState(const QString& name) {
+    TExerciseBaseClass* ex = kernel_.Active();
+    QJsonObject o{
+        {"name", name},
+        {"exercise", kernel_.ActiveExercise},
+        {"info", QString::fromStdString(window_.Label(LabelId::Label_Info))},
+        {"icon", window_.Panel()->Info()->Icon()},
+        {"correctTotal", QString::fromStdString(window_.Label(LabelId::Label_CorrectTotal))},
+        {"score", QString::fromStdString(window_.Label(LabelId::Label_Score))},
+        {"answered", ex ? ex->Answered : false},
+        {"questions", ex ? ex->QuestionCount : 0},
+        {"caption", main_.windowTitle()},
+    };
+    Log(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
+}
+
+bool TestDriver::Run(const QStringList& w) {
+    const QString cmd = w.value(0);
+    const QString arg = w.value(1);
+    if (cmd == "wait-menu") return kernel_.ActiveExercise == 0 && menu_.isVisible();
+    if (cmd == "menu-exercise") {
+        QToolButton* b = menu_.ExerciseButton(arg.toInt());
+        if (!b->isVisible() || !b->isEnabled())
+            throw std::runtime_error("exercise button not available");
+        Click(b, b->rect().center());
+        return true;
+    }
+    if (cmd == "begin") {
+        if (!menu_.BeginButton()->isEnabled()) throw std::runtime_error("Begin is disabled");
+        Click(menu_.BeginButton(), menu_.BeginButton()->rect().center());
+        return true;
+    }
+    if (cmd == "wait-exercise") return kernel_.ActiveExercise == arg.toInt() && !kernel_.Switching;
+    if (cmd == "action") {
+        QAction* a = main_.ItemNamed(arg);
+        if (!a) throw std::runtime_error("no action " + arg.toStdString());
+        if (!a->isEnabled()) throw std::runtime_error("action disabled: " + arg.toStdString());
+        a->trigger();
+        return true;
+    }
+    if (cmd == "new-question") {
+        ControlButton* b = window_.Panel()->Control(0);
+        if (!b->isEnabled()) return false;
+        playEndsAtQuestion_ = playEnds_;
+        Click(b, b->rect().center());
+        return true;
+    }
+    if (cmd == "wait-answerable") return playEnds_ > playEndsAtQuestion_;
+    if (cmd == "answer-button") return AnswerButton(arg != "wrong");
+    if (cmd == "answer-piano") return AnswerPiano();
+    if (cmd == "answer-staff") return AnswerStaff();
+    if (cmd == "answer-midi") return AnswerMidi();
+    if (cmd == "answer-ab") return AnswerAB(arg != "wrong");
+    if (cmd == "wait-answered") {
+        TExerciseBaseClass* ex = kernel_.Active();
+        return ex && ex->Answered;
+    }
+    if (cmd == "log") {
+        LogState(arg);
+        return true;
+    }
+    if (cmd == "screenshot") {
+        const bool ok = main_.grab().save(arg);
+        QJsonObject o{{"screenshot", arg}, {"saved", ok}};
+        Log(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
+        return true;
+    }
+    if (cmd == "message-answer") {
+        sink_.answers.push_back(arg == "yes"  ? MsgResult::Yes
+                                : arg == "no" ? MsgResult::No
+                                              : MsgResult::Cancel);
+        return true;
+    }
+    if (cmd == "wait") {
+        if (waitUntil_ == 0) waitUntil_ = Now() + arg.toInt();
+        if (Now() < waitUntil_) return false;
+        waitUntil_ = 0;
+        return true;
+    }
+    if (cmd == "resize") {
+        main_.resize(arg.toInt(), w.value(2).toInt());
+        return true;
+    }
+    if (cmd == "close") {
+        Log("{\"closing\":true}");
+        main_.close();
+        if (!main_.isVisible()) QApplication::quit();
+        return true;
+    }
+    throw std::runtime_error("unknown command " + cmd.toStdString());
+}
+
+}  // namespace vl

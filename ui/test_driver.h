@@ -1,0 +1,84 @@
+// Scripted input for end-to-end tests (--test-script FILE --test-log FILE): the program runs
+// a script of commands, one a line, on the UI thread, with real widget events where a user
+// would use the mouse, and writes what it sees to the log as JSON lines. Commands:
+//
+//   wait-menu                 until the exercise menu shows
+//   menu-exercise N           press exercise button N of the menu
+//   begin                     press Begin
+//   wait-exercise N           until exercise N is active
+//   action NAME               trigger the action or menu item of that object name
+//   new-question              press control button 0
+//   wait-answerable           until the question has finished playing
+//   answer-button right|wrong click an answer button
+//   answer-piano right        press the question's keys on the piano, then Evaluate
+//   answer-staff              enter the question's tones on the staff, then Evaluate
+//   answer-midi right         the question's tones as MIDI note-on/off input, then Evaluate
+//   answer-ab right|wrong     click button A or B (interval comparison)
+//   log NAME                  write the information line, icon and score labels
+//   screenshot FILE           save a picture of the main window
+//   message-answer yes|no     the answer to the next message box
+//   wait MS
+//   close                     close the main window (the program ends)
+//
+// A command that cannot be carried out writes {"error": ...} to the log and ends the script.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+
+#include "sound/ui_events.h"
+
+namespace vl {
+
+class TVirandoleMain;
+class QtExerciseWindow;
+class ExerciseMenu;
+class tKelKernel;
+class QtMessageSink;
+
+class TestDriver : public QObject {
+  public:
+    TestDriver(TVirandoleMain& main, QtExerciseWindow& window, ExerciseMenu& menu,
+               tKelKernel& kernel, QtMessageSink& sink, const QString& script, const QString& log);
+    ~TestDriver() override;
+
+    void Start();
+    // Every event the kernel handled (playback marks tell when a question has been played).
+    void Observe(const UiEvent& event);
+
+  private:
+    void Next();
+    // Runs one command; returns false when it must be retried later (a wait).
+    bool Run(const QStringList& words);
+    void Log(const QString& json);
+    void Fail(const QString& why);
+    void LogState(const QString& name);
+    bool AnswerButton(bool right);
+    bool AnswerPiano();
+    bool AnswerStaff();
+    bool AnswerMidi();
+    bool AnswerAB(bool right);
+    void Evaluate();
+    void Click(QWidget* widget, QPoint at, Qt::MouseButton button = Qt::LeftButton);
+    std::vector<int> QuestionPitches() const;
+
+    TVirandoleMain& main_;
+    QtExerciseWindow& window_;
+    ExerciseMenu& menu_;
+    tKelKernel& kernel_;
+    QtMessageSink& sink_;
+    QStringList lines_;
+    int line_ = 0;
+    FILE* log_ = nullptr;
+    QTimer timer_;
+    qint64 waitUntil_ = 0;
+    qint64 commandStart_ = 0;
+    int playEnds_ = 0;  // playback-finished marks seen
+    int playEndsAtQuestion_ = 0;
+};
+
+}  // namespace vl
