@@ -488,16 +488,18 @@ void QtExerciseWindow::ShowTones(DisplayId display, const DisplayContent& conten
             staff->SetTones(content.tones);
             break;
         }
+        // The exercise gives how far a tone is shown from where it sounds; the instruments
+        // take how far a key sounds from where it is drawn.
         case DisplayId::Piano:
-            panel_->Piano()->SetOctaveShift(content.octaveShift);
+            panel_->Piano()->SetOctaveShift(-content.octaveShift);
             panel_->Piano()->SetTones(content.tones);
             break;
         case DisplayId::Guitar: {
             GuitarView* guitar = panel_->Guitar();
-            guitar->SetOctaveShift(content.octaveShift);
+            guitar->SetOctaveShift(-content.octaveShift);
             std::vector<tToneRec> tones(content.tones.begin(), content.tones.end());
             for (tToneRec& t : tones)
-                if (t.guitarString == 0) AssignString(t, content.octaveShift);
+                if (t.guitarString == 0) AssignString(t, -content.octaveShift);
             guitar->SetTones(tones);
             break;
         }

@@ -10,6 +10,7 @@
 #include <QWidgetAction>
 
 #include "base/texts.h"
+#include "display/guitar_geometry.h"
 #include "exercises/base/exercise_families.h"
 #include "settings/settings_file.h"
 #include "ui/art.h"
@@ -449,12 +450,15 @@ void TVirandoleMain::BuildToolWindows() {
     // 1: metronome; 2: pitch meter.
     QToolBar* metro = make(kToolWinMetronome, "ToolWin_Metronome", t::kToolWinMain + 1);
     metronome_ = new MetronomeView(metro);
+    texts_.push_back({metronome_, t::kToolWinMain + 1});
     metro->addWidget(metronome_);
     QToolBar* tuner = make(kToolWinPitchtuner, "ToolWin_Pitchtuner", t::kToolWinMain + 2);
     pitchMeter_ = new PitchMeterView(tuner);
+    texts_.push_back({pitchMeter_, t::kToolWinMain + 2});
     tuner->addWidget(pitchMeter_);
     auto* pitchLabel = new QLabel(tuner);
     pitchLabel->setObjectName("Label_PitchInfo");
+    names_.push_back({pitchLabel, t::kToolWinMain + 2});
     ex_.BindLabel(LabelId::Label_PitchInfo, pitchLabel, tuner->addWidget(pitchLabel));
 
     // 4: results status bar (top or bottom only).
@@ -463,6 +467,7 @@ void TVirandoleMain::BuildToolWindows() {
     status_ = new ResultsStatus(res);
     status_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     status_->setFixedHeight(34);
+    texts_.push_back({status_, t::kToolWinMain + 3});
     res->addWidget(status_);
     ex_.BindLabel(LabelId::Label_CorrectTotal, status_->correctTotal);
     ex_.BindLabel(LabelId::Label_Score, status_->score);
@@ -789,6 +794,8 @@ void TVirandoleMain::ApplyTexts() {
             w->setAccessibleName(QString(text).remove('&'));
         }
     }
+    for (auto& [widget, number] : names_)
+        widget->setAccessibleName(Q(CaptionPart(InterfaceText(number))).remove('&'));
     // The add-interval items: prime, then the second .. ninth above and below.
     for (QAction* a : findChildren<QAction*>()) {
         const QVariant steps = a->property("steps");
@@ -801,6 +808,15 @@ void TVirandoleMain::ApplyTexts() {
                                 {InterfaceText(t::kIntervalName2 + k - 2)});
         a->setText(Q(caption));
     }
+    // The guitar tunings by name.
+    const TSettingsRecord& r = CurrentSettings().record;
+    tCustomStrings custom;
+    custom.count = std::clamp<uint8_t>(r.b[so::kCustomTuning], 1, kMaxStrings);
+    for (int i = 0; i < kMaxStrings; ++i)
+        custom.pitches[size_t(i)] = r.b[so::kCustomTuning + 1 + size_t(i)];
+    custom.octaveLower = r.b[so::kCustomTuningOctaveDown] != 0;
+    for (int k = 0; k < kTuningCount; ++k)
+        tuningItems_[size_t(k)]->setText(Q(TuningCaption(k, custom)));
     StatusLayout();
 }
 

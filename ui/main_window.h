@@ -132,6 +132,7 @@ class TVirandoleMain : public QMainWindow {
     QMenu* tunings_ = nullptr;
     std::array<QAction*, 13> tuningItems_{};
     std::vector<std::pair<QObject*, int>> texts_;  // widgets and menus with their text number
+    std::vector<std::pair<QWidget*, int>> names_;  // widgets named (not captioned) by a text
     QAction* lockToolbars_ = nullptr;
     std::array<QAction*, 5> viewItems_{};
     bool closing_ = false;

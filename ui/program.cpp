@@ -235,6 +235,9 @@ void Program::LoadSettings(uint16_t userId) {
     LoadLanguageFile(file ? *file : folders_.language / (language + ".lan"), kAllTextGroups);
     TraceStartup("language loaded");
     kernel_->LoadProgramSettings(false);
+    // The exercises name their answer buttons from the catalogue when their setup is applied;
+    // the catalogue's names come with the language, so the setups are applied again.
+    if (kernel_->ActiveExercise <= 0) kernel_->SetExerciseOption(0xFFF, 0);
     ApplyDisplaySettings();
     main_->RestoreToolLayout(CurrentSettings().record);
     main_->RestorePlacement(CurrentSettings().record);
@@ -439,6 +442,16 @@ bool Program::StartUp() {
     if (!ok) LoadSettings(1);
     for (ActionId id : kHiddenNoteTools)
         window_->SetActionVisible(id, false);
+    // A new user's own setup starts as the default setup, kept in the autosave file, so that
+    // returning to the exercise menu finds it (and never loads it again over a running session).
+    {
+        const std::filesystem::path autosave = folders_.personal / kAutosaveName;
+        std::error_code ec;
+        if (!std::filesystem::exists(autosave, ec)) {
+            std::filesystem::create_directories(folders_.personal, ec);
+            kernel_->SaveExerciseSetup(autosave.string(), false);
+        }
+    }
 
     // 14: the result summary, a file named on the command line, then the window.
     if (TUserInfo* u = store_->CurrentUser()) {

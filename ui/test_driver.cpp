@@ -204,7 +204,10 @@ bool TestDriver::AnswerMidi() {
     for (int p : pitches)
         q.Post({kEvMidiInData, PackMidi(0x80, p, 0), 0, 0});
     // The events arrive through the event loop; evaluate once they are in.
-    QTimer::singleShot(400, this, [this] { Evaluate(); });
+    QTimer::singleShot(400, this, [this] {
+        LogState("midi-entered");
+        Evaluate();
+    });
     return true;
 }
 
@@ -231,6 +234,15 @@ void TestDriver::LogState(const QString& name) {
         {"questions", ex ? ex->QuestionCount : 0},
         {"caption", main_.windowTitle()},
     };
+    if (auto* tones = dynamic_cast<tExTonesID*>(ex)) {
+        QStringList q, a;
+        for (const tToneRec& t : tones->QuestionTones)
+            q << QString::number(t.pitch);
+        for (const tToneRec& t : tones->AnswerTones)
+            a << QString::number(t.pitch);
+        o["questionTones"] = q.join(' ');
+        o["answerTones"] = a.join(' ');
+    }
     Log(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
 }
 

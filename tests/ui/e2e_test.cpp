@@ -1,0 +1,220 @@
+// The real program under Xvfb with a home folder of its own: it picks chord identification in
+// the exercise menu, answers questions right and wrong with the answer buttons, on the piano,
+// on the staff and as MIDI input, then interval identification and interval comparison,
+// and closes. The log of the scripted input gives the verdicts and score labels; the results
+// file must hold the run afterwards. Screenshots of the menu and of each exercise go to
+// $VL_SCREENSHOT_DIR when it is set (docs/screenshots holds a current set).
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string RunCommand(const std::string& command, int* status = nullptr) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    const int rc = pclose(p);
+    if (status) *status = rc;
+    return out;
+}
+
+bool HaveXvfb() {
+    return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+}
+
+const char* kScript = R"(wait-menu
+screenshot {shots}/exercise-menu.png
+menu-exercise 1
+begin
+wait-exercise 1
+action Menub_ShowFirstTone
+action Action_AnswerInput_Buttons
+action Action_AnswerInput_Piano
+new-question
+wait-answerable
+answer-button right
+log ex1-button-right
+new-question
+wait-answerable
+answer-button wrong
+log ex1-button-wrong
+new-question
+wait-answerable
+answer-piano right
+log ex1-piano
+wait 1000
+screenshot {shots}/chord-identification.png
+new-question
+wait-answerable
+answer-staff
+log ex1-staff
+new-question
+wait-answerable
+answer-midi right
+wait 800
+log ex1-midi
+action Action_Overview
+wait-menu
+menu-exercise 2
+begin
+wait-exercise 2
+action Action_AnswerInput_Buttons
+action Action_AnswerInput_Guitar
+new-question
+wait-answerable
+answer-button right
+log ex2-right
+wait 1000
+screenshot {shots}/interval-identification.png
+action Action_Overview
+wait-menu
+menu-exercise 3
+begin
+wait-exercise 3
+new-question
+wait-answerable
+answer-ab right
+log ex3-right
+wait 1000
+screenshot {shots}/interval-comparison.png
+new-question
+wait-answerable
+answer-ab wrong
+log ex3-wrong
+message-answer yes
+close
+)";
+
+TEST(EndToEnd, ExercisesOneToThreeArePlayableAndTheRunIsStored) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    vltest::TempDir home("vl_e2e");
+    const std::string bin = VL_BIN_DIR;
+    std::string shots = (home / "shots").string();
+    if (const char* dir = std::getenv("VL_SCREENSHOT_DIR")) shots = dir;
+    std::filesystem::create_directories(shots);
+
+    std::string script = kScript;
+    for (size_t at; (at = script.find("{shots}")) != std::string::npos;)
+        script.replace(at, 7, shots);
+    const auto scriptFile = home / "script.txt";
+    const auto logFile = home / "log.jsonl";
+    std::ofstream(scriptFile) << script;
+
+    const std::string env = "HOME=" + Quote(home.path().string()) +
+                            " XDG_CONFIG_HOME=" + Quote((home / ".config").string()) +
+                            " XDG_DATA_HOME=" + Quote((home / "data").string()) +
+                            " XDG_RUNTIME_DIR=" + Quote(home.path().string()) +
+                            " QT_QPA_PLATFORM=xcb";
+    int status = 0;
+    const std::string out =
+        RunCommand(env + " timeout 240 xvfb-run -a -s '-screen 0 1280x900x24' " +
+                       Quote(bin + "/virandole") + " --test-script " + Quote(scriptFile.string()) +
+                       " --test-log " + Quote(logFile.string()) + " 2>&1",
+                   &status);
+    EXPECT_EQ(status, 0) << out;
+
+    // The log: one JSON object a line.
+    std::map<std::string, QJsonObject> logged;
+    std::vector<QJsonObject> messages, shotsTaken;
+    std::ifstream log(logFile);
+    for (std::string line; std::getline(log, line);) {
+        const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+        ASSERT_FALSE(o.contains("error")) << line;
+        if (o.contains("name")) logged[o["name"].toString().toStdString()] = o;
+        if (o.contains("message")) messages.push_back(o);
+        if (o.contains("screenshot")) shotsTaken.push_back(o);
+    }
+    auto at = [&](const char* name) {
+        EXPECT_TRUE(logged.count(name)) << name;
+        return logged[name];
+    };
+    auto text = [](const QJsonObject& o, const char* key) {
+        return o[key].toString().toStdString();
+    };
+
+    // Chord identification: a right and a wrong answer with the buttons.
+    QJsonObject o = at("ex1-button-right");
+    EXPECT_EQ(o["exercise"].toInt(), 1);
+    EXPECT_EQ(o["icon"].toInt(), 1);
+    EXPECT_EQ(text(o, "info").rfind("Correct", 0), 0u) << text(o, "info");
+    EXPECT_EQ(text(o, "correctTotal"), "1 of 1 correct");
+    EXPECT_EQ(text(o, "score"), "Score: 100%");
+    o = at("ex1-button-wrong");
+    EXPECT_EQ(o["icon"].toInt(), 4);
+    EXPECT_EQ(text(o, "info").rfind("Wrong", 0), 0u) << text(o, "info");
+    EXPECT_EQ(text(o, "correctTotal"), "1 of 2 correct");
+    EXPECT_EQ(text(o, "score"), "Score: 50%");
+    // On the piano the question's keys are right.
+    o = at("ex1-piano");
+    EXPECT_EQ(o["icon"].toInt(), 1) << text(o, "info");
+    EXPECT_EQ(text(o, "correctTotal"), "2 of 3 correct");
+    EXPECT_EQ(text(o, "score"), "Score: 67%");
+    // On the staff the answer is judged (an accidental outside the key may make it wrong).
+    o = at("ex1-staff");
+    EXPECT_TRUE(o["answered"].toBool());
+    EXPECT_EQ(o["questions"].toInt(), 4);
+    const int staffRight = o["icon"].toInt() == 1 ? 1 : 0;
+    // MIDI input: the question's tones on the keyboard are right.
+    o = at("ex1-midi");
+    EXPECT_EQ(o["icon"].toInt(), 1) << text(o, "info");
+    const int right = 3 + staffRight;
+    EXPECT_EQ(text(o, "correctTotal"), std::to_string(right) + " of 5 correct");
+    EXPECT_EQ(text(o, "score"), "Score: " + std::to_string((right * 100 + 2) / 5) + "%");
+
+    // Interval identification and interval comparison.
+    o = at("ex2-right");
+    EXPECT_EQ(o["exercise"].toInt(), 2);
+    EXPECT_EQ(o["icon"].toInt(), 1);
+    EXPECT_EQ(text(o, "correctTotal"), "1 of 1 correct");
+    o = at("ex3-right");
+    EXPECT_EQ(o["exercise"].toInt(), 3);
+    EXPECT_EQ(o["icon"].toInt(), 1);
+    o = at("ex3-wrong");
+    EXPECT_EQ(o["icon"].toInt(), 4);
+    EXPECT_EQ(text(o, "correctTotal"), "1 of 2 correct");
+
+    // Closing asked whether to store the run (answered yes).
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(text(messages[0], "message"),
+              "Do you want to store the results of this exercise session?");
+    for (const QJsonObject& s : shotsTaken)
+        EXPECT_TRUE(s["saved"].toBool()) << text(s, "screenshot");
+    EXPECT_EQ(shotsTaken.size(), 4u);
+
+    // The results file holds the chord-identification run of five questions.
+    const std::string shared = (home / "data" / "Virandole" / "Shared").string();
+    const std::string json = RunCommand(
+        Quote(bin + "/virandole-tool") + " results list --json --data " + Quote(shared), &status);
+    EXPECT_EQ(status, 0);
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(json));
+    ASSERT_TRUE(doc.isArray()) << json;
+    ASSERT_EQ(doc.array().size(), 1) << json;
+    const QJsonObject run = doc.array()[0].toObject();
+    EXPECT_EQ(run["exercise"].toInt(), 1);
+    EXPECT_EQ(run["questions"].toInt(), 5);
+    EXPECT_EQ(run["score"].toInt(), right);
+    EXPECT_TRUE(run["checksum_ok"].toBool());
+}
+
+}  // namespace

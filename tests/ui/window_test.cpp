@@ -1,0 +1,364 @@
+// The exercise window, main window and exercise menu on the offscreen platform, driven by the
+// real kernel where the behaviour is the kernel's and the window's together.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <functional>
+
+#include "base/texts.h"
+#include "core/kernel/headless_kernel.h"
+#include "core/language/language_loader.h"
+#include "ui/exercise_menu.h"
+#include "ui/exercise_window_qt.h"
+#include "ui/key_filters.h"
+#include "ui/main_window.h"
+
+namespace vl {
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "ui_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+// Records what the window reports.
+struct RecordingInput : ExerciseWindowInput {
+    std::vector<ActionId> actions;
+    std::vector<TimerId> ticks;
+    std::vector<std::pair<int, bool>> answers;
+    void ActionExecuted(ActionId id) override { actions.push_back(id); }
+    void TimerFired(TimerId id) override { ticks.push_back(id); }
+    void SpinChanged(SpinId, int) override {}
+    void AnswerButtonClicked(int tag, bool listen) override { answers.push_back({tag, listen}); }
+    void ButtonABClicked(int) override {}
+    void PointerInput(DisplayId, int, const tToneDef&, bool) override {}
+    bool KeyPressed(int, bool) override { return false; }
+    void AddIntervalClicked(int) override {}
+};
+
+struct AppFirst {
+    AppFirst() { App(); }
+};
+
+// The real kernel on the Qt window, with a MIDI output that records.
+struct KernelOnQt : AppFirst {
+    QtExerciseWindow window;
+    ManualClock clock;
+    SeededRandom random{7};
+    ProgramSettings settings;
+    RecordingMidiPort port;
+    SinglePortOutSystem out{"test output", port};
+    NoMidiInSystem in;
+    std::unique_ptr<tKelKernel> kernel;
+
+    explicit KernelOnQt(const std::function<void(TSettingsRecord&)>& tune = {}) {
+        if (tune) tune(settings.record);
+        KernelDeps deps;
+        deps.window = &window;
+        deps.midiOut = &out;
+        deps.midiIn = &in;
+        deps.clock = &clock;
+        deps.random = &random;
+        deps.settings = &settings;
+        deps.playerThread = false;
+        kernel = std::make_unique<tKelKernel>(deps);
+        window.SetInput(kernel.get());
+        kernel->CreateExercises();
+        kernel->OpenMidiOutput();
+        kernel->LoadProgramSettings(false);
+        kernel->ApplyUserRights();
+        kernel->SelectExercise(0);
+    }
+    ~KernelOnQt() {
+        window.SetInput(nullptr);
+        kernel.reset();
+    }
+};
+
+// Runs the event loop for a while.
+void Spin(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void LoadEnglish() {
+    static bool loaded = false;
+    if (loaded) return;
+    loaded = true;
+    ASSERT_TRUE(LoadLanguageFile(std::filesystem::path(VL_SOURCE_DIR) / "Language" / "English.lan",
+                                 kAllTextGroups));
+}
+
+TEST(ExerciseWindow, TimeLimitFromTheSettingsChecksTheNextItem) {
+    // 12 seconds checks the 15-second item, 70 the last (60), 0 "none".
+    const std::pair<int, ActionId> cases[] = {{12, ActionId::Menub_AnswerTimeLimit_15},
+                                              {70, ActionId::Menub_AnswerTimeLimit_60},
+                                              {0, ActionId::Menub_AnswerTimeLimit_0},
+                                              {30, ActionId::Menub_AnswerTimeLimit_30}};
+    for (const auto& [seconds, item] : cases) {
+        SCOPED_TRACE(seconds);
+        KernelOnQt k([s = seconds](TSettingsRecord& r) { r.b[so::kAnswerTimeLimit] = uint8_t(s); });
+        k.kernel->SelectExercise(1);
+        for (int i = 0; i < kTimeLimitItems; ++i) {
+            const ActionId id = TimeLimitItem(i);
+            EXPECT_EQ(k.window.Action(id)->isChecked(), id == item) << i;
+        }
+    }
+}
+
+TEST(ExerciseWindow, RadioItemsKeepTheKernelsChoice) {
+    App();
+    QtExerciseWindow w;
+    RecordingInput input;
+    w.SetInput(&input);
+    w.SetActionChecked(ActionId::Menub_PlayQuestionOnce, true);
+    // A click on another member is reported; the check stays where the kernel put it.
+    w.Action(ActionId::Menub_PlayQuestion3times)->trigger();
+    ASSERT_EQ(input.actions, std::vector<ActionId>{ActionId::Menub_PlayQuestion3times});
+    EXPECT_TRUE(w.Action(ActionId::Menub_PlayQuestionOnce)->isChecked());
+    EXPECT_FALSE(w.Action(ActionId::Menub_PlayQuestion3times)->isChecked());
+    // Checking a member unchecks the others of its group only.
+    w.SetActionChecked(ActionId::Action_Clef_G, true);
+    w.SetActionChecked(ActionId::Menub_PlayQuestion2times, true);
+    EXPECT_FALSE(w.ActionChecked(ActionId::Menub_PlayQuestionOnce));
+    EXPECT_FALSE(w.Action(ActionId::Menub_PlayQuestionOnce)->isChecked());
+    EXPECT_TRUE(w.Action(ActionId::Action_Clef_G)->isChecked());
+    // An auto-check action toggles before it is reported.
+    w.Action(ActionId::Action_AnswerInput_Piano)->trigger();
+    EXPECT_TRUE(w.ActionChecked(ActionId::Action_AnswerInput_Piano));
+    EXPECT_EQ(input.actions.back(), ActionId::Action_AnswerInput_Piano);
+    w.SetInput(nullptr);
+}
+
+TEST(ExerciseWindow, TimersTickThroughTheInput) {
+    App();
+    QtExerciseWindow w;
+    RecordingInput input;
+    w.SetInput(&input);
+    w.SetTimerInterval(TimerId::Timer_ButtonFlash, 5);
+    w.StartTimer(TimerId::Timer_ButtonFlash);
+    EXPECT_TRUE(w.TimerRunning(TimerId::Timer_ButtonFlash));
+    for (int i = 0; i < 100 && input.ticks.size() < 2; ++i)
+        Spin(10);
+    EXPECT_GE(std::count(input.ticks.begin(), input.ticks.end(), TimerId::Timer_ButtonFlash), 2);
+    w.StopTimer(TimerId::Timer_ButtonFlash);
+    EXPECT_FALSE(w.TimerRunning(TimerId::Timer_ButtonFlash));
+    // Once the window closes no tick is delivered.
+    w.SetClosing();
+    input.ticks.clear();
+    w.StartTimer(TimerId::Timer_ButtonFlash);
+    Spin(50);
+    EXPECT_TRUE(input.ticks.empty());
+    w.SetInput(nullptr);
+}
+
+TEST(ExerciseWindow, AnswerButtonsArePlacedOnThePanel) {
+    App();
+    QtExerciseWindow w;
+    RecordingInput input;
+    w.SetInput(&input);
+    w.Panel()->resize(693, 493);
+    w.Panel()->show();
+    for (int i = 0; i < 13; ++i)
+        w.AddAnswerButton();
+    tExWinState s;
+    s.ViewFlags = view::kAnswerButtons;
+    s.AnswerButtonCount = 13;
+    s.AnswerButtonWidth = 75;
+    w.ShowViews(s.ViewFlags, 13);
+    w.Layout(s, false);
+    EXPECT_EQ(w.Panel()->Answer(1)->geometry(), QRect(8, 103, 87, 25));
+    EXPECT_EQ(w.Panel()->Answer(8)->geometry(), QRect(8, 138, 87, 25));
+    EXPECT_EQ(w.Panel()->Answer(7)->x(), 6 * 98 + 8);
+    EXPECT_TRUE(w.Panel()->Answer(13)->isVisible());
+    // A right click listens, a left click answers.
+    auto click = [](QWidget* b, Qt::MouseButton button) {
+        QPointF at(b->rect().center());
+        QMouseEvent press(QEvent::MouseButtonPress, at, b->mapToGlobal(at), button, button, {});
+        QMouseEvent release(QEvent::MouseButtonRelease, at, b->mapToGlobal(at), button, {}, {});
+        QApplication::sendEvent(b, &press);
+        QApplication::sendEvent(b, &release);
+    };
+    click(w.Panel()->Answer(4), Qt::LeftButton);
+    click(w.Panel()->Answer(5), Qt::RightButton);
+    EXPECT_EQ(input.answers, (std::vector<std::pair<int, bool>>{{4, false}, {5, true}}));
+    w.SetInput(nullptr);
+}
+
+// Every menu item of the main window, recursively.
+void ForEachItem(QMenu* menu, const std::function<void(QAction*, QMenu*)>& each) {
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator()) continue;
+        each(a, menu);
+        if (a->menu()) ForEachItem(a->menu(), each);
+    }
+}
+
+TEST(MainWindow, EveryActionHasANameAndIsReachableFromTheKeyboard) {
+    KernelOnQt k;
+    TVirandoleMain main(k.window);
+    auto* menu = new ExerciseMenu(&main);
+    main.SetExerciseMenu(menu);
+    const int id = RegisterComposedTexts(kMainTexts, [&](int) {
+        k.window.ApplyTexts();
+        main.ApplyTexts();
+        menu->ApplyTexts();
+    });
+    LoadEnglish();
+    LoadLanguageFile(std::filesystem::path(VL_SOURCE_DIR) / "Language" / "English.lan", kMainTexts);
+    UnregisterComposedTexts(id);
+    k.kernel->SelectExercise(1);
+    main.resize(1000, 700);
+    main.show();
+
+    int items = 0;
+    for (QAction* top : main.menuBar()->actions()) {
+        // Menus open with Alt and their letter.
+        EXPECT_TRUE(top->text().contains('&')) << top->text().toStdString();
+        ForEachItem(top->menu(), [&](QAction* a, QMenu* in) {
+            if (!a->isVisible()) return;
+            ++items;
+            const QString text = a->text();
+            EXPECT_FALSE(text.isEmpty()) << a->objectName().toStdString();
+            EXPECT_FALSE(text.startsWith('x'))
+                << a->objectName().toStdString() << " in " << in->objectName().toStdString();
+        });
+    }
+    EXPECT_GT(items, 100);
+    // Toolbar buttons and widgets carry a name for assistive technology.
+    for (QToolBar* tb : main.findChildren<QToolBar*>()) {
+        for (QAction* a : tb->actions()) {
+            if (a->isSeparator() || !a->isVisible()) continue;
+            QWidget* w = tb->widgetForAction(a);
+            ASSERT_TRUE(w);
+            QString name = w->accessibleName();
+            if (name.isEmpty()) name = a->text();
+            EXPECT_FALSE(name.isEmpty()) << tb->objectName().toStdString();
+            EXPECT_FALSE(name.startsWith('x')) << name.toStdString();
+        }
+    }
+    // The control buttons carry their captions.
+    for (int i = 0; i < 5; ++i) {
+        const QString name = k.window.Panel()->Control(i)->accessibleName();
+        EXPECT_FALSE(name.isEmpty())
+            << i << " " << k.window.Panel()->Control(i)->text().toStdString();
+        EXPECT_FALSE(name.startsWith('x')) << name.toStdString();
+    }
+    // The exercise menu's buttons are keyboard targets with names.
+    for (int n : {1, 2, 3}) {
+        QToolButton* b = menu->ExerciseButton(n);
+        EXPECT_EQ(b->focusPolicy(), Qt::StrongFocus);
+        EXPECT_FALSE(b->accessibleName().isEmpty());
+    }
+    main.canClose = [] { return true; };
+}
+
+TEST(MainWindow, ToolLayoutGoesIntoTheEntriesAndBack) {
+    KernelOnQt k;
+    TVirandoleMain main(k.window);
+    main.resize(1000, 700);
+    main.show();
+    for (int i : {0, 4, 5, 6})
+        main.ShowToolWindow(i, true);
+    TSettingsRecord r = DefaultSettingsBlock();
+    // The results bar moved to the top dock, in a row of its own.
+    ToolWindowLayout res = r.ToolWindow(kToolWinResults);
+    res.dock = kDockTop;
+    res.dockRow = 2;
+    r.SetToolWindow(kToolWinResults, res);
+    r.b[so::kMainToolbarsLocked] = 1;
+    main.RestoreToolLayout(r);
+    QApplication::processEvents();
+    EXPECT_EQ(main.toolBarArea(main.ToolWindow(kToolWinResults)), Qt::TopToolBarArea);
+    EXPECT_EQ(main.toolBarArea(main.ToolWindow(kToolWinSpeed)), Qt::BottomToolBarArea);
+    EXPECT_EQ(main.toolBarArea(main.ToolWindow(kToolWinNoteinput)), Qt::RightToolBarArea);
+    EXPECT_FALSE(main.ToolWindow(kToolWinMain)->isMovable());
+
+    TSettingsRecord stored = DefaultSettingsBlock();
+    main.StoreToolLayout(stored);
+    EXPECT_EQ(stored.ToolWindow(kToolWinResults).dock, kDockTop);
+    EXPECT_GT(stored.ToolWindow(kToolWinResults).dockRow, stored.ToolWindow(kToolWinMain).dockRow);
+    EXPECT_EQ(stored.ToolWindow(kToolWinSpeed).dock, kDockBottom);
+    EXPECT_EQ(stored.ToolWindow(kToolWinAnswerInput).dock, kDockBottom);
+    EXPECT_LT(stored.ToolWindow(kToolWinSpeed).position,
+              stored.ToolWindow(kToolWinAnswerInput).position);
+    EXPECT_EQ(stored.ToolWindow(kToolWinNoteinput).dock, kDockRight);
+    EXPECT_EQ(stored.Placement(0).width, main.width());
+    // Restoring what was stored places them the same way.
+    main.RestoreToolLayout(stored);
+    EXPECT_EQ(main.toolBarArea(main.ToolWindow(kToolWinResults)), Qt::TopToolBarArea);
+    main.canClose = [] { return true; };
+}
+
+TEST(ClapKeys, HeldControlGivesOnePressAndOneRelease) {
+    App();
+    ClapKeyFilter filter;
+    std::vector<std::pair<int, bool>> seen;
+    filter.onControl = [&](int key, bool pressed) { seen.push_back({key, pressed}); };
+    QObject target;
+    target.installEventFilter(&filter);
+    auto send = [&](QEvent::Type type, bool repeat, quint32 keysym) {
+        QKeyEvent e(type, Qt::Key_Control, Qt::ControlModifier, 0, keysym, 0, QString(), repeat);
+        QApplication::sendEvent(&target, &e);
+    };
+    send(QEvent::KeyPress, false, 0xFFE3);
+    for (int i = 0; i < 5; ++i) {  // auto-repeat while held
+        send(QEvent::KeyRelease, true, 0xFFE3);
+        send(QEvent::KeyPress, true, 0xFFE3);
+    }
+    send(QEvent::KeyPress, false, 0xFFE3);  // the same press seen again by a parent
+    send(QEvent::KeyRelease, false, 0xFFE3);
+    send(QEvent::KeyPress, false, 0xFFE4);  // right Ctrl
+    send(QEvent::KeyRelease, false, 0xFFE4);
+    EXPECT_EQ(seen, (std::vector<std::pair<int, bool>>{{kLeftControlKey, true},
+                                                       {kLeftControlKey, false},
+                                                       {kRightControlKey, true},
+                                                       {kRightControlKey, false}}));
+}
+
+TEST(ExerciseMenu, BeginFollowsThePressedExercise) {
+    App();
+    LoadEnglish();
+    ExerciseMenu menu;
+    bool switching = false;
+    int begun = 0;
+    menu.state = [] { return MenuState{}; };
+    menu.switching = [&] { return switching; };
+    menu.exerciseAvailable = [](int n) { return n <= 3; };
+    menu.begin = [&](int n) { begun = n; };
+    menu.resize(800, 600);
+    menu.ApplyTexts();
+    menu.show();
+    menu.ShowMenu();
+    // Only the exercises that can run are offered; a customized exercise allows them all.
+    EXPECT_FALSE(menu.ExerciseButton(5)->isVisible());
+    EXPECT_TRUE(menu.ModeButton(103)->isChecked());
+    menu.PressExercise(2);
+    EXPECT_EQ(menu.PressedExercise(), 2);
+    EXPECT_TRUE(menu.BeginButton()->isEnabled());
+    menu.BeginButton()->click();
+    EXPECT_EQ(begun, 2);
+    // Pressing another unpresses the first; none pressed disables Begin.
+    menu.PressExercise(1);
+    EXPECT_FALSE(menu.ExerciseButton(2)->isChecked());
+    menu.ExerciseButton(1)->click();  // unpress
+    EXPECT_EQ(menu.PressedExercise(), 0);
+    EXPECT_FALSE(menu.BeginButton()->isEnabled());
+    // The welcome text scrolls and the heading leads.
+    EXPECT_FALSE(menu.Text().lines.empty());
+    EXPECT_EQ(menu.Text().lines[0], InterfaceText(5210));
+    EXPECT_TRUE(menu.Scroll().running);
+}
+
+}  // namespace
+}  // namespace vl
