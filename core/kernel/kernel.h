@@ -58,6 +58,8 @@ struct KernelDeps {
     std::filesystem::path personalFolder;
     std::filesystem::path commonFolder;
     bool firstRun = false;
+    // The screen's work area, which the stored window placements are kept inside.
+    WorkArea workArea{0, 0, 1920, 1080};
 };
 
 // What SuspendExercise records and ResumeExercise restores.

@@ -2,7 +2,10 @@
 // input, the JSON lines it prints, a stored run listed by "results list", a rendered WAV.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -120,6 +123,40 @@ TEST(DrillTool, WrongArgumentsAreRefused) {
     EXPECT_EQ(Tool("drill --exercise 3 --input midi").status, 2);
     EXPECT_EQ(Tool("drill --exercise 1 --answer maybe").status, 2);
     EXPECT_EQ(Tool("drill --exercise 1 --setup /nonexistent/x.kel").status, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The 16-bit samples of a WAV file written by the tool (44-byte header).
+std::vector<int16_t> Samples(const std::filesystem::path& file) {
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    std::vector<int16_t> s;
+    if (!f) return s;
+    std::fseek(f, 44, SEEK_SET);
+    int16_t v;
+    while (std::fread(&v, sizeof v, 1, f) == 1)
+        s.push_back(v);
+    std::fclose(f);
+    return s;
+}
+
+TEST(DrillTool, RenderedRunSoundsEveryQuestion) {
+    vltest::TempDir dir;
+    const auto wav = dir / "drill.wav";
+    const Output o = Tool("drill --exercise 3 --questions 3 --seed 2 --render " + wav.string());
+    ASSERT_EQ(o.status, 0);
+    const std::string summary = o.Lines().back();
+    // Three questions of two intervals, each about a second long, and a pause after each.
+    EXPECT_GE(Number(summary, "wav_seconds"), 6);
+    const auto samples = Samples(wav);
+    ASSERT_GT(samples.size(), 44100u * 2);
+    // Sound in the first second, where interval A plays.
+    int peak = 0;
+    for (size_t i = 0; i < 44100u * 2 && i < samples.size(); ++i)
+        peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+    EXPECT_GT(peak, 1000);
 }
 
 }  // namespace

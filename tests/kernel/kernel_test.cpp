@@ -371,3 +371,33 @@ TEST_F(KernelFiles, ResetResultsAsksThenStartsTheExerciseAfresh) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace vl;
+
+class KernelSettings : public vltest::KernelFixture {};
+
+TEST_F(KernelSettings, SettingsAreSavedOnCloseAndLoadedForTheUser) {
+    vltest::TempDir dir;
+    UserStore store(dir / "Data");
+    ASSERT_TRUE(store.ChooseStartupUser(LoginInfo{"keeper", "Kee Per"}));
+    HeadlessKernel::Options o;
+    o.store = &store;
+    o.personalFolder = dir.path();
+    Make(o);
+    Select(1);
+    W().Trigger(ActionId::Menub_PlayQuestion3times);
+    W().Spin(SpinId::TempoMenu, 96);
+    EXPECT_EQ(K().MidiPlayer().Tempo(), 96);
+    EXPECT_EQ(W().SpinValue(SpinId::TempoToolbar), 96);
+    EXPECT_TRUE(K().CanClose());
+
+    Make(o);  // the next start of the program
+    EXPECT_EQ(Settings().b[so::kPlayLimit], 3);
+    EXPECT_EQ(Settings().Tempo(), 96);
+    EXPECT_EQ(K().MidiPlayer().Tempo(), 96);
+    EXPECT_EQ(Settings().b[so::kLastExercise], 1);
+}
+
+}  // namespace
