@@ -45,19 +45,7 @@ tKelKernel::tKelKernel(const KernelDeps& deps)
     for (TResultInfo& r : pending_)
         r.header.SetQuestions(0);
     // After every load of the main texts: the catalogue's names and the exercises' captions.
-    composedTextsId_ = RegisterComposedTexts(kMainTexts, [this](int) {
-        FillCatalogNames(catalog_);
-        for (int n : {1, 2, 3})
-            if (HasInterfaceText(n == 1   ? txt::kChordIdCaption
-                                 : n == 2 ? txt::kIntervalIdCaption
-                                          : txt::kIntervalCompCaption))
-                window_.SetActionCaption(ExerciseAction(n),
-                                         InterfaceText(n == 1   ? txt::kChordIdCaption
-                                                       : n == 2 ? txt::kIntervalIdCaption
-                                                                : txt::kIntervalCompCaption));
-        for (auto& e : Exercises)
-            if (e) e->ApplyTexts();
-    });
+    composedTextsId_ = RegisterComposedTexts(kMainTexts, [this](int) { ApplyLanguageTexts(); });
     // The actions of the reserved exercises are never shown.
     for (int n : {12, 7, 10, 8, 4, 11, 6, 9})
         window_.SetActionVisible(ExerciseAction(n), false);
@@ -77,15 +65,26 @@ void tKelKernel::CreateExercises() {
     } catch (const std::exception& e) {
         ShowErrorBox("Error creating Kernel objects", e.what());
     }
-    FillCatalogNames(catalog_);
+    for (int n = 1; n <= kExerciseCount; ++n)
+        if (TExerciseBaseClass* ex = Exercise(n)) ex->ExerciseNo = static_cast<uint8_t>(n);
+    ApplyLanguageTexts();
     for (int n = 1; n <= kExerciseCount; ++n) {
         TExerciseBaseClass* ex = Exercise(n);
         if (!ex) continue;
-        ex->ExerciseNo = static_cast<uint8_t>(n);
-        ex->ApplyTexts();
         ex->ApplySetup();
         ex->Reset(true);
     }
+}
+
+void tKelKernel::ApplyLanguageTexts() {
+    FillCatalogNames(catalog_);
+    const std::pair<int, int> captions[] = {
+        {1, txt::kChordIdCaption}, {2, txt::kIntervalIdCaption}, {3, txt::kIntervalCompCaption}};
+    for (auto [n, text] : captions)
+        if (HasInterfaceText(text))
+            window_.SetActionCaption(ExerciseAction(n), InterfaceText(text));
+    for (auto& e : Exercises)
+        if (e) e->ApplyTexts();
 }
 
 bool tKelKernel::OpenMidiOutput(const std::string& deviceName) {

@@ -58,6 +58,8 @@ struct KernelDeps {
     std::filesystem::path personalFolder;
     std::filesystem::path commonFolder;
     bool firstRun = false;
+    // The screen's work area, which the stored window placements are kept inside.
+    WorkArea workArea{0, 0, 1920, 1080};
 };
 
 // What SuspendExercise records and ResumeExercise restores.
@@ -101,6 +103,9 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
     // ---- start-up ----
     // Creates the exercise objects and puts them into their slots (start-up steps 1 and 3).
     void CreateExercises();
+    // The catalogue's names and the exercises' captions from the interface texts (after
+    // every load of the main texts).
+    void ApplyLanguageTexts();
     // Opens the MIDI output (by name; empty: the first device) and reads the MIDI inputs.
     bool OpenMidiOutput(const std::string& deviceName = {});
 

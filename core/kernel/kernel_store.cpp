@@ -222,7 +222,16 @@ void tKelKernel::StoreResults(uint32_t mask, bool tutor, bool preview) {
 // ---- settings and tempo ----
 
 void tKelKernel::LoadProgramSettings(bool defaultsOnly) {
-    if (defaultsOnly) settings_.record = DefaultSettingsBlock();
+    if (defaultsOnly) {
+        settings_.record = DefaultSettingsBlock();
+    } else if (deps_.store && deps_.store->CurrentUser()) {
+        // The current user's record (every user may change settings), else user 1's.
+        const uint16_t id = deps_.store->CurrentUser()->Record().Id();
+        if (!settings_.Load(deps_.store->DataFolder(), id, LanguageChoice{}, deps_.workArea)) {
+            ShowErrorBox("Error loading settings");
+            settings_.record = DefaultSettingsBlock();
+        }
+    }
     const TSettingsRecord& s = settings_.record;
     MidiOutConfig& c = midiOut_->Config();
     auto sound = [&s](size_t offset) {

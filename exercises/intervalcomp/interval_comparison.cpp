@@ -273,13 +273,13 @@ void TIntervalSam::PlaybackEvent(int code) {
 void TIntervalSam::Stop(bool byUser, bool rearm) {
     ExerciseWindow& w = Win();
     host_.Player().Stop();
-    const bool replayWasIdle = !w.TimerRunning(TimerId::AutoRepeatQuestionTimer);
     w.StopTimer(TimerId::AutoRepeatQuestionTimer);
     if (byUser && PlayLimit == 0) StoppedByUser = true;
     if (!Answered && !TonesA.empty()) {
         const bool replayArmed =
             AutoReplay && ((PlayLimit == 0 && !StoppedByUser) || PlayCount < PlayLimit);
-        if ((replayArmed && replayWasIdle) || TimeLimitOn) ArmAnswerTimers();
+        // The replay delay counts from the end of this playing.
+        if (replayArmed || TimeLimitOn) ArmAnswerTimers();
     }
     const bool replay = !TonesA.empty() && (Answered || PlayLimit == 0 || PlayCount < PlayLimit);
     SetButtonEnabled(1, replay);

@@ -266,14 +266,19 @@ void tExTonesID::MidiIn(uint32_t message) {
     }
     if (PlayOnClick) host_.Player().NoteOnNow(key, host_.GuitarOnly());
     if (Item == 0 || Answered) return;
-    bool group = true;
+    // The keys of one chord (pressed while others are held) are one step of undo.
+    bool group = host_.HeldMidiKeys() <= 1 || UndoLog.empty();
     // A new chord on the keyboard replaces the answer; a single key equal to a single
     // answer tone is kept (for intervals the next key makes it a unison).
     if (host_.HeldMidiKeys() == 1 && !AnswerTones.empty() && StaffOption1) {
         const bool keep = AnswerCount() == 1 && AnswerTones.front().pitch == key;
         // A key on the given first tone, before anything else was entered, plays that tone
         // rather than doubling it into a unison.
-        if (keep && FirstToneIndex >= 0 && UndoLog.empty()) return;
+        if (keep && FirstToneIndex >= 0 && UndoLog.empty()) {
+            FirstToneState = 1;  // now entered by the user: the next keys add to it
+            AfterAnswerChange();
+            return;
+        }
         if (!keep) {
             ClearAnswer(true);
             group = false;

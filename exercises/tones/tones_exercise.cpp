@@ -514,13 +514,13 @@ void tExTonesID::PlaybackEvent(int code) {
 void tExTonesID::Stop(bool byUser, bool rearm) {
     ExerciseWindow& w = Win();
     host_.Player().Stop();
-    const bool replayWasIdle = !w.TimerRunning(TimerId::AutoRepeatQuestionTimer);
     w.StopTimer(TimerId::AutoRepeatQuestionTimer);
     if (byUser && PlayLimit == 0) StoppedByUser = true;
     if (!Answered && Item != 0) {
         const bool replayArmed =
             AutoReplay && ((PlayLimit == 0 && !StoppedByUser) || PlayCount < PlayLimit);
-        if ((replayArmed && replayWasIdle) || TimeLimitOn) ArmAnswerTimers();
+        // The replay delay counts from the end of this playing.
+        if (replayArmed || TimeLimitOn) ArmAnswerTimers();
     }
     if (HoverTone.pitch != 0 && HoverSource == kHoverTonic) ReleaseHover();
     SetButtonEnabled(1, Item != 0 && (Answered || PlayLimit == 0 || PlayCount < PlayLimit));

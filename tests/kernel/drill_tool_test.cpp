@@ -1,0 +1,162 @@
+// virandole-tool drill, run as a user would run it: every exercise with every answer mode and
+// input, the JSON lines it prints, a stored run listed by "results list", a rendered WAV.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+struct Output {
+    int status = -1;
+    std::string out;
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> lines;
+        std::istringstream in(out);
+        for (std::string l; std::getline(in, l);)
+            lines.push_back(l);
+        return lines;
+    }
+};
+
+Output Tool(const std::string& args) {
+    const std::string cmd = std::string(VL_BIN_DIR) + "/virandole-tool " + args + " 2>/dev/null";
+    Output o;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        o.out.append(buf, n);
+    const int st = ::pclose(p);
+    o.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return o;
+}
+
+// The number after "key": in a JSON line.
+int Number(const std::string& line, const std::string& key) {
+    const size_t at = line.find("\"" + key + "\": ");
+    if (at == std::string::npos) return -1;
+    return std::stoi(line.substr(at + key.size() + 4));
+}
+
+TEST(DrillTool, EveryExerciseAnswersAsToldWithEveryInput) {
+    struct Case {
+        int exercise;
+        std::string answer, input;
+        int correct;  // -1: some, not all
+    };
+    const Case cases[] = {
+        {1, "right", "buttons", 200}, {1, "wrong", "buttons", 0},   {1, "random", "midi", -1},
+        {1, "right", "midi", 200},    {2, "right", "midi", 200},    {2, "wrong", "midi", 0},
+        {2, "random", "buttons", -1}, {3, "right", "buttons", 200}, {3, "wrong", "buttons", 0},
+        {3, "random", "buttons", -1},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.exercise) + " " + c.answer + " " + c.input;
+        const Output o =
+            Tool("drill --exercise " + std::to_string(c.exercise) +
+                 " --questions 200 --seed 5 --answer " + c.answer + " --input " + c.input);
+        ASSERT_EQ(o.status, 0) << what;
+        const auto lines = o.Lines();
+        ASSERT_EQ(lines.size(), 201u) << what;
+        for (const char* key : {"\"n\"", "\"item\"", "\"item_name\"", "\"root\"", "\"key\"",
+                                "\"mode\"", "\"style\"", "\"tones\"", "\"spelled\"",
+                                "\"answer_item\"", "\"correct\"", "\"score\"", "\"questions\""})
+            EXPECT_NE(lines[0].find(key), std::string::npos) << what << " " << key;
+        if (c.exercise == 3) {
+            for (const char* key : {"\"a\"", "\"b\"", "\"larger\""})
+                EXPECT_NE(lines[0].find(key), std::string::npos) << what << " " << key;
+        }
+        EXPECT_EQ(Number(lines[199], "questions"), 200) << what;
+        const std::string& summary = lines[200];
+        EXPECT_EQ(summary.rfind("{\"summary\": ", 0), 0u) << what;
+        const int correct = Number(summary, "correct");
+        if (c.correct >= 0)
+            EXPECT_EQ(correct, c.correct) << what;
+        else
+            EXPECT_TRUE(correct > 40 && correct < 160) << what << ": " << correct;
+    }
+}
+
+TEST(DrillTool, SameSeedSameQuestions) {
+    const Output a = Tool("drill --exercise 1 --questions 30 --seed 9");
+    const Output b = Tool("drill --exercise 1 --questions 30 --seed 9");
+    const Output c = Tool("drill --exercise 1 --questions 30 --seed 10");
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_NE(a.out, c.out);
+}
+
+TEST(DrillTool, StoredRunIsListedWithItsExerciseCountAndScore) {
+    vltest::TempDir dir;
+    const Output o = Tool("drill --exercise 2 --questions 25 --answer random --seed 3 --data " +
+                          dir.path().string());
+    ASSERT_EQ(o.status, 0);
+    const std::string summary = o.Lines().back();
+    EXPECT_NE(summary.find("\"stored\": true"), std::string::npos);
+    const int correct = Number(summary, "correct");
+    const Output list = Tool("results list --data " + dir.path().string());
+    ASSERT_EQ(list.status, 0);
+    const auto lines = list.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    // start, exercise, questions, score, title, checksum
+    std::istringstream fields(lines[0]);
+    std::string start, exercise, questions, score;
+    std::getline(fields, start, '\t');
+    std::getline(fields, exercise, '\t');
+    std::getline(fields, questions, '\t');
+    std::getline(fields, score, '\t');
+    EXPECT_EQ(exercise, "2");
+    EXPECT_EQ(questions, "25");
+    EXPECT_EQ(score, std::to_string(correct));
+    EXPECT_NE(lines[0].find("\tok"), std::string::npos);
+}
+
+TEST(DrillTool, WrongArgumentsAreRefused) {
+    EXPECT_EQ(Tool("drill --exercise 4").status, 2);
+    EXPECT_EQ(Tool("drill --exercise 3 --input midi").status, 2);
+    EXPECT_EQ(Tool("drill --exercise 1 --answer maybe").status, 2);
+    EXPECT_EQ(Tool("drill --exercise 1 --setup /nonexistent/x.kel").status, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The 16-bit samples of a WAV file written by the tool (44-byte header).
+std::vector<int16_t> Samples(const std::filesystem::path& file) {
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    std::vector<int16_t> s;
+    if (!f) return s;
+    std::fseek(f, 44, SEEK_SET);
+    int16_t v;
+    while (std::fread(&v, sizeof v, 1, f) == 1)
+        s.push_back(v);
+    std::fclose(f);
+    return s;
+}
+
+TEST(DrillTool, RenderedRunSoundsEveryQuestion) {
+    vltest::TempDir dir;
+    const auto wav = dir / "drill.wav";
+    const Output o = Tool("drill --exercise 3 --questions 3 --seed 2 --render " + wav.string());
+    ASSERT_EQ(o.status, 0);
+    const std::string summary = o.Lines().back();
+    // Three questions of two intervals, each about a second long, and a pause after each.
+    EXPECT_GE(Number(summary, "wav_seconds"), 6);
+    const auto samples = Samples(wav);
+    ASSERT_GT(samples.size(), 44100u * 2);
+    // Sound in the first second, where interval A plays.
+    int peak = 0;
+    for (size_t i = 0; i < 44100u * 2 && i < samples.size(); ++i)
+        peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+    EXPECT_GT(peak, 1000);
+}
+
+}  // namespace

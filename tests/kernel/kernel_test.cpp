@@ -1,0 +1,403 @@
+// The kernel: selection, option words and rights, suspend and resume, playback events, MIDI
+// and microphone routing, setups with the recording threshold, storing results, closing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "setup/setup_file.h"
+#include "store/login.h"
+#include "store/user_store.h"
+#include "tests/kernel/kernel_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using namespace vl;
+
+class Kernel : public vltest::KernelFixture {};
+
+TEST_F(Kernel, SelectingTheActiveExerciseDoesNothing) {
+    Select(1);
+    W().ClearLog();
+    K().SelectExercise(1);
+    EXPECT_TRUE(W().Log().empty());
+}
+
+TEST_F(Kernel, SelectionSetsTheFamilyItemsAndRunsTheExercise) {
+    Select(3);
+    EXPECT_EQ(K().ActiveExercise, 3);
+    EXPECT_EQ(K().Active()->ActiveState, kRunning);
+    EXPECT_TRUE(W().ActionChecked(ActionId::Action_Ex3_IntvComp));
+    EXPECT_EQ(W().Label(LabelId::Label_ExerciseName), "Interval comparison");
+    EXPECT_TRUE(W().PanelInMainWindow());
+    EXPECT_TRUE(W().ActionVisible(ActionId::Action_Playstyle_Harm));
+    EXPECT_FALSE(W().ActionVisible(ActionId::Menub_PlayToneOnClick));  // no tone answers
+    EXPECT_FALSE(W().ActionVisible(ActionId::Action_MetronomeVisible));
+    // Interval comparison withdraws the answer buttons, MIDI input and the microphone.
+    EXPECT_FALSE(W().ActionEnabled(ActionId::Action_AnswerInput_Buttons));
+    EXPECT_FALSE(W().ActionEnabled(ActionId::Action_AnswerInput_MidiIn));
+    EXPECT_TRUE(W().ActionEnabled(ActionId::Action_AnswerInput_Piano));
+    EXPECT_EQ(Settings().b[so::kLastExercise], 3);
+
+    K().SelectExercise(0);
+    EXPECT_EQ(K().Exercise(3)->ActiveState, kInactive);
+    EXPECT_TRUE(W().ExerciseMenuShown());
+    EXPECT_FALSE(W().ActionEnabled(ActionId::Action_ResetResults));
+}
+
+TEST_F(Kernel, ReservedExerciseLeavesItsSlotEmpty) {
+    Select(1);
+    K().SelectExercise(4);
+    EXPECT_EQ(K().ActiveExercise, 4);
+    EXPECT_EQ(K().Active(), nullptr);
+    EXPECT_TRUE(messages.entries.empty());
+    EXPECT_TRUE(W().ActionVisible(ActionId::Action_MetronomeVisible));  // a rhythm exercise
+    EXPECT_FALSE(W().ActionVisible(ActionId::Action_Ex4_RhythmImit));
+    W().Trigger(ActionId::Action_ExCtrl_NewQuestion);  // nothing to ask
+    K().SelectExercise(5);                             // rhythm reading is not here yet
+    EXPECT_EQ(K().Active(), nullptr);
+}
+
+TEST_F(Kernel, CallbackForAnotherExerciseIsReportedAndDropped) {
+    Select(1);
+    K().HandleExerciseCallback(2, 7);
+    ASSERT_EQ(messages.entries.size(), 1u);
+    EXPECT_EQ(messages.entries[0].text, "Error: callback to a non-active exercise:2  value=7");
+    K().HandleExerciseCallback(255, 3 | 4 << 8);
+    EXPECT_EQ(W().Beat(), (std::pair<int, int>{3, 4}));
+}
+
+TEST_F(Kernel, EveryUserHasTheSameRights) {
+    EXPECT_TRUE(K().StartupDone);
+    EXPECT_TRUE(K().MayEditSetups && K().MayOpenTutor && K().MaySaveSetupData &&
+                K().MayChangeSettings && K().MayViewResults && K().TutorVisible &&
+                K().MayImportExport);
+    EXPECT_FALSE(K().IsTeacher || K().MayEditTutor);
+    EXPECT_FALSE(W().ActionVisible(ActionId::Action_UsersStatistics));
+    EXPECT_TRUE(W().ActionEnabled(ActionId::Action_LoadExSetup));
+    EXPECT_FALSE(W().ActionEnabled(ActionId::Action_SaveExSetup));  // nothing changed yet
+}
+
+TEST_F(Kernel, OptionWordsDecideTheItemsAndTheirValues) {
+    Select(1);
+    // Options the setup takes away from the user use the setup's values.
+    UseSetup([](tExSetupV5& s) {
+        tExOptionWords w = s.Options(1);
+        w.AllowedOptions &= ~(opt::kAutoNew | opt::kPlayToneOnClick);
+        w.ForcedOptions &= ~opt::kPlayToneOnClick;
+        w.OptionValues1 = tExOptionWords::WithByte(w.OptionValues1, 2, 3);  // three plays
+        w.OptionValues1 = tExOptionWords::WithByte(w.OptionValues1, 3, 7);  // auto-new delay
+        w.OptionValues2 = tExOptionWords::WithByte(w.OptionValues2, 1, 6);  // 6 s to answer
+        s.SetOptions(1, w);
+    });
+    TExerciseBaseClass& ex = *K().Active();
+    EXPECT_FALSE(W().ActionEnabled(ActionId::Menub_AutoNew_Always));
+    EXPECT_TRUE(ex.AutoNew);  // forced on
+    EXPECT_EQ(W().TimerInterval(TimerId::AutoNewQuestTimer), 7001);
+    EXPECT_FALSE(W().ActionChecked(ActionId::Menub_PlayToneOnClick));
+    EXPECT_FALSE(W().ActionEnabled(ActionId::Menub_PlayToneOnClick));
+    EXPECT_EQ(ex.PlayLimit, 3);
+    EXPECT_FALSE(W().ActionEnabled(ActionId::Menub_PlayQuestionOnce));
+    EXPECT_TRUE(ex.TimeLimitOn);
+    EXPECT_EQ(K().TimeLimitSeconds(), 6);
+    EXPECT_TRUE(W().ActionChecked(ActionId::Menub_AnswerTimeLimit_6));
+}
+
+TEST_F(Kernel, ScreenInputsSetTheViewFlagsAndAreStoredPerExercise) {
+    Select(1, 0x08);
+    TExerciseBaseClass& ex = *K().Active();
+    EXPECT_TRUE(ex.WinState.ViewFlags & view::kStaff);
+    EXPECT_FALSE(ex.WinState.ViewFlags & view::kAnswerButtons);
+    W().Trigger(ActionId::Action_AnswerInput_Guitar);
+    W().Trigger(ActionId::Action_AnswerInput_Buttons);
+    EXPECT_EQ(Settings().b[so::kAnswerInput], 0x0D);
+    EXPECT_TRUE(ex.WinState.ViewFlags & view::kGuitar);
+    EXPECT_TRUE(ex.WinState.ViewFlags & view::kAnswerButtons);
+    EXPECT_EQ(W().ShownViewFlags(), ex.WinState.ViewFlags);
+    EXPECT_TRUE(K().GuitarOnly());
+}
+
+TEST_F(Kernel, SuspendAndResumeKeepTheRunningState) {
+    Select(1, 0x01, true);
+    TExerciseBaseClass& ex = *K().Active();
+    ASSERT_TRUE(W().TimerRunning(TimerId::AutoNewQuestTimer));
+    ASSERT_TRUE(ex.TimingRuns());
+    TSuspendRecord r;
+    K().SuspendExercise(r);
+    EXPECT_TRUE(r.autoNewRan);
+    EXPECT_TRUE(r.timingRan);
+    EXPECT_EQ(r.exercise, 1);
+    EXPECT_EQ(ex.ActiveState, kSuspended);
+    EXPECT_FALSE(ex.TimingRuns());
+    EXPECT_FALSE(W().TimerRunning(TimerId::AutoNewQuestTimer));
+    K().ResumeExercise(r);
+    EXPECT_EQ(ex.ActiveState, kRunning);
+    EXPECT_TRUE(ex.TimingRuns());
+    EXPECT_TRUE(W().TimerRunning(TimerId::AutoNewQuestTimer));
+}
+
+// ---- MIDI input ----
+
+class KernelMidi : public Kernel {
+  protected:
+    void SetUp() override {
+        Kernel::SetUp();
+        Settings().b[so::kShowFirstTone] = 0;
+        Select(1);
+        W().Trigger(ActionId::Action_AnswerInput_MidiIn);
+    }
+};
+
+TEST_F(KernelMidi, NoteOnWithoutVelocityIsANoteOffAndKeysAreTransposedAndClamped) {
+    EXPECT_EQ(W().Lamp(), MidiInLamp::Green);
+    Midi(0x90, 60, 100);
+    EXPECT_EQ(K().MidiIn().HeldCount(), 1);
+    Midi(0x90, 60, 0);
+    EXPECT_EQ(K().MidiIn().HeldCount(), 0);
+    EXPECT_EQ(W().Lamp(), MidiInLamp::Lime);
+    W().AdvanceMs(150);
+    EXPECT_EQ(W().Lamp(), MidiInLamp::Green);
+
+    Settings().set<int16_t>(so::kMidiInTransposition, 36);
+    Midi(0x90, 100, 100);
+    EXPECT_EQ(K().MidiIn().HeldKey(0), 127);
+    Settings().set<int16_t>(so::kMidiInTransposition, -36);
+    Midi(0x90, 10, 100);
+    EXPECT_EQ(K().MidiIn().HeldKey(0), 0);
+}
+
+TEST_F(KernelMidi, RemoteKeyRunsItsCommandOnlyOnNoteOn) {
+    W().Trigger(ActionId::Action_MIDIremote);
+    Ask();
+    tExTonesID& t = Tones();
+    // Entry 2 of the defaults: key 38 on any channel repeats the question.
+    const int plays = t.PlayCount;
+    Midi(0x93, 38, 100);
+    EXPECT_EQ(t.PlayCount, plays + 1);
+    EXPECT_TRUE(t.AnswerTones.empty());  // a command, not an answer
+    h->PlayToEnd();
+    Midi(0x83, 38, 0);
+    EXPECT_EQ(t.PlayCount, plays + 1);
+    EXPECT_TRUE(t.AnswerTones.empty());  // its note-off is neither
+    // Other keys are answers.
+    Midi(0x90, 60, 100);
+    EXPECT_EQ(t.AnswerCount(), 1);
+    // Entry 4: key 41 evaluates.
+    Midi(0x90, 41, 100);
+    EXPECT_TRUE(t.Answered);
+}
+
+// ---- the microphone ----
+
+class FakeMicrophone : public MicrophoneControl {
+  public:
+    bool StartMicrophone(int owner) override {
+        if (refuse) return false;
+        user = owner;
+        return true;
+    }
+    void StopMicrophone() override { user = 0; }
+    int MicUser() const override { return user; }
+    int user = 0;
+    bool refuse = false;
+};
+
+TEST_F(Kernel, MicrophonePitchesGoToTheExerciseThatOpenedIt) {
+    FakeMicrophone mic;
+    HeadlessKernel::Options o;
+    o.microphone = &mic;
+    Make(o);
+    Settings().b[so::kShowFirstTone] = 0;
+    Select(1);
+    W().Trigger(ActionId::Action_AnswerInput_Microphone);
+    ASSERT_EQ(mic.user, 1);
+    Ask();
+    Settings().set<int16_t>(so::kMicTransposition, 12);
+    K().HandleMicPitch(52, -7, 164.8);
+    EXPECT_EQ(Tones().HoverTone.pitch, 64);
+    EXPECT_EQ(Tones().HoverSource, kHoverMicrophone);
+    EXPECT_EQ(W().Pitch(), (std::pair<int, int>{-7, 64}));
+    K().HandleMicLevel(40);
+    EXPECT_EQ(W().Level(), 40);
+    K().HandleMicPitch(0, 0, 0);
+    EXPECT_EQ(Tones().HoverTone.pitch, 0);
+
+    // Switching exercises closes it; a microphone that refuses unchecks the action.
+    K().SelectExercise(0);
+    EXPECT_EQ(mic.user, 0);
+    mic.refuse = true;
+    Select(1);
+    W().Trigger(ActionId::Action_AnswerInput_Microphone);
+    EXPECT_FALSE(W().ActionChecked(ActionId::Action_AnswerInput_Microphone));
+}
+
+// ---- setups and the recording threshold ----
+
+class KernelFiles : public Kernel {
+  protected:
+    void SetUp() override {
+        Kernel::SetUp();
+        store = std::make_unique<UserStore>(dir / "Data");
+        ASSERT_TRUE(store->ChooseStartupUser(LoginInfo{"tester", "Tess Ter"}));
+        HeadlessKernel::Options o;
+        o.store = store.get();
+        o.personalFolder = dir.path();
+        Make(o);
+        h->Clock().SetNow(EncodeDateTime({2025, 3, 1, 10, 0, 0, 0}));
+        setupFile = (dir / "other.kel").string();
+        tExSetupV5 other = DefaultSetup();
+        other.ToneEx(1).SetItem(3, true);
+        ASSERT_TRUE(WriteSetupFile(setupFile, other, false));
+    }
+    void Answer(int questions) {
+        for (int q = 0; q < questions; ++q) {
+            Ask();
+            W().ClickAnswerButton(1);
+        }
+    }
+    vltest::TempDir dir;
+    std::unique_ptr<UserStore> store;
+    std::string setupFile;
+};
+
+TEST_F(KernelFiles, LoadingASetupAsksAboutResultsFromFiveAnsweredQuestions) {
+    Select(1);
+    Answer(4);
+    ASSERT_TRUE(K().LoadExerciseSetup(setupFile, false));
+    EXPECT_TRUE(messages.entries.empty());
+    EXPECT_EQ(K().Active()->QuestionCount, 0);  // reset with the new setup
+    EXPECT_TRUE(K().CurrentSetup().ToneEx(1).Item(3));
+    EXPECT_EQ(W().MainCaption(), "Virandole Lumen - other.kel");
+
+    Answer(5);
+    messages.answers = {MsgResult::Yes};
+    ASSERT_TRUE(K().LoadExerciseSetup(setupFile, false));
+    ASSERT_EQ(messages.entries.size(), 1u);
+    EXPECT_EQ(messages.entries[0].text, InterfaceText(98));
+    ASSERT_TRUE(store->LoadResults(0));
+    ASSERT_EQ(store->Results().size(), 1u);
+    EXPECT_EQ(store->Results()[0].header.Questions(), 5);
+}
+
+TEST_F(KernelFiles, AnUnreadableSetupLeavesTheCurrentOneUnlessLoadedSilently) {
+    Select(1);
+    const tExSetupV5 before = K().CurrentSetup();
+    const std::string missing = (dir / "missing.kel").string();
+    EXPECT_FALSE(K().LoadExerciseSetup(missing, false));
+    EXPECT_TRUE(K().CurrentSetup() == before);
+    EXPECT_FALSE(K().LoadExerciseSetup(missing, true));
+    EXPECT_TRUE(K().CurrentSetup() == DefaultSetup());
+    EXPECT_EQ(W().MainCaption(), "Virandole Lumen - Custom setup");
+}
+
+TEST_F(KernelFiles, StoredResultCarriesTheRunAndItsItemCounts) {
+    Select(1);
+    h->Clock().AdvanceMs(1000);
+    Answer(6);
+    TExerciseBaseClass& ex = *K().Active();
+    const double start = ex.StartTime;
+    K().StoreResults(1, false, true);  // a preview stores nothing
+    EXPECT_LT(K().PendingResult(1).header.Start(), 1.0);
+    EXPECT_EQ(K().PendingResult(1).origin, 1);
+    ASSERT_TRUE(store->LoadResults(0));
+    EXPECT_TRUE(store->Results().empty());
+
+    K().StoreResults(1, false, false);
+    ASSERT_TRUE(store->LoadResults(0));
+    ASSERT_EQ(store->Results().size(), 1u);
+    const TFileResultHeaderV5& hd = store->Results()[0].header;
+    EXPECT_EQ(hd.UserId(), store->CurrentUser()->Record().Id());
+    EXPECT_EQ(hd.Exercise(), 1);
+    EXPECT_DOUBLE_EQ(hd.Start(), start);
+    EXPECT_GT(hd.Duration(), 0);
+    EXPECT_EQ(hd.Questions(), 6);
+    EXPECT_EQ(hd.Score(), ex.Score);
+    EXPECT_EQ(hd.LessonTitle(), "Custom setup");
+    const auto& t = Tones();
+    EXPECT_EQ(hd.ItemAsked(1) + hd.ItemAsked(2), 6);
+    EXPECT_EQ(hd.ItemAsked(1), t.ItemRecs[1].Asked);
+    EXPECT_EQ(hd.ItemCorrect(1), t.ItemRecs[1].Correct);
+    EXPECT_TRUE(store->Results()[0].details.empty());
+}
+
+TEST_F(KernelFiles, UserDefinedItemsAreStoredAsDetails) {
+    K().WorkingCatalog().SetTones(
+        CatalogSection::Chords, 30,
+        std::vector<tToneDef>{{60, 0, 0, 0}, {65, 0, 0, 0}, {70, 1, 0, 0}});
+    K().WorkingCatalog().SetName(CatalogSection::Chords, 30, "quartal chord");
+    Select(1);
+    UseSetup([](tExSetupV5& s) {
+        for (int i = 1; i <= 120; ++i)
+            s.ToneEx(1).SetItem(i, i == 30);
+    });
+    Answer(3);
+    TFileResultHeaderV5 hd;
+    std::vector<TFileResultExtV5> details;
+    ASSERT_TRUE(K().BuildResult(1, false, hd, details));
+    ASSERT_EQ(details.size(), 1u);
+    EXPECT_EQ(details[0].Name(), "quartal chord");
+    EXPECT_EQ(details[0].Asked(), 3);
+}
+
+TEST_F(KernelFiles, ClosingStoresOnYesAndSavesTheModifiedAutosaveWithoutAsking) {
+    Select(1);
+    Answer(5);
+    tExSetupV5 edited = K().CurrentSetup();
+    edited.ToneEx(1).SetItem(4, true);
+    K().SetupChanged(edited);
+    EXPECT_TRUE(K().SetupModified);
+    messages.answers = {MsgResult::Yes};
+    EXPECT_TRUE(K().CanClose());
+    ASSERT_EQ(messages.entries.size(), 1u);  // only the results question
+    EXPECT_TRUE(std::filesystem::exists(dir / kAutosaveName));
+    ASSERT_TRUE(store->LoadResults(0));
+    EXPECT_EQ(store->Results().size(), 1u);
+
+    // Cancel keeps the program open.
+    Answer(5);
+    messages.answers = {MsgResult::Cancel};
+    EXPECT_FALSE(K().CanClose());
+}
+
+TEST_F(KernelFiles, ResetResultsAsksThenStartsTheExerciseAfresh) {
+    Select(1);
+    Answer(2);
+    messages.answers = {MsgResult::No};
+    W().Trigger(ActionId::Action_ResetResults);
+    EXPECT_EQ(messages.entries.size(), 1u);
+    EXPECT_EQ(K().Active()->QuestionCount, 0);
+    ASSERT_TRUE(store->LoadResults(0));
+    EXPECT_TRUE(store->Results().empty());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace vl;
+
+class KernelSettings : public vltest::KernelFixture {};
+
+TEST_F(KernelSettings, SettingsAreSavedOnCloseAndLoadedForTheUser) {
+    vltest::TempDir dir;
+    UserStore store(dir / "Data");
+    ASSERT_TRUE(store.ChooseStartupUser(LoginInfo{"keeper", "Kee Per"}));
+    HeadlessKernel::Options o;
+    o.store = &store;
+    o.personalFolder = dir.path();
+    Make(o);
+    Select(1);
+    W().Trigger(ActionId::Menub_PlayQuestion3times);
+    W().Spin(SpinId::TempoMenu, 96);
+    EXPECT_EQ(K().MidiPlayer().Tempo(), 96);
+    EXPECT_EQ(W().SpinValue(SpinId::TempoToolbar), 96);
+    EXPECT_TRUE(K().CanClose());
+
+    Make(o);  // the next start of the program
+    EXPECT_EQ(Settings().b[so::kPlayLimit], 3);
+    EXPECT_EQ(Settings().Tempo(), 96);
+    EXPECT_EQ(K().MidiPlayer().Tempo(), 96);
+    EXPECT_EQ(Settings().b[so::kLastExercise], 1);
+}
+
+}  // namespace
