@@ -1,10 +1,12 @@
 #include "ui/art.h"
 
 #include <QSvgRenderer>
+#include <QtMath>
 #include <array>
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 
 static void InitArtResources() {
     Q_INIT_RESOURCE(ui_art);
@@ -41,16 +43,41 @@ QIcon ArtIcon(const char* name) {
 
 void PaintArt(QPainter& painter, const char* name, const QRectF& target) {
     InitArt();
+    // Pictures are drawn from pixmaps made once per size at the device's pixel ratio; a
+    // rotated or scaled painter gets the vector drawing itself.
+    const QTransform& m = painter.worldTransform();
+    const bool plain = m.type() <= QTransform::TxTranslate && target.width() >= 1 &&
+                       target.height() >= 1 && target.width() <= 2048 && target.height() <= 2048;
+    if (plain && painter.device()) {
+        const qreal dpr = painter.device()->devicePixelRatioF();
+        const QSize size(qCeil(target.width()), qCeil(target.height()));
+        painter.drawPixmap(target, ArtPixmap(name, size, dpr),
+                           QRectF(QPointF(0, 0), target.size() * dpr));
+        return;
+    }
     QSvgRenderer* r = Renderer(name);
     if (r->isValid()) r->render(&painter, target);
 }
 
 QPixmap ArtPixmap(const char* name, QSize size, qreal dpr) {
+    InitArt();
+    static std::map<std::tuple<std::string, int, int, int>, QPixmap> cache;
+    const auto key =
+        std::make_tuple(std::string(name), size.width(), size.height(), int(dpr * 100));
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
     QPixmap pm(size * dpr);
     pm.setDevicePixelRatio(dpr);
     pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    PaintArt(p, name, QRectF(QPointF(0, 0), QSizeF(size)));
+    {
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        QSvgRenderer* r = Renderer(name);
+        if (r->isValid()) r->render(&p, QRectF(QPointF(0, 0), QSizeF(size)));
+    }
+    // Kept small: sizes come from the layout, and a window being resized asks for many.
+    if (cache.size() > 400) cache.clear();
+    cache.emplace(key, pm);
     return pm;
 }
 

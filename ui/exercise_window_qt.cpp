@@ -117,6 +117,7 @@ void QtExerciseWindow::Triggered(ActionId id, bool checked) {
             a->setChecked(checked_[size_t(id)]);
         }
     }
+    if (beforeReport) beforeReport(id);
     if (input_) input_->ActionExecuted(id);
 }
 

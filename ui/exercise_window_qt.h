@@ -62,6 +62,8 @@ class QtExerciseWindow : public QObject, public ExerciseWindow {
     std::function<void(const std::string&)> playWave;
     // A numbered tip (peripheral); nothing when none is set.
     std::function<void(int)> showTip;
+    // Runs before an action is reported to the kernel.
+    std::function<void(ActionId)> beforeReport;
     // The piano's caption stepped its instrument to this program.
     std::function<void(int)> instrumentStepped;
 

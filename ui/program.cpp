@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -148,6 +149,8 @@ class Program {
     void LoadSetupFile();
     void SaveSetupAs();
     void Shutdown();
+    void Entering(int exercise);
+    void WarmUp();
 
     QApplication& app_;
     ProgramOptions options_;
@@ -191,6 +194,10 @@ void Program::CreateObjects() {
     deps.personalFolder = folders_.personal;
     deps.commonFolder = folders_.common;
     deps.firstRun = firstRun_;
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect g = screen->availableGeometry();
+        deps.workArea = {g.x(), g.y(), g.width(), g.height()};
+    }
     kernel_ = std::make_unique<tKelKernel>(deps);
     poster_.target.store(&kernel_->Events(), std::memory_order_release);
     window_->SetInput(kernel_.get());
@@ -222,8 +229,12 @@ void Program::LoadSettings(uint16_t userId) {
     }
     MidiDeviceNames names;
     try {
+        // The record is made for a new user with the system's language; the kernel then reads
+        // the user's record and takes its part; the data parts follow.
         CurrentSettings().Load(folders_.data, userId, system, area);
+        kernel_->LoadProgramSettings(false);
         names = ApplySettingsData(CurrentSettings(), folders_, registry_, area);
+        kernel_->MidiOut().Config().syncDelayMs = CurrentSettings().record.SyncroDelay();
     } catch (const std::exception& e) {
         ShowErrorBox("Error loading settings", e.what());
         CurrentSettings().record = DefaultSettingsBlock();
@@ -234,7 +245,6 @@ void Program::LoadSettings(uint16_t userId) {
     if (!file) file = LanguageFilePath(folders_.language, "English");
     LoadLanguageFile(file ? *file : folders_.language / (language + ".lan"), kAllTextGroups);
     TraceStartup("language loaded");
-    kernel_->LoadProgramSettings(false);
     // The exercises name their answer buttons from the catalogue when their setup is applied;
     // the catalogue's names come with the language, so the setups are applied again.
     if (kernel_->ActiveExercise <= 0) kernel_->SetExerciseOption(0xFFF, 0);
@@ -329,7 +339,14 @@ void Program::Wire() {
     menu_->state = [this] { return MenuStateNow(); };
     menu_->switching = [this] { return kernel_->Switching; };
     menu_->exerciseAvailable = [this](int n) { return kernel_->Exercise(n) != nullptr; };
+    // The exercises share the answer buttons and name them when their setup is applied; an
+    // exercise being entered applies its setup again so that the buttons carry its names.
+    window_->beforeReport = [this](ActionId id) {
+        const int n = static_cast<int>(id) - static_cast<int>(ActionId::Action_Overview);
+        if (n >= 1 && n <= kExerciseCount) Entering(n);
+    };
     menu_->begin = [this](int n) {
+        Entering(n);
         // The mode shown is the mode chosen, whether the user clicked it or it was preselected.
         if (int tag = menu_->ChosenMode(); tag >= 103) menu_->modeChosen(tag);
         kernel_->RestoreTutor = true;
@@ -472,11 +489,42 @@ bool Program::StartUp() {
     }
     if (!kernel_->StartupDone) kernel_->ApplyUserRights();
     main_->show();
+    TraceStartup("main window shown");
     if (splash_) splash_->finish(main_.get());
     kernel_->SelectExercise(0);
     TraceStartup("menu shown");
-    QTimer::singleShot(0, main_.get(), [] { TraceStartup("first events processed"); });
+    QTimer::singleShot(0, main_.get(), [this] {
+        TraceStartup("first events processed");
+        WarmUp();
+        // The start-up bench measures up to here and ends the program.
+        if (qEnvironmentVariable("VL_STARTUP_TRACE") == "quit") {
+            main_->canClose = [] { return true; };
+            main_->close();
+            QApplication::quit();
+        }
+    });
     return true;
+}
+
+void Program::WarmUp() {
+    // The first picture of each display loads fonts and glyphs; done here, one display per
+    // turn of the event loop while the user reads the menu, the first exercise opens at once.
+    ExercisePanel* panel = window_->Panel();
+    const qreal dpr = main_->devicePixelRatioF();
+    std::vector<std::function<void()>> steps = {
+        [panel, dpr] { panel->Staff()->Render(dpr); },
+        [panel, dpr] { panel->Piano()->Render(dpr); },
+        [panel, dpr] { panel->Guitar()->Render(dpr); },
+        [panel] { panel->Control(0)->grab(); },
+    };
+    for (size_t i = 0; i < steps.size(); ++i)
+        QTimer::singleShot(int(150 + 60 * i), main_.get(), steps[i]);
+}
+
+void Program::Entering(int n) {
+    if (n != kernel_->ActiveExercise && !kernel_->Switching && kernel_->Exercise(n) &&
+        !kernel_->TutorModeOn)
+        kernel_->SetExerciseOption(1u << (n - 1), 0);
 }
 
 // ---- commands of the main window --------------------------------------------------------
@@ -579,7 +627,29 @@ void Program::SaveSetupAs() {
 
 // ---- running and shutdown ---------------------------------------------------------------
 
+// VL_STALL_TRACE=1: a timer every 5 ms measures how long the UI thread was kept from it; the
+// longest gap after start-up is printed at the end.
+void WatchStalls(QObject* owner) {
+    if (!qEnvironmentVariableIsSet("VL_STALL_TRACE")) return;
+    auto* timer = new QTimer(owner);
+    auto* clock = new QElapsedTimer();
+    clock->start();
+    auto longest = std::make_shared<qint64>(0);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, owner, [clock, longest] {
+        const qint64 gap = clock->restart();
+        *longest = std::max(*longest, gap);
+        if (gap > 50) std::fprintf(stderr, "UI stall of %lld ms\n", static_cast<long long>(gap));
+    });
+    QObject::connect(owner, &QObject::destroyed, [clock, longest] {
+        std::fprintf(stderr, "longest UI stall: %lld ms\n", static_cast<long long>(*longest));
+        delete clock;
+    });
+    timer->start();
+}
+
 int Program::Run() {
+    WatchStalls(main_.get());
     if (!options_.screenshot.isEmpty()) {
         const QString shot = options_.screenshot;
         QTimer::singleShot(1200, main_.get(), [this, shot]() {
@@ -628,12 +698,56 @@ void Program::Shutdown() {
 
 void TraceStartup(const char* what) {
     static const bool on = qEnvironmentVariableIsSet("VL_STARTUP_TRACE");
-    if (on) std::fprintf(stderr, "startup %8.1f ms  %s\n", StartClock().nsecsElapsed() / 1e6, what);
+    if (!on) return;
+    // The wall-clock moment too, so that a bench can add the time before main().
+    const auto epoch = std::chrono::system_clock::now().time_since_epoch();
+    std::fprintf(stderr, "startup %8.1f ms  %s  (epoch ns %lld)\n",
+                 StartClock().nsecsElapsed() / 1e6, what,
+                 static_cast<long long>(
+                     std::chrono::duration_cast<std::chrono::nanoseconds>(epoch).count()));
 }
+
+namespace {
+// VL_STALL_TRACE=1: every event whose handling keeps the UI thread longer than 30 ms is named
+// on stderr with its receiver.
+class TimedApplication : public QApplication {
+  public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        static const bool on = qEnvironmentVariableIsSet("VL_STALL_TRACE");
+        if (on && depth_ > 0 && event->type() == QEvent::Paint) {
+            QElapsedTimer t;
+            t.start();
+            const char* cls = receiver->metaObject()->className();
+            const bool r = QApplication::notify(receiver, event);
+            if (t.elapsed() > 8)
+                std::fprintf(stderr, "  paint of %s: %lld ms\n", cls,
+                             static_cast<long long>(t.elapsed()));
+            return r;
+        }
+        if (!on || depth_ > 0) return QApplication::notify(receiver, event);
+        ++depth_;
+        QElapsedTimer t;
+        t.start();
+        const int type = event->type();
+        const QString name = receiver->objectName();
+        const char* cls = receiver->metaObject()->className();
+        const bool r = QApplication::notify(receiver, event);
+        --depth_;
+        if (t.elapsed() > 30)
+            std::fprintf(stderr, "slow event %d to %s %s: %lld ms\n", type, cls,
+                         name.toUtf8().constData(), static_cast<long long>(t.elapsed()));
+        return r;
+    }
+
+  private:
+    int depth_ = 0;
+};
+}  // namespace
 
 int RunProgram(int argc, char** argv) {
     StartClock().start();
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     Program program(app, ParseOptions(QApplication::arguments()));
     if (!program.StartUp()) return 1;
     return program.Run();

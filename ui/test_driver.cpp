@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -81,8 +82,13 @@ void TestDriver::Next() {
         if (commandStart_ == 0) commandStart_ = Now();
         const QStringList words = text.split(' ', Qt::SkipEmptyParts);
         bool done = false;
+        QElapsedTimer took;
+        took.start();
         try {
             done = Run(words);
+            if (took.elapsed() > 30 && qEnvironmentVariableIsSet("VL_STALL_TRACE"))
+                std::fprintf(stderr, "    command %s: %lld ms\n", text.toUtf8().constData(),
+                             static_cast<long long>(took.elapsed()));
         } catch (const std::exception& e) {
             Fail(QString("%1: %2").arg(text, e.what()));
             return;
