@@ -263,6 +263,11 @@ bool TestDriver::Run(const QStringList& w) {
         Click(b, b->rect().center());
         return true;
     }
+    if (cmd == "menu-hover") {
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(menu_.ExerciseButton(arg.toInt()), &enter);
+        return true;
+    }
     if (cmd == "begin") {
         if (!menu_.BeginButton()->isEnabled()) throw std::runtime_error("Begin is disabled");
         Click(menu_.BeginButton(), menu_.BeginButton()->rect().center());

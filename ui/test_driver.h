@@ -4,6 +4,7 @@
 //
 //   wait-menu                 until the exercise menu shows
 //   menu-exercise N           press exercise button N of the menu
+//   menu-hover N              move the pointer onto exercise button N (its description shows)
 //   begin                     press Begin
 //   wait-exercise N           until exercise N is active
 //   action NAME               trigger the action or menu item of that object name

@@ -44,8 +44,9 @@ bool HaveXvfb() {
 }
 
 const char* kScript = R"(wait-menu
-screenshot {shots}/exercise-menu.png
 menu-exercise 1
+menu-hover 1
+screenshot {shots}/exercise-menu.png
 begin
 wait-exercise 1
 action Menub_ShowFirstTone
