@@ -26,8 +26,9 @@ QApplication& App() {
     static int argc = 1;
     static char name[] = "ui_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: Qt's input devices must not go down in the exit handlers.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 // Records what the window reports.
