@@ -488,6 +488,9 @@ bool Program::StartUp() {
         }
     }
     if (!kernel_->StartupDone) kernel_->ApplyUserRights();
+    // The welcome heading greets the user by name.
+    if (TUserInfo* u = store_->CurrentUser()) menu_->greeting = u->Record().FullName();
+    menu_->BuildWelcomeText();
     main_->show();
     TraceStartup("main window shown");
     if (splash_) splash_->finish(main_.get());

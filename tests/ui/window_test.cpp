@@ -357,7 +357,7 @@ TEST(ExerciseMenu, BeginFollowsThePressedExercise) {
     EXPECT_FALSE(menu.BeginButton()->isEnabled());
     // The welcome text scrolls and the heading leads.
     EXPECT_FALSE(menu.Text().lines.empty());
-    EXPECT_EQ(menu.Text().lines[0], InterfaceText(5210));
+    EXPECT_EQ(menu.Text().lines[0].rfind(InterfaceText(5210), 0), 0u);
     EXPECT_TRUE(menu.Scroll().running);
 }
 
