@@ -6,9 +6,18 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <QStatusBar>
 #include <cstdio>
+#include <memory>
 
 #include "base/messages.h"
+#ifdef VL_HAVE_SOUND
+#include "base/clock.h"
+#include "devices/midi_devices.h"
+#include "sound/midi_out.h"
+#include "sound/midi_texts.h"
+#include "sound/ui_event_queue.h"
+#endif
 
 namespace {
 
@@ -20,6 +29,33 @@ QString TakeScreenshotOption(QStringList& args) {
     args.remove(i, 2);
     return file;
 }
+
+#ifdef VL_HAVE_SOUND
+// The sound output from the start: the built-in synthesizer loads in the background and the
+// window says when there is no audio output. (The kernel takes these objects over.)
+struct SoundOutput {
+    vl::UiEventQueue events;
+    vl::SystemClock clock;
+    vl::DeviceMidiSystem devices{vl::DeviceMidiSystem::Options{}, &events};
+    vl::MidiBufferPlayer player{clock};
+    vl::TMidiOut out{devices, player, &events};
+    std::unique_ptr<vl::UiEventPump> pump;
+
+    explicit SoundOutput(QMainWindow& window) {
+        player.StartThread();
+        pump = std::make_unique<vl::UiEventPump>(events, [this, &window](const vl::UiEvent& e) {
+            if (e.type == vl::kEvSynthStatus && e.param1 != vl::kSynthReady) {
+                window.statusBar()->showMessage(QString::fromStdString(
+                    vl::Text(e.param1 == vl::kSynthNoAudio ? vl::kTextNoAudioOutput
+                                                           : vl::kTextNoSoundfont)));
+            }
+            out.HandleUiEvent(e);
+        });
+        out.ChangeDevice(std::string());
+    }
+    ~SoundOutput() { player.StopThread(); }
+};
+#endif
 
 }  // namespace
 
@@ -37,6 +73,9 @@ int main(int argc, char** argv) {
     window.setCentralWidget(label);
     window.resize(640, 400);
     window.show();
+#ifdef VL_HAVE_SOUND
+    SoundOutput sound(window);
+#endif
 
     if (!shot.isEmpty()) {
         QTimer::singleShot(800, &window, [&window, shot]() {

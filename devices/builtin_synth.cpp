@@ -1,0 +1,82 @@
+#include "devices/builtin_synth.h"
+
+#include <chrono>
+
+#include "devices/midi_lib_messages.h"
+
+namespace vl {
+
+BuiltinSynth::BuiltinSynth(Options options, UiEventPoster* poster)
+    : options_(std::move(options)), poster_(poster) {
+    soundfont_ = FindGmSoundfont(options_.soundfont);
+}
+
+BuiltinSynth::~BuiltinSynth() {
+    if (loader_.joinable()) loader_.join();
+    if (nullSink_) nullSink_->Stop();
+    engine_.StopAudio();
+}
+
+void BuiltinSynth::StartLoading() {
+    if (loader_.joinable() || Status() != kLoading) return;
+    loader_ = std::thread([this] { Load(); });
+}
+
+void BuiltinSynth::Load() {
+    int status = kSynthReady;
+    std::string detail;
+    SynthEngine::Options engineOptions = options_.engine;
+    engineOptions.soundfont = soundfont_;
+    if (!engine_.Load(engineOptions, detail)) {
+        status = kSynthNoSoundfont;
+    } else {
+        std::vector<std::string> drivers;
+        bool useNull = false;
+        for (const auto& d : options_.drivers) {
+            if (d == "null")
+                useNull = true;
+            else
+                drivers.push_back(d);
+        }
+        std::string used;
+        if (!drivers.empty() && engine_.StartAudio(drivers, used, detail)) {
+            detail = used;
+        } else if (useNull) {
+            nullSink_ = std::make_unique<RealtimeNullSink>(engine_);
+            nullSink_->Start();
+            detail = "null";
+        } else {
+            if (detail.empty()) detail = "no audio driver to try";
+            std::string library = LastAudioLibraryMessage();
+            if (!library.empty()) detail += ": " + library;
+            status = kSynthNoAudio;
+        }
+    }
+    {
+        std::lock_guard lock(detailMutex_);
+        detail_ = detail;
+    }
+    status_.store(status, std::memory_order_release);
+    if (poster_) poster_->Post(UiEvent{kEvSynthStatus, status, 0, 0});
+}
+
+bool BuiltinSynth::WaitLoaded(int timeoutMs) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Status() == kLoading) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+std::string BuiltinSynth::Detail() const {
+    std::lock_guard lock(detailMutex_);
+    return detail_;
+}
+
+std::unique_ptr<MidiOutPort> BuiltinSynth::OpenPort() {
+    StartLoading();
+    return std::make_unique<SynthPort>(engine_);
+}
+
+}  // namespace vl

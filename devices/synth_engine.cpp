@@ -1,0 +1,305 @@
+#include "devices/synth_engine.h"
+
+#include <fluidsynth.h>
+#include <glob.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "devices/midi_lib_messages.h"
+#include "sound/player_event.h"
+
+namespace vl {
+
+namespace {
+
+constexpr int kMaxOutputs = 32;
+constexpr int64_t kNsPerSecond = 1'000'000'000;
+
+int64_t MonotonicNowNs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * kNsPerSecond + ts.tv_nsec;
+}
+
+// A SoundFont 2 file is a RIFF file of form "sfbk"; FluidSynth checks the rest as it loads.
+bool IsSoundfont(const std::string& path) {
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return false;
+    std::ifstream in(path, std::ios::binary);
+    char head[12] = {};
+    in.read(head, sizeof head);
+    return in && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "sfbk", 4) == 0;
+}
+
+// A running JACK server of this user listens on a socket in /dev/shm (JACK 2:
+// jack_<server>_<uid>_0; JACK 1: jack-<uid>/<server>/jack_0). Without one, trying the JACK
+// driver would only make libjack try to start a server and print a page of complaints.
+bool JackServerRunning() {
+    std::string uid = std::to_string(getuid());
+    bool found = false;
+    for (std::string pattern :
+         {"/dev/shm/jack_*_" + uid + "_0", "/dev/shm/jack-" + uid + "/*/jack_0"}) {
+        glob_t g{};
+        if (glob(pattern.c_str(), 0, nullptr, &g) == 0) {
+            for (size_t i = 0; i < g.gl_pathc; ++i) {
+                std::error_code ec;
+                found |= std::filesystem::is_socket(g.gl_pathv[i], ec);
+            }
+        }
+        globfree(&g);
+    }
+    return found;
+}
+
+}  // namespace
+
+std::string FindGmSoundfont(const std::string& preferred) {
+    SilenceAudioLibraryMessages();
+    if (IsSoundfont(preferred)) return preferred;
+    for (const char* p :
+         {"/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2",
+          "/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/soundfonts/default.sf2"})
+        if (IsSoundfont(p)) return p;
+    return {};
+}
+
+SynthEngine::SynthEngine() = default;
+
+SynthEngine::~SynthEngine() {
+    StopAudio();
+    if (synth_) delete_fluid_synth(synth_);
+    if (settings_) delete_fluid_settings(settings_);
+}
+
+bool SynthEngine::Load(const Options& options, std::string& error) {
+    SilenceAudioLibraryMessages();
+    if (loaded_.load()) return true;
+    options_ = options;
+    options_.audioGroups = std::clamp(options_.audioGroups, 1, kMaxOutputs / 2);
+    if (!IsSoundfont(options_.soundfont)) {
+        error = options_.soundfont.empty() ? "no General MIDI soundfont is installed"
+                                           : "not a soundfont: " + options_.soundfont;
+        return false;
+    }
+    settings_ = new_fluid_settings();
+    if (!settings_) {
+        error = "FluidSynth cannot be set up";
+        return false;
+    }
+    fluid_settings_setnum(settings_, "synth.sample-rate", options_.sampleRate);
+    // Only the renderer calls into the synthesizer, so it needs no lock of its own.
+    fluid_settings_setint(settings_, "synth.threadsafe-api", 0);
+    fluid_settings_setint(settings_, "synth.audio-groups", options_.audioGroups);
+    fluid_settings_setint(settings_, "synth.audio-channels", options_.audioGroups);
+    fluid_settings_setint(settings_, "synth.reverb.active", options_.effects ? 1 : 0);
+    fluid_settings_setint(settings_, "synth.chorus.active", options_.effects ? 1 : 0);
+    fluid_settings_setnum(settings_, "synth.gain", options_.gain);
+    synth_ = new_fluid_synth(settings_);
+    if (!synth_) {
+        error = "FluidSynth cannot create a synthesizer: " + LastAudioLibraryMessage();
+        return false;
+    }
+    if (fluid_synth_sfload(synth_, options_.soundfont.c_str(), 1) == FLUID_FAILED) {
+        error =
+            "cannot load the soundfont " + options_.soundfont + ": " + LastAudioLibraryMessage();
+        return false;
+    }
+    loaded_.store(true, std::memory_order_release);
+    return true;
+}
+
+bool SynthEngine::PushScheduled(uint32_t message, int64_t dueNs) {
+    if (scheduled_.Push({dueNs, message, generation_.load(std::memory_order_acquire)})) return true;
+    dropped_.fetch_add(1, std::memory_order_relaxed);
+    return false;
+}
+
+bool SynthEngine::PushImmediate(uint32_t message) {
+    if (immediate_.Push(message)) return true;
+    dropped_.fetch_add(1, std::memory_order_relaxed);
+    return false;
+}
+
+void SynthEngine::CancelScheduled() {
+    generation_.fetch_add(1, std::memory_order_acq_rel);
+}
+
+int64_t SynthEngine::FrameForTime(int64_t ns) const {
+    double frames = static_cast<double>(ns - originNs_) * options_.sampleRate / kNsPerSecond;
+    return static_cast<int64_t>(std::llround(frames));
+}
+
+// Frame 0 lies at originNs_. Callbacks come on time or late, never early, so the earliest
+// origin they show is the true one: an earlier one is taken at once. A later one is taken only
+// when a whole window of callbacks shows nothing earlier: the audio clock lost time (the
+// device ran dry after a stall, or runs a little slow against the monotonic clock). A single
+// late callback, and the quick ones that follow it to refill the device, move nothing.
+void SynthEngine::UpdateMapping(int64_t nowNs) {
+    int64_t framesNs = frames_ * kNsPerSecond / options_.sampleRate;
+    int64_t observedOrigin = nowNs - framesNs;
+    if (!mapped_) {
+        originNs_ = observedOrigin;
+        windowMinNs_ = observedOrigin;
+        windowCount_ = 0;
+        // Messages that waited while the soundfont loaded keep their spacing and start now.
+        if (const TimedMessage* m = scheduled_.Peek())
+            catchUpNs_ = std::max<int64_t>(0, nowNs - m->dueNs);
+        mapped_ = true;
+        return;
+    }
+    if (observedOrigin < originNs_) originNs_ = observedOrigin;
+    windowMinNs_ = std::min(windowMinNs_, observedOrigin);
+    if (++windowCount_ >= kMappingWindow) {
+        originNs_ = std::max(originNs_, windowMinNs_);
+        windowMinNs_ = INT64_MAX;
+        windowCount_ = 0;
+    }
+}
+
+void SynthEngine::Apply(uint32_t message, int64_t dueFrame) {
+    int status = MidiStatus(message);
+    int ch = status & 0x0F;
+    int d1 = MidiData1(message) & 0x7F;
+    int d2 = MidiData2(message) & 0x7F;
+    switch (status & 0xF0) {
+        case 0x80:
+            fluid_synth_noteoff(synth_, ch, d1);
+            break;
+        case 0x90:
+            if (d2 == 0) {
+                fluid_synth_noteoff(synth_, ch, d1);
+                break;
+            }
+            fluid_synth_noteon(synth_, ch, d1, d2);
+            if (trace_) {
+                size_t i = trace_->count.load(std::memory_order_relaxed);
+                if (i < trace_->capacity) {
+                    trace_->dueFrame[i] = dueFrame;
+                    trace_->appliedFrame[i] = frames_;
+                    trace_->count.store(i + 1, std::memory_order_release);
+                }
+            }
+            break;
+        case 0xA0:
+            fluid_synth_key_pressure(synth_, ch, d1, d2);
+            break;
+        case 0xB0:
+            fluid_synth_cc(synth_, ch, d1, d2);
+            break;
+        case 0xC0:
+            fluid_synth_program_change(synth_, ch, d1);
+            break;
+        case 0xD0:
+            fluid_synth_channel_pressure(synth_, ch, d1);
+            break;
+        case 0xE0:
+            fluid_synth_pitch_bend(synth_, ch, d1 | (d2 << 7));
+            break;
+        default:
+            break;
+    }
+    lastAppliedFrame_ = frames_;
+}
+
+// At a block boundary: everything immediate, then every scheduled message whose frame lies
+// nearer this boundary than the next one.
+void SynthEngine::ApplyDue() {
+    uint32_t message;
+    while (immediate_.Pop(message))
+        Apply(message, frames_);
+    uint32_t generation = generation_.load(std::memory_order_acquire);
+    while (const TimedMessage* m = scheduled_.Peek()) {
+        if (m->generation != generation) {
+            scheduled_.Pop();
+            continue;
+        }
+        int64_t frame = FrameForTime(m->dueNs + catchUpNs_);
+        if (frame >= frames_ + kBlockFrames / 2) break;
+        Apply(m->message, frame);
+        scheduled_.Pop();
+    }
+    if (catchUpNs_ != 0 && scheduled_.Size() == 0 &&
+        frames_ - lastAppliedFrame_ > options_.sampleRate)
+        catchUpNs_ = 0;
+}
+
+void SynthEngine::Render(int frames, float** out, int nout) {
+    nout = std::min(nout, kMaxOutputs);
+    float* o[kMaxOutputs];
+    int done = 0;
+    while (done < frames) {
+        if (frames_ % kBlockFrames == 0) ApplyDue();
+        int n =
+            std::min<int>(frames - done, kBlockFrames - static_cast<int>(frames_ % kBlockFrames));
+        for (int i = 0; i < nout; ++i)
+            o[i] = out[i] + done;
+        if (options_.effects && nout >= 2) {
+            float* fx[4] = {o[0], o[1], o[0], o[1]};
+            fluid_synth_process(synth_, n, 4, fx, nout, o);
+        } else {
+            fluid_synth_process(synth_, n, 0, nullptr, nout, o);
+        }
+        frames_ += n;
+        done += n;
+    }
+}
+
+void SynthEngine::RenderRealtime(int frames, float** out, int nout, int64_t nowNs) {
+    if (!loaded_.load(std::memory_order_acquire)) return;
+    UpdateMapping(nowNs);
+    Render(frames, out, nout);
+}
+
+void SynthEngine::RenderOffline(int frames, float** out, int nout) {
+    if (!loaded_.load(std::memory_order_acquire)) return;
+    mapped_ = true;
+    originNs_ = 0;
+    Render(frames, out, nout);
+}
+
+int SynthEngine::AudioCallback(void* data, int len, int, float*[], int nout, float* out[]) {
+    auto* self = static_cast<SynthEngine*>(data);
+    self->RenderRealtime(len, out, nout, MonotonicNowNs());
+    return FLUID_OK;
+}
+
+bool SynthEngine::StartAudio(const std::vector<std::string>& drivers, std::string& usedDriver,
+                             std::string& error) {
+    if (driver_) return true;
+    if (!Loaded()) {
+        error = "the synthesizer is not loaded";
+        return false;
+    }
+    std::string tried;
+    for (const std::string& name : drivers) {
+        if (name == "jack") {
+            if (!JackServerRunning()) continue;
+            setenv("JACK_NO_START_SERVER", "1", 0);
+        }
+        if (!tried.empty()) tried += ", ";
+        tried += name;
+        if (fluid_settings_setstr(settings_, "audio.driver", name.c_str()) != FLUID_OK) continue;
+        driver_ = new_fluid_audio_driver2(settings_, &SynthEngine::AudioCallback, this);
+        if (driver_) {
+            usedDriver = name;
+            return true;
+        }
+    }
+    error =
+        tried.empty() ? "no audio driver to try" : "no audio output opened (tried " + tried + ")";
+    return false;
+}
+
+void SynthEngine::StopAudio() {
+    if (driver_) delete_fluid_audio_driver(driver_);
+    driver_ = nullptr;
+}
+
+}  // namespace vl

@@ -1,0 +1,128 @@
+// SynthEngine: FluidSynth with a General MIDI soundfont, fed with timestamped MIDI messages and
+// rendered block by block, so every message takes effect at the synthesizer block nearest its
+// moment, whenever it arrived before that block was rendered.
+//
+// Producers: the player thread (PushScheduled) and the UI thread (PushImmediate,
+// CancelScheduled), each through a lock-free ring of its own. Consumer: whoever renders (an
+// audio driver's callback, the real-time null sink, or the offline renderer); only it touches
+// the FluidSynth object once loaded. Nothing on the producing or rendering paths allocates or
+// locks.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "sound/player_ring.h"
+
+#include <vector>
+
+typedef struct _fluid_hashtable_t fluid_settings_t;
+typedef struct _fluid_synth_t fluid_synth_t;
+typedef struct _fluid_audio_driver_t fluid_audio_driver_t;
+
+namespace vl {
+
+// The General MIDI soundfont to use: `preferred` when it names a soundfont file, else FluidR3_GM
+// when installed, else TimGM6mb (which comes with FluidSynth on Debian); empty when none exists.
+std::string FindGmSoundfont(const std::string& preferred = {});
+
+// Where each note-on took effect, for the benchmark: due and applied frame, while room lasts.
+struct SynthApplyTrace {
+    int64_t* dueFrame = nullptr;
+    int64_t* appliedFrame = nullptr;
+    size_t capacity = 0;
+    std::atomic<size_t> count{0};
+};
+
+class SynthEngine {
+  public:
+    struct Options {
+        std::string soundfont;  // see FindGmSoundfont
+        int sampleRate = 44100;
+        int audioGroups = 1;  // stereo pairs: MIDI channel c sounds on pair c % audioGroups
+        bool effects = true;  // reverb and chorus
+        double gain = 0.5;
+    };
+    // Messages wait in rings of this size; beyond it they are dropped and counted.
+    static constexpr size_t kRingSize = 8192;
+    // FluidSynth renders 64 frames at a time; a message takes effect at a block boundary.
+    static constexpr int kBlockFrames = 64;
+
+    SynthEngine();
+    ~SynthEngine();
+    SynthEngine(const SynthEngine&) = delete;
+    SynthEngine& operator=(const SynthEngine&) = delete;
+
+    // Creates the synthesizer and loads the soundfont: slow (FluidR3 takes most of a second),
+    // so the program calls it off the UI thread. False with `error` set when it cannot.
+    bool Load(const Options& options, std::string& error);
+    bool Loaded() const { return loaded_.load(std::memory_order_acquire); }
+    int SampleRate() const { return options_.sampleRate; }
+    int AudioGroups() const { return options_.audioGroups; }
+    const std::string& SoundfontPath() const { return options_.soundfont; }
+
+    // Player thread: a message for its moment on the monotonic clock.
+    bool PushScheduled(uint32_t message, int64_t dueNs);
+    // UI thread: a message for the next block.
+    bool PushImmediate(uint32_t message);
+    // UI thread, while the player hands nothing over: scheduled messages not yet applied are
+    // dropped.
+    void CancelScheduled();
+    uint64_t Dropped() const { return dropped_.load(std::memory_order_relaxed); }
+
+    // Rendering. `out` holds 2 * AudioGroups() buffers of `frames` floats that are mixed into.
+    // In real time the monotonic time of the first frame maps the sample clock to the monotonic
+    // clock; offline the sample clock is the time itself (frame f is at f / rate seconds).
+    void RenderRealtime(int frames, float** out, int nout, int64_t nowNs);
+    void RenderOffline(int frames, float** out, int nout);
+    int64_t FramesRendered() const { return frames_; }
+    // The frame at which a moment of the monotonic clock is rendered, under the current mapping.
+    int64_t FrameForTime(int64_t ns) const;
+
+    void SetApplyTrace(SynthApplyTrace* trace) { trace_ = trace; }
+
+    // Plays through the first of FluidSynth's audio drivers that opens ("pulseaudio", "alsa",
+    // "jack"); JACK only when a JACK server runs, so none is started. False with `error` naming
+    // what was tried when none opens. The driver's thread then renders in real time.
+    bool StartAudio(const std::vector<std::string>& drivers, std::string& usedDriver,
+                    std::string& error);
+    void StopAudio();
+    bool AudioRunning() const { return driver_ != nullptr; }
+
+  private:
+    struct TimedMessage {
+        int64_t dueNs;
+        uint32_t message;
+        uint32_t generation;
+    };
+    void Render(int frames, float** out, int nout);
+    void ApplyDue();
+    void Apply(uint32_t message, int64_t dueFrame);
+    void UpdateMapping(int64_t nowNs);
+    static int AudioCallback(void* data, int len, int nfx, float* fx[], int nout, float* out[]);
+
+    Options options_;
+    fluid_settings_t* settings_ = nullptr;
+    fluid_synth_t* synth_ = nullptr;
+    fluid_audio_driver_t* driver_ = nullptr;
+    std::atomic<bool> loaded_{false};
+
+    SpscRing<TimedMessage, kRingSize> scheduled_;
+    SpscRing<uint32_t, 1024> immediate_;
+    std::atomic<uint32_t> generation_{0};
+    std::atomic<uint64_t> dropped_{0};
+
+    // Renderer side.
+    int64_t frames_ = 0;    // frames rendered so far
+    int64_t originNs_ = 0;  // the monotonic time of frame 0
+    bool mapped_ = false;
+    static constexpr int kMappingWindow = 64;  // callbacks
+    int64_t windowMinNs_ = 0;
+    int windowCount_ = 0;
+    int64_t catchUpNs_ = 0;  // added to the moments of messages that waited for loading
+    int64_t lastAppliedFrame_ = 0;
+    SynthApplyTrace* trace_ = nullptr;
+};
+
+}  // namespace vl

@@ -1,0 +1,77 @@
+// Device systems for tests: outputs and inputs that can be added, removed, refused, and that
+// record what reaches them.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "sound/midi_port.h"
+#include "sound/midi_recording.h"
+
+namespace vltest {
+
+class FakeMidiOutSystem : public vl::MidiOutSystem {
+  public:
+    std::vector<vl::MidiPortInfo> outputs;
+    std::map<std::string, std::string> refuse;  // name -> reason
+    const vl::Clock* clock = nullptr;
+    int opens = 0;
+    vl::RecordingMidiPort* lastPort = nullptr;  // valid while that port is open
+
+    std::vector<vl::MidiPortInfo> ListOutputs() override { return outputs; }
+    std::unique_ptr<vl::MidiOutPort> OpenOutput(const vl::MidiPortInfo& info,
+                                                vl::MidiOpenError& error) override {
+        if (auto it = refuse.find(info.name); it != refuse.end()) {
+            error.text = it->second;
+            return nullptr;
+        }
+        bool known = false;
+        for (const auto& o : outputs)
+            known |= o.name == info.name && o.id == info.id;
+        if (!known) {
+            error.text = "no such device";
+            return nullptr;
+        }
+        ++opens;
+        auto port = std::make_unique<vl::RecordingMidiPort>(clock);
+        lastPort = port.get();
+        return port;
+    }
+};
+
+class FakeMidiInPort : public vl::MidiInPort {
+  public:
+    explicit FakeMidiInPort(bool* started) : started_(started) {}
+    ~FakeMidiInPort() override { *started_ = false; }
+    void SetStarted(bool started) override { *started_ = started; }
+
+  private:
+    bool* started_;
+};
+
+class FakeMidiInSystem : public vl::MidiInSystem {
+  public:
+    std::vector<vl::MidiPortInfo> inputs;
+    int opens = 0;
+    bool started = false;  // of the open port
+    std::string openName;
+
+    std::vector<vl::MidiPortInfo> ListInputs() override { return inputs; }
+    std::unique_ptr<vl::MidiInPort> OpenInput(const vl::MidiPortInfo& info, vl::UiEventPoster&,
+                                              vl::MidiOpenError& error) override {
+        for (const auto& i : inputs) {
+            if (i.name == info.name && i.id == info.id) {
+                ++opens;
+                openName = info.name;
+                return std::make_unique<FakeMidiInPort>(&started);
+            }
+        }
+        error.text = "no such device";
+        return nullptr;
+    }
+};
+
+}  // namespace vltest

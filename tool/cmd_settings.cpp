@@ -1,0 +1,116 @@
+// settings show: a user's stored program settings.
+#include <cstdio>
+
+#include "settings/settings_file.h"
+#include "settings/settings_record.h"
+#include "tool/command.h"
+#include "tool/data_folder.h"
+#include "tool/tool_json.h"
+
+namespace {
+
+using vltool::Args;
+using vltool::DataFolderOf;
+
+std::string FieldValue(const vl::TSettingsRecord& r, const vl::SettingsField& f, bool json) {
+    using F = vl::SettingsField;
+    if (f.kind == F::Str) {
+        std::string s;
+        switch (f.count) {
+            case 19:
+                s = r.str<19>(f.offset);
+                break;
+            case 31:
+                s = r.str<31>(f.offset);
+                break;
+            case 77:
+                s = r.str<77>(f.offset);
+                break;
+            default:
+                s = r.str<255>(f.offset);
+                break;
+        }
+        return json ? vltool::JsonString(s) : s;
+    }
+    static const size_t widths[] = {1, 1, 2, 2, 4, 4};
+    size_t w = widths[f.kind];
+    std::string out;
+    for (int i = 0; i < f.count; ++i) {
+        size_t o = f.offset + w * static_cast<size_t>(i);
+        long long v = 0;
+        switch (f.kind) {
+            case F::U8:
+                v = r.b[o];
+                break;
+            case F::I8:
+                v = r.get<int8_t>(o);
+                break;
+            case F::U16:
+                v = r.get<uint16_t>(o);
+                break;
+            case F::I16:
+                v = r.get<int16_t>(o);
+                break;
+            case F::I32:
+                v = r.get<int32_t>(o);
+                break;
+            case F::U32:
+                v = r.get<uint32_t>(o);
+                break;
+            case F::Str:
+                break;
+        }
+        out += (i ? (json ? ", " : " ") : "") + std::to_string(v);
+    }
+    return json && f.count > 1 ? "[" + out + "]" : out;
+}
+
+vltool::ToolCommand settingsShow(
+    "settings show", "[--user ID] [--json] [--data DIR]", {"--json"}, [](const Args& a) {
+        a.expectAtMost(0);
+        int id = static_cast<int>(a.getInt("--user", 1, 1, 65535));
+        auto stored = vl::FindStoredSettings(DataFolderOf(a), static_cast<uint16_t>(id));
+        vl::TSettingsRecord r = stored ? *stored : vl::DefaultSettingsBlock();
+        std::string source = !stored ? "defaults" : (stored->UserId() == id ? "stored" : "user 1");
+        const bool json = a.flag("--json");
+        if (json) {
+            std::printf("{\"user\": %d, \"source\": %s", id, vltool::JsonString(source).c_str());
+            for (const auto& f : vl::SettingsFields())
+                std::printf(",\n  \"%s\": %s", f.name, FieldValue(r, f, true).c_str());
+            std::printf(",\n  \"placements\": [");
+            for (int k = 0; k < vl::TSettingsRecord::kPlacementCount; ++k) {
+                auto p = r.Placement(k);
+                std::printf(
+                    "%s{\"left\": %d, \"top\": %d, \"width\": %d, \"height\": %d, \"state\": %u}",
+                    k ? ", " : "", p.left, p.top, p.width, p.height, p.state);
+            }
+            std::printf("],\n  \"tool_windows\": [");
+            for (int i = 0; i < vl::TSettingsRecord::kToolWindowCount; ++i) {
+                auto t = r.ToolWindow(i);
+                std::printf(
+                    "%s{\"position\": %d, \"top\": %d, \"client_width\": %d, \"client_height\": "
+                    "%d, "
+                    "\"dock_row\": %d, \"dock\": %u, \"visible\": %u}",
+                    i ? ", " : "", t.position, t.top, t.clientWidth, t.clientHeight, t.dockRow,
+                    t.dock, t.visible);
+            }
+            std::printf("]\n}\n");
+            return 0;
+        }
+        std::printf("settings of user %d (%s)\n", id, source.c_str());
+        for (const auto& f : vl::SettingsFields())
+            std::printf("%s = %s\n", f.name, FieldValue(r, f, false).c_str());
+        for (int k = 0; k < vl::TSettingsRecord::kPlacementCount; ++k) {
+            auto p = r.Placement(k);
+            std::printf("placement_%d = %d %d %d %d state %u\n", k, p.left, p.top, p.width,
+                        p.height, p.state);
+        }
+        for (int i = 0; i < vl::TSettingsRecord::kToolWindowCount; ++i) {
+            auto t = r.ToolWindow(i);
+            std::printf("tool_window_%d = %d %d %d %d row %d dock %u visible %u\n", i, t.position,
+                        t.top, t.clientWidth, t.clientHeight, t.dockRow, t.dock, t.visible);
+        }
+        return 0;
+    });
+
+}  // namespace
