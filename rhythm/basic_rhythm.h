@@ -16,6 +16,7 @@
 
 #include "base/random.h"
 #include "rhythm/rhythm_note.h"
+#include "rhythm/rhythm_output.h"
 #include "setup/note_values.h"
 #include "setup/setup_record.h"
 
@@ -68,6 +69,24 @@ class tBasicRhythm {
     // Sets part `part` to the given notes in time signature 1..14 (throws std::out_of_range for
     // another) and works out bars, weights, beams and swing as a generated rhythm has them.
     void SetRhythm(int timeSignature, std::span<const tWrittenNote> notes, int part = 0);
+
+    // Playback goes to this output (none: the playback operations queue nothing).
+    void SetOutput(tRhythmOutput* output) { output_ = output; }
+    tRhythmOutput* Output() const { return output_; }
+    tRhythmPlaySwitches PlaySwitches;
+
+    // One bar of metronome clicks on track 2 in the current time signature (compound metres
+    // click on the dotted quarter), then Play. withMetronome: the clicks sound and tell the
+    // visual metronome; middleCode (0 = none) comes one click before the end of the bar,
+    // endCode (0 = none) at its end; holdTrack1 delays track 1 by the bar.
+    void PlayMetronomeBar(int exercise, int endCode, bool withMetronome, bool holdTrack1,
+                          int middleCode);
+    // `count` bars (negative: all bars) with end code 6 and the clap-with-metronome switch, then
+    // code 8.
+    void PlayMetronomeBars(int exercise, int count);
+    // The lead-in bar (code 1 at its end), the notes of `part` on track 1 and a metronome bar
+    // per bar (code 2 at the end of each bar, code 3 one click before the end of the last).
+    void PlayRhythm(int exercise, int part, bool leadIn);
 
     // Beam groups and partial-beam directions of a part.
     void ComputeBeams(int part);
@@ -136,6 +155,7 @@ class tBasicRhythm {
     void FinishPart(int part);
 
     RandomSource& random_;
+    tRhythmOutput* output_ = nullptr;
 
     std::vector<int> signatures_;
     int signatureNo_ = kFourFour;

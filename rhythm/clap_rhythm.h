@@ -25,8 +25,6 @@
 
 namespace vl {
 
-class MidiBufferPlayer;
-
 struct tClap {
     int32_t Time = 0;          // ms from the start reference
     int32_t Release = 0;       // ms from the start reference (valid when ReleaseNote >= 0)
@@ -85,6 +83,12 @@ class tClapRhythm : public tBasicRhythm {
     // result", gives 0 and interface text 5005.
     int Evaluate(int passPercent, std::string& verdict);
     const tClapEvaluation& LastEvaluation() const { return evaluation_; }
+
+    // Plays the recorded taps back with the rhythm sound, each held as long as it was, after the
+    // lead-in bar (code 1 at its end) or with code 1 at once, and a metronome bar per bar of the
+    // rhythm (code 2 at the end of each). Returns false, queueing nothing, when there is no tap
+    // (or no output): the caller then has no playback to wait for.
+    bool PlayClaps(int exercise);
 
     int ClapCount() const { return count_; }
     // Clap 1..ClapCount(); throws std::out_of_range for another number.

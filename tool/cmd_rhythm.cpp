@@ -14,6 +14,8 @@
 #include "rhythm/clap_rhythm.h"
 #include "setup/setup_file.h"
 #include "tool/command.h"
+#include "tool/rhythm_render.h"
+#include "tool/tool_json.h"
 
 namespace {
 
@@ -47,23 +49,6 @@ struct RhythmSource {
         return vl::tRhythmOptions::FromSetup(setup.RhythmEx(exercise));
     }
 };
-
-std::string JsonString(const std::string& utf8) {
-    std::string out = "\"";
-    for (unsigned char c : utf8) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
 
 std::string SignatureName(const vl::tBasicRhythm& r) {
     return std::to_string(r.Signature().numerator) + "/" +
@@ -211,7 +196,7 @@ vltool::ToolCommand rhythmEvaluate(
 
         std::ostringstream out;
         if (a.flag("--json")) {
-            out << "{\"score\":" << score << ",\"verdict\":" << JsonString(verdict)
+            out << "{\"score\":" << score << ",\"verdict\":" << vltool::JsonString(verdict)
                 << ",\"verdict_text\":" << ev.verdictText << ",\"tempo\":" << r.EvalTempo()
                 << ",\"counted\":" << ev.counted << ",\"missed\":" << ev.missed
                 << ",\"extra_claps\":" << ev.extraClaps << ",\"length_errors\":" << ev.lengthErrors
@@ -245,6 +230,31 @@ vltool::ToolCommand rhythmEvaluate(
             }
         }
         std::fputs(out.str().c_str(), stdout);
+        return 0;
+    });
+
+vltool::ToolCommand rhythmPlay(
+    "rhythm play", "[--setup FILE.kel] [--seed S] [--lead-in] [--metronome] --render OUT.wav",
+    {"--lead-in", "--metronome"}, [](const Args& a) {
+        a.expectAtMost(0);
+        const std::optional<std::string> wav = a.get("--render");
+        if (!wav) throw vltool::UsageError("--render OUT.wav is needed");
+        RhythmSource source(a, false);
+        vl::ManualClock clock;
+        vl::tClapRhythm r(clock, source.Random());
+        r.PrepareRhythm(source.Options());
+        r.GenerateRhythm();
+        r.PlaySwitches.playWithMetronome = a.flag("--metronome");
+        const vltool::RhythmRenderResult result =
+            vltool::RenderRhythm(*wav, r.Speed(), [&](vl::tRhythmOutput& out) {
+                r.SetOutput(&out);
+                r.PlayRhythm(source.exercise, 0, a.flag("--lead-in"));
+                r.SetOutput(nullptr);
+            });
+        std::printf("rendered %s: %.3f s at %d Hz\n", wav->c_str(), result.seconds,
+                    result.sampleRate);
+        std::printf("rhythm in %s, %d bar%s, %d notes, tempo %d\n", SignatureName(r).c_str(),
+                    r.Bars(), r.Bars() == 1 ? "" : "s", r.NoteCount(), r.Speed());
         return 0;
     });
 

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 
 #include "rhythm/rhythm_note.h"
 #include "setup/setup_file.h"
+#include "tests/sound_out/wav_analysis.h"
 #include "tests/support/temp_dir.h"
 
 namespace vl {
@@ -160,6 +162,93 @@ TEST_F(RhythmToolTest, BadInputIsOneLineAndExitCode2) {
     r = Tool({"rhythm", "generate", "--setup", (dir.path() / "none.kel").string()}, dir.path());
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+// Distance from t to the nearest moment of a sorted list.
+double Nearest(const std::vector<double>& moments, double t) {
+    double best = 1e9;
+    for (double m : moments)
+        best = std::min(best, std::abs(m - t));
+    return best;
+}
+
+// Onsets in seconds. vltest::Onsets counts its 2 ms analysis frames as 0.002 s although each
+// holds a whole number of samples (88 at 44.1 kHz: 1.995 ms), so its times run 0.23 % fast;
+// they are scaled back here.
+std::vector<double> HeardOnsets(const vltest::Sound& sound) {
+    const double frame = std::floor(0.002 * sound.rate) / sound.rate;
+    std::vector<double> onsets = vltest::Onsets(sound);
+    for (double& t : onsets)
+        t *= frame / 0.002;
+    return onsets;
+}
+
+// The rendered rhythm sounds its notes, and its metronome clicks, at the moments the onsets give.
+TEST_F(RhythmToolTest, RenderedRhythmSoundsWhereTheOnsetsSay) {
+    // Quarters, eighths and pairs of eighths with rests and ties, two bars of 4/4 at tempo 120.
+    tExSetupV5 s = DefaultSetup();
+    tRhythmExSetup& ex = s.RhythmEx(5);
+    ex.SetNoteEntries(NoteEntrySet().set(3).set(4).set(16));
+    ex.SetBars(2);
+    ex.SetRests(true);
+    ex.SetTies(true);
+    ex.SetSpeed(120);
+    const std::string mixed = (dir.path() / "mixed.kel").string();
+    std::string error;
+    ASSERT_TRUE(WriteSetupFile(mixed, s, false, {}, &error)) << error;
+
+    ToolRun r = Tool({"rhythm", "generate", "--setup", mixed, "--seed", "6", "--json"}, dir.path());
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<double> notes;  // seconds from the start of the rhythm
+    bool rests = false, ties = false;
+    for (const auto& v : Json(r.out)["notes"].toArray()) {
+        const QJsonObject n = v.toObject();
+        rests = rests || n["rest"].toBool();
+        ties = ties || n["tied"].toBool();
+        if (!n["rest"].toBool() && !n["tied"].toBool())
+            notes.push_back(n["onset_ms"].toInt() / 1000.0);
+    }
+    ASSERT_TRUE(rests && ties) << "the rhythm should show rests and ties: " << r.out;
+
+    // The notes alone.
+    const fs::path plain = dir.path() / "plain.wav";
+    r = Tool({"rhythm", "play", "--setup", mixed, "--seed", "6", "--render", plain.string()},
+             dir.path());
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<double> heard = HeardOnsets(vltest::ReadWav16(plain));
+    ASSERT_EQ(heard.size(), notes.size());
+    for (size_t i = 0; i < notes.size(); ++i)
+        EXPECT_NEAR(heard[i], notes[i], 0.008) << "note onset " << i;
+
+    // With the lead-in and the metronome: a bar of four clicks, then the rhythm a bar later with
+    // a click on every beat.
+    const double beat = 0.504, bar = 4 * beat;
+    std::vector<double> clicks, expected;
+    for (int k = 0; k < 12; ++k)
+        clicks.push_back(k * beat);
+    expected = clicks;
+    for (double t : notes)
+        expected.push_back(bar + t);
+    std::sort(expected.begin(), expected.end());
+    const fs::path full = dir.path() / "full.wav";
+    r = Tool({"rhythm", "play", "--setup", mixed, "--seed", "6", "--lead-in", "--metronome",
+              "--render", full.string()},
+             dir.path());
+    ASSERT_EQ(r.code, 0) << r.err;
+    const vltest::Sound sound = vltest::ReadWav16(full);
+    EXPECT_NEAR(sound.Seconds(), 3 * bar + 1.0, 0.01);  // lead-in, two bars, the tail
+    heard = HeardOnsets(sound);
+    for (double t : expected)
+        EXPECT_LT(Nearest(heard, t), 0.008) << "nothing sounds at " << t;
+    // Nothing else starts, but for the metronome samples' own second rise a little after a
+    // click (the detector finds it in a plain metronome render as well).
+    for (double t : heard) {
+        if (Nearest(expected, t) < 0.008) continue;
+        bool afterClick = false;
+        for (double c : clicks)
+            afterClick = afterClick || (t - c > 0.09 && t - c < 0.2);
+        EXPECT_TRUE(afterClick) << "a sound starts at " << t;
+    }
 }
 
 }  // namespace
