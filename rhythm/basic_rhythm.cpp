@@ -364,7 +364,7 @@ void tBasicRhythm::SetRhythm(int timeSignature, std::span<const tWrittenNote> no
     for (const tWrittenNote& w : notes) {
         if (target.size() >= static_cast<size_t>(kMaxRhythmNotes)) break;
         place = w.modifier == kTripletNote ? place % 3 + 1 : 0;
-        const bool tied = w.tied && !w.rest && !target.empty();
+        const bool tied = w.tied && !w.rest && !target.empty() && !target.back().IsRest;
         pos = AppendNote(target, pos, tPatternNote{w.value, w.modifier}, place, w.rest, tied);
     }
     bars_ = std::max(1, (pos + barTicks_ - 1) / barTicks_);
