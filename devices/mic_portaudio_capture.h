@@ -1,0 +1,59 @@
+// Microphone capture on PortAudio: callback mode at the device's own rate (its blocking read
+// corrupts memory on JACK), mono, each block handed to the microphone's processor with the
+// moment the device says its first sample was captured, mapped onto the monotonic clock.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "sound/mic_audio_capture.h"
+
+typedef void PaStream;
+struct PaStreamCallbackTimeInfo;
+
+namespace vl {
+
+class PortAudioCapture : public AudioCapture {
+  public:
+    explicit PortAudioCapture(Clock& clock = DefaultClock());
+    ~PortAudioCapture() override;
+    PortAudioCapture(const PortAudioCapture&) = delete;
+    PortAudioCapture& operator=(const PortAudioCapture&) = delete;
+
+    bool Open(const std::string& deviceName, MicStreamProcessor& processor,
+              CaptureError* error) override;
+    bool IsOpen() const override { return stream_ != nullptr; }
+    bool Start(CaptureError* error) override;
+    void Stop() override;
+    void Close() override;
+
+    // The names of the devices that can record, the system's default first.
+    static std::vector<std::string> InputDeviceNames();
+
+    // The device's rate and channel count of the open stream.
+    double rate() const { return rate_; }
+    int channels() const { return channels_; }
+
+  private:
+    static int Callback(const void* input, void* output, unsigned long frames,
+                        const ::PaStreamCallbackTimeInfo* time, unsigned long flags, void* self);
+    void Deliver(const float* input, unsigned long frames, double adcTime, double now);
+
+    Clock& clock_;
+    bool initialized_ = false;
+    PaStream* stream_ = nullptr;
+    MicStreamProcessor* processor_ = nullptr;
+    double rate_ = 0;
+    int channels_ = 0;
+    double inputLatency_ = 0;
+    bool running_ = false;
+    std::vector<float> mono_;
+};
+
+// Keeps ALSA's and JACK's own complaints about absent devices off stderr (ALSA's through
+// SilenceAudioLibraryMessages), and stops JACK from starting a server of its own. Called
+// before PortAudio starts; any number of times.
+void QuietenAudioLibraries();
+
+}  // namespace vl

@@ -1,0 +1,94 @@
+// The analyze commands of virandole-tool: output lines and failures.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+#include "sound/mic_wav.h"
+#include "tests/mic/mic_signals.h"
+
+namespace vl {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int status;
+    std::string out;
+};
+
+ToolRun Tool(const std::string& args) {
+    const std::string cmd = std::string(VL_BIN_DIR) + "/virandole-tool " + args + " 2>/dev/null";
+    ToolRun r{0, {}};
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[256];
+    while (fgets(buf, sizeof buf, p))
+        r.out += buf;
+    r.status = WEXITSTATUS(pclose(p));
+    return r;
+}
+
+class ToolTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("vl-mic-tool-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string Write(const char* name, const MonoSound& s) {
+        const fs::path p = dir_ / name;
+        WriteWav16(p, s);
+        return p.string();
+    }
+    fs::path dir_;
+};
+
+TEST_F(ToolTest, AnalyzePitchPrintsOneLinePerWindow) {
+    MonoSound s = test::Silence(22050, 0.3);
+    test::Mix(s, test::Sine(452, 22050, 0.8, -12), 0.3);
+    const ToolRun r = Tool("analyze pitch " + Write("tone.wav", s));
+    ASSERT_EQ(r.status, 0);
+    std::istringstream in(r.out);
+    long ms;
+    int midi, cents, lines = 0;
+    std::vector<int> notes;
+    while (in >> ms >> midi >> cents) {
+        ++lines;
+        EXPECT_EQ(ms, std::lround(lines * 2048 * 1000.0 / 11025));  // end of the window
+        notes.push_back(midi);
+        if (ms > 600) {
+            EXPECT_EQ(cents, 46);
+        }
+    }
+    ASSERT_EQ(lines, 5);
+    EXPECT_EQ(notes.front(), 0);  // silence
+    EXPECT_EQ(notes.back(), 69);
+
+    const ToolRun large = Tool("analyze pitch " + Write("tone.wav", s) + " --window 4096");
+    EXPECT_EQ(large.status, 0);
+    EXPECT_EQ(Tool("analyze pitch " + dir_.string() + "/tone.wav --window 1000").status, 2);
+    EXPECT_EQ(Tool("analyze pitch " + dir_.string() + "/tone.wav --sensitivity 7").status, 2);
+    EXPECT_EQ(Tool("analyze pitch " + dir_.string() + "/missing.wav").status, 2);
+}
+
+TEST_F(ToolTest, AnalyzeClapsAndLevel) {
+    MonoSound s = test::Silence(44100, 1.0);
+    test::Mix(s, test::Clap(44100, -6), 0.25);
+    test::Mix(s, test::Clap(44100, -6, 3), 0.70);
+    const std::string path = Write("claps.wav", s);
+    const ToolRun r = Tool("analyze claps " + path);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "250\n700\n");
+    EXPECT_EQ(Tool("analyze claps " + path + " --sensitivity 10").status, 2);
+
+    const ToolRun level = Tool("analyze level " + path + " --mode clap");
+    ASSERT_EQ(level.status, 0);
+    EXPECT_EQ(level.out.substr(0, 4), "0 1\n");
+    const ToolRun pitchLevel = Tool("analyze level " + path);
+    ASSERT_EQ(pitchLevel.status, 0);
+    EXPECT_NE(pitchLevel.out.find("186 "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vl

@@ -1,0 +1,116 @@
+// analyze pitch|claps|level: a recording fed through the microphone's own buffers and
+// analysis, exactly as a capture device at the file's rate would feed them.
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <functional>
+
+#include "sound/mic_file_capture.h"
+#include "sound/microphone.h"
+#include "tool/command.h"
+
+namespace {
+
+class QueuePoster : public vl::UiEventPoster {
+  public:
+    void Post(const vl::UiEvent& event) override { events.push_back(event); }
+    std::deque<vl::UiEvent> events;
+};
+
+struct Session {
+    QueuePoster poster;
+    vl::SoundFileCapture capture;
+    vl::Microphone mic;
+
+    explicit Session(const std::string& path)
+        : capture(vl::ReadWavMono(path)), mic(capture, poster) {
+        mic.SetCpuSpeedProbe(nullptr);
+    }
+
+    // Plays the whole file to `owner`, handing every event to `handle` as the UI thread would.
+    void Run(int owner, const std::function<void(const vl::UiEvent&)>& handle) {
+        if (!mic.StartMicrophone(owner)) throw std::runtime_error("the file cannot be analysed");
+        while (capture.PushBlock()) {
+            while (!poster.events.empty()) {
+                const vl::UiEvent e = poster.events.front();
+                poster.events.pop_front();
+                handle(e);
+            }
+        }
+        mic.StopMicrophone();
+    }
+};
+
+long long EndOfSampleMs(int64_t lastSampleNs) {
+    return std::llround((lastSampleNs + 1e9 / vl::kMicRate) / 1e6);
+}
+
+vltool::ToolCommand analyzePitch(
+    "analyze pitch",
+    "FILE.wav [--sensitivity 0..6] [--window 2048|4096] [--harmonics 0|1|2] [--reference HZ] "
+    "[--detail]",
+    {"--detail"}, [](const vltool::Args& a) {
+        a.expectAtMost(1);
+        Session s(a.at(0, "FILE.wav"));
+        vl::MicConfig config;
+        config.pitchSensitivity = static_cast<int>(a.getInt("--sensitivity", 3, 0, 6));
+        const long long window = a.getInt("--window", 2048, 2048, 4096);
+        if (window != 2048 && window != 4096)
+            throw vltool::UsageError("--window must be 2048 or 4096");
+        config.largeWindow = window == 4096;
+        config.harmonicChoice = static_cast<int>(a.getInt("--harmonics", 0, 0, 2));
+        config.referencePitchTenths = static_cast<int>(a.getInt("--reference", 440, 430, 450) * 10);
+        s.mic.ApplyConfig(config);
+        const bool detail = a.flag("--detail");
+        s.Run(1, [&](const vl::UiEvent& e) {
+            if (e.type != vl::kEvMicPitch) return;
+            const vl::PitchResult r = s.mic.AnalyzePitchBuffer(static_cast<int>(e.param1));
+            std::printf("%lld %d %d", EndOfSampleMs(e.timeNs), r.midi, r.cents);
+            if (detail)
+                std::printf(" f=%.2f clarity=%.3f dbfs=%.1f harmonic=%.2f period=%.2f", r.frequency,
+                            r.clarity, r.rmsDbfs, r.harmonicHz, r.periodHz);
+            std::printf("\n");
+        });
+        return 0;
+    });
+
+vltool::ToolCommand analyzeClaps("analyze claps", "FILE.wav [--sensitivity 0..9]", {},
+                                 [](const vltool::Args& a) {
+                                     a.expectAtMost(1);
+                                     Session s(a.at(0, "FILE.wav"));
+                                     vl::MicConfig config;
+                                     config.clapSensitivity =
+                                         static_cast<int>(a.getInt("--sensitivity", 2, 0, 9));
+                                     s.mic.ApplyConfig(config);
+                                     s.Run(5, [&](const vl::UiEvent& e) {
+                                         if (e.type != vl::kEvMicClap) return;
+                                         std::printf("%lld\n", std::llround(e.timeNs / 1e6));
+                                     });
+                                     return 0;
+                                 });
+
+vltool::ToolCommand analyzeLevel(
+    "analyze level", "FILE.wav [--mode pitch|clap]", {}, [](const vltool::Args& a) {
+        a.expectAtMost(1);
+        Session s(a.at(0, "FILE.wav"));
+        const std::string mode = a.get("--mode", "pitch");
+        if (mode != "pitch" && mode != "clap")
+            throw vltool::UsageError("--mode must be pitch or clap");
+        s.mic.ApplyConfig({});
+        // Clap-mode meter values carry no moment of their own: they come with every eighth
+        // clap buffer, so their time is counted in buffers.
+        long long clapBuffers = 0;
+        s.Run(mode == "pitch" ? 1 : 5, [&](const vl::UiEvent& e) {
+            if (e.type == vl::kEvMicPitch) {
+                const vl::PitchResult r = s.mic.AnalyzePitchBuffer(static_cast<int>(e.param1));
+                std::printf("%lld %d\n", EndOfSampleMs(e.timeNs), r.level);
+            } else if (e.type == vl::kEvMicLevel && e.param1 == 0) {
+                std::printf("%lld %lld\n", std::llround(clapBuffers * 128 * 1000.0 / vl::kMicRate),
+                            static_cast<long long>(e.param2));
+                clapBuffers += 8;
+            }
+        });
+        return 0;
+    });
+
+}  // namespace
