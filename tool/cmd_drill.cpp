@@ -11,15 +11,11 @@
 
 #include "base/clock.h"
 #include "base/random.h"
-#include "base/texts.h"
 #include "core/kernel/headless_kernel.h"
-#include "core/language/language_loader.h"
 #include "devices/wav_render.h"
 #include "exercises/intervalcomp/interval_comparison.h"
 #include "exercises/tones/tones_exercise.h"
 #include "music/names.h"
-#include "settings/folders.h"
-#include "settings/registry.h"
 #include "store/login.h"
 #include "store/user_store.h"
 #include "tool/command.h"
@@ -66,15 +62,6 @@ std::string StringList(const std::vector<std::string>& v) {
     for (size_t i = 0; i < v.size(); ++i)
         s += (i ? ", " : "") + JsonString(v[i]);
     return s + "]";
-}
-
-// The interface texts: the --lang file when one was given, else the English file we ship.
-void EnsureTexts() {
-    if (vl::HasInterfaceText(230)) return;
-    const vl::Folders f = vl::DiscoverFolders(vl::Registry::ForThisComputer());
-    const auto english = f.language / "English.lan";
-    std::error_code ec;
-    if (std::filesystem::exists(english, ec)) vl::LoadLanguageFile(english, vl::kMainTexts);
 }
 
 struct DrillOptions {
@@ -215,7 +202,6 @@ int RunDrill(const Args& a) {
     if (o.exercise == 3 && o.input == "midi")
         throw vltool::UsageError("interval comparison is answered with the buttons A and B only");
     const uint64_t seed = static_cast<uint64_t>(a.getInt("--seed", 1, 0, INT64_MAX));
-    EnsureTexts();
 
     // The output: a WAV render, or a port that keeps nothing.
     std::unique_ptr<vl::WavRender> render;

@@ -1,6 +1,7 @@
 // Language file commands, and the global option --lang FILE that loads a language file
 // before any command runs.
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "base/texts.h"
 #include "core/language/language_file.h"
 #include "core/language/language_loader.h"
+#include "settings/folders.h"
 #include "tool/command.h"
 
 namespace {
@@ -31,6 +33,17 @@ vltool::ToolGlobalOption langOption("--lang", [](const std::string& file) {
             if (c != ' ' || line.empty() || line.back() != ' ') line += c;
         throw std::runtime_error(line);
     }
+}, [] {
+    // Without --lang the shipped English texts are used, so verdicts and messages read as in
+    // the program; a missing file leaves the built-in names.
+    std::error_code ec;
+    auto file = vl::InstallRoot(vl::ProgramFolder()) / "Language" / "English.lan";
+    if (!std::filesystem::exists(file, ec)) return;
+    vl::RecordingMessageSink quiet;
+    vl::MessageSink& previous = vl::CurrentMessageSink();
+    vl::SetMessageSink(&quiet);
+    vl::LoadLanguageFile(file.string(), vl::kAllTextGroups);
+    vl::SetMessageSink(&previous);
 });
 
 vltool::ToolCommand langCheck("lang check", "FILE", {}, [](const Args& a) {

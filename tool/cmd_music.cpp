@@ -97,7 +97,8 @@ vltool::ToolCommand nameSpell("name spell", "PITCH DEGREE K major|minor [--simpl
 vltool::ToolCommand catalogWrite("catalog write", "FILE", {}, [](const Args& a) {
     a.expectAtMost(1);
     const std::string& file = a.at(0, "FILE");
-    vl::WriteFileAtomic(file, ToolCatalog().raw());
+    // The block exactly as built in: its names do not depend on the language loaded.
+    vl::WriteFileAtomic(file, vl::BuiltInCatalog().raw());
     std::printf("%zu bytes written to %s\n", vl::tChordData::kSize, file.c_str());
     return 0;
 });

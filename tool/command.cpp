@@ -21,8 +21,9 @@ ToolCommand::ToolCommand(std::string n, std::string u, std::set<std::string> f,
     Commands().push_back(this);
 }
 
-ToolGlobalOption::ToolGlobalOption(std::string n, std::function<void(const std::string&)> a)
-    : name(std::move(n)), apply(std::move(a)) {
+ToolGlobalOption::ToolGlobalOption(std::string n, std::function<void(const std::string&)> a,
+                                   std::function<void()> absent)
+    : name(std::move(n)), apply(std::move(a)), whenAbsent(std::move(absent)) {
     Globals().push_back(this);
 }
 

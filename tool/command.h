@@ -65,7 +65,10 @@ struct ToolCommand {
 struct ToolGlobalOption {
     std::string name;
     std::function<void(const std::string&)> apply;
-    ToolGlobalOption(std::string n, std::function<void(const std::string&)> a);
+    // Runs instead of apply when the option is not given (may be empty).
+    std::function<void()> whenAbsent;
+    ToolGlobalOption(std::string n, std::function<void(const std::string&)> a,
+                     std::function<void()> absent = {});
 };
 
 const std::vector<ToolCommand*>& AllCommands();

@@ -102,6 +102,11 @@ int main(int argc, char** argv) {
             if (i + 1 >= args.size()) throw vltool::UsageError(g->name + " needs a value");
             globals.emplace_back(g, args[++i]);
         }
+        for (const auto* o : vltool::AllGlobalOptions()) {
+            bool given = false;
+            for (auto& gv : globals) given |= gv.first == o;
+            if (!given && o->whenAbsent) o->whenAbsent();
+        }
         for (auto& [g, value] : globals) g->apply(value);
         vltool::Args parsed(rest, cmd->flags);
         int rc = cmd->run(parsed);

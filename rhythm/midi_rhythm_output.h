@@ -1,0 +1,27 @@
+// The rhythm output over the program's MIDI output: the player's tracks, AddClick with the
+// metronome sounds, and the selected rhythm sound of its settings.
+#pragma once
+
+#include "rhythm/rhythm_output.h"
+
+namespace vl {
+
+class TMidiOut;
+
+class tMidiRhythmOutput : public tRhythmOutput {
+  public:
+    explicit tMidiRhythmOutput(TMidiOut& out) : out_(out) {}
+
+    void PutMidi(int track, int status, int data1, int data2) override;
+    void PutDelay(int track, int ticks) override;
+    void PutSync(int track, int exercise, int code) override;
+    void AddClick(int durationTicks, int accentDrop, bool silent, bool accent,
+                  int syncCode) override;
+    tRhythmSound RhythmSound() const override;
+    void Play() override;
+
+  private:
+    TMidiOut& out_;
+};
+
+}  // namespace vl
