@@ -20,11 +20,13 @@
 #include "core/kernel/kernel.h"
 #include "core/language/language_loader.h"
 #include "core/language/languages.h"
+#include "devices/mic_portaudio_capture.h"
 #include "devices/midi_devices.h"
 #include "display/guitar_geometry.h"
 #include "settings/folders.h"
 #include "settings/registry.h"
 #include "settings/settings_file.h"
+#include "sound/microphone.h"
 #include "sound/midi_texts.h"
 #include "sound/ui_event_queue.h"
 #include "store/login.h"
@@ -61,6 +63,29 @@ class LatePoster : public UiEventPoster {
     }
     std::atomic<UiEventPoster*> target{nullptr};
 };
+
+// The kernel's view of the microphone service.
+class MicrophonePort : public MicrophoneControl {
+  public:
+    explicit MicrophonePort(Microphone& mic) : mic_(mic) {}
+    bool StartMicrophone(int owner) override { return mic_.StartMicrophone(owner); }
+    void StopMicrophone() override { mic_.StopMicrophone(); }
+    int MicUser() const override { return mic_.micUser(); }
+
+  private:
+    Microphone& mic_;
+};
+
+MicConfig MicConfigOf(const TSettingsRecord& r) {
+    MicConfig c;
+    c.clapSensitivity = std::clamp<int>(r.b[so::kClapSensitivity], 0, 9);
+    c.pitchSensitivity = std::clamp<int>(r.b[so::kPitchSensitivity], 0, 6);
+    c.largeWindow = r.b[so::kLargeAnalysisWindow] != 0;
+    c.harmonicChoice = std::clamp<int>(r.get<int16_t>(so::kHarmonics), 0, 2);
+    const int ref = r.get<int16_t>(so::kReferencePitch);
+    c.referencePitchTenths = ref >= 4300 && ref <= 4500 ? ref : 4400;
+    return c;
+}
 
 struct ProgramOptions {
     QString screenshot, script, log, fileArg;
@@ -100,7 +125,6 @@ constexpr ActionId kUnavailable[] = {
     ActionId::Menub_Programsettings,
     ActionId::Menub_Import,
     ActionId::Menub_Export,
-    ActionId::Action_AnswerInput_Microphone,
 };
 constexpr const char* kUnavailableItems[] = {"Menub_ShowGuitarTuner", "Menub_DeleteResults",
                                              "Menub_MidiDevices"};
@@ -160,6 +184,9 @@ class Program {
     std::unique_ptr<QSplashScreen> splash_;
     LatePoster poster_;
     std::unique_ptr<DeviceMidiSystem> devices_;
+    std::unique_ptr<PortAudioCapture> capture_;
+    std::unique_ptr<Microphone> microphone_;
+    std::unique_ptr<MicrophonePort> micPort_;
     std::unique_ptr<UserStore> store_;
     std::unique_ptr<QtExerciseWindow> window_;
     std::unique_ptr<tKelKernel> kernel_;
@@ -185,7 +212,12 @@ void Program::CreateObjects() {
     if (scripted_) devOptions.synth.drivers = {"null"};
     devices_ = std::make_unique<DeviceMidiSystem>(devOptions, &poster_);
     store_ = std::make_unique<UserStore>(folders_.data);
+    // The microphone opens its device only when an exercise first asks for it.
+    capture_ = std::make_unique<PortAudioCapture>();
+    microphone_ = std::make_unique<Microphone>(*capture_, poster_);
+    micPort_ = std::make_unique<MicrophonePort>(*microphone_);
     KernelDeps deps;
+    deps.microphone = micPort_.get();
     deps.window = window_.get();
     deps.midiOut = devices_.get();
     deps.midiIn = devices_.get();
@@ -235,6 +267,7 @@ void Program::LoadSettings(uint16_t userId) {
         kernel_->LoadProgramSettings(false);
         names = ApplySettingsData(CurrentSettings(), folders_, registry_, area);
         kernel_->MidiOut().Config().syncDelayMs = CurrentSettings().record.SyncroDelay();
+        microphone_->ApplyConfig(MicConfigOf(CurrentSettings().record));
     } catch (const std::exception& e) {
         ShowErrorBox("Error loading settings", e.what());
         CurrentSettings().record = DefaultSettingsBlock();
@@ -374,7 +407,25 @@ void Program::Wire() {
         if (e.type == kEvSynthStatus && e.param1 != kSynthReady)
             main_->statusBar()->showMessage(
                 Q(Text(e.param1 == kSynthNoAudio ? kTextNoAudioOutput : kTextNoSoundfont)));
-        kernel_->HandleUiEvent(e);
+        switch (e.type) {
+            case kEvMicPitch: {
+                int cents = 0;
+                double frequency = 0;
+                const int note =
+                    microphone_->GetMidiTone(int(e.param1), &cents, &frequency, uint32_t(e.param2));
+                kernel_->HandleMicPitch(note, cents, frequency);
+                break;
+            }
+            case kEvMicClap:
+                kernel_->HandleMicClap(e.param2);
+                break;
+            case kEvMicLevel:
+                kernel_->HandleMicLevel(int(e.param2));
+                break;
+            default:
+                kernel_->HandleUiEvent(e);
+                break;
+        }
         if (driver_) driver_->Observe(e);
     });
 
@@ -688,7 +739,11 @@ void Program::Shutdown() {
         window_->SetInput(nullptr);
     }
     poster_.target.store(nullptr);
+    if (microphone_) microphone_->CloseMicrophone();
     kernel_.reset();
+    micPort_.reset();
+    microphone_.reset();
+    capture_.reset();
     SetMessageSink(nullptr);
     main_.reset();
     window_.reset();
