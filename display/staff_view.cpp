@@ -1,10 +1,12 @@
 #include "display/staff_view.h"
 
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <climits>
 
 #include "base/texts.h"
 #include "display/display_art.h"
@@ -184,6 +186,65 @@ void SheetView::SetLayoutOptions(const StaffLayoutOptions& options) {
     Relay();
 }
 
+void SheetView::SetChordLabels(std::vector<StaffChordLabel> labels) {
+    chordLabels_ = std::move(labels);
+    Refresh();
+}
+
+std::vector<QRect> SheetView::ChordLabelFrames() const {
+    EnsureLayout();
+    std::vector<QRect> frames;
+    if (chordLabels_.empty()) return frames;
+    // The chord of each tone: a bar line after a tone ends its chord.
+    std::vector<size_t> chordOf(tones_.size());
+    size_t chord = 0;
+    for (size_t i = 0; i < tones_.size(); ++i) {
+        chordOf[i] = chord;
+        if (StaffBarLine(tones_[i]) != kNoBarLine) ++chord;
+    }
+    struct Extent {
+        int left = INT_MAX, right = INT_MIN, top = INT_MAX, system = 0;
+    };
+    std::vector<Extent> extents(chordLabels_.size());
+    for (const StaffNote& note : picture_.notes) {
+        const size_t c = chordOf[size_t(note.index)];
+        if (c >= extents.size()) continue;
+        Extent& e = extents[c];
+        e.left = std::min(e.left, note.x);
+        e.right = std::max(e.right, note.x);
+        e.top = std::min(e.top, note.y);
+        e.system = note.system;
+    }
+    const QFontMetrics metrics(SansFont(11));
+    for (size_t c = 0; c < chordLabels_.size(); ++c) {
+        const Extent& e = extents[c];
+        if (e.left == INT_MAX) {
+            frames.emplace_back();
+            continue;
+        }
+        const int w = metrics.horizontalAdvance(chordLabels_[c].text) + 10, h = 18;
+        const int centre = (e.left + e.right) / 2;
+        // Above the staff, or above the highest note when it stands higher.
+        const int bottom = std::min(sheet_.SystemTop(e.system), e.top - sheet_.LineSpacing) - 4;
+        frames.emplace_back(centre - w / 2, std::max(1, bottom - h), w, h);
+    }
+    return frames;
+}
+
+void SheetView::PaintChordLabels(QPainter& painter) const {
+    const std::vector<QRect> frames = ChordLabelFrames();
+    painter.setFont(SansFont(11));
+    for (size_t c = 0; c < frames.size(); ++c) {
+        if (frames[c].isNull()) continue;
+        const QColor colour = chordLabels_[c].colour;
+        painter.setPen(QPen(colour, 1.5));
+        painter.setBrush(QColor(0xFF, 0xFF, 0xFF, 0xE0));
+        painter.drawRoundedRect(QRectF(frames[c]).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+        painter.setPen(colour.darker(130));
+        painter.drawText(frames[c], Qt::AlignCenter, chordLabels_[c].text);
+    }
+}
+
 void SheetView::SetColours(const StaffColours& colours) {
     colours_ = colours;
     Refresh();
@@ -286,6 +347,7 @@ void SheetView::PaintContent(QPainter& painter) const {
     painter.setPen(QColor(0x40, 0x40, 0x40));
     for (const StaffCaption& c : picture_.captions)
         painter.drawText(QRectF(c.x - 20, c.y - 8, 40, 16), Qt::AlignCenter, Q(c.text));
+    PaintChordLabels(painter);
     if (entered_) PaintEnteredNote(painter);
 }
 

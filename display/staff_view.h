@@ -80,6 +80,12 @@ struct StaffSettings {
     bool showKeyName = true;
 };
 
+// A name in a frame above a chord (a chord ends at a tone with a bar line after it).
+struct StaffChordLabel {
+    QString text;
+    QColor colour;
+};
+
 // Interface texts of the key-name caption, with the key's name inserted.
 inline constexpr int kMajorKeyNameText = 3470;  // "%s major"
 inline constexpr int kMinorKeyNameText = 3471;  // "%s minor"
@@ -110,6 +116,10 @@ class SheetView : public StaffFrameView {
     void ApplySettings(const StaffSettings& settings);
     void SetLayoutOptions(const StaffLayoutOptions& options);
     void SetColours(const StaffColours& colours);
+    // Framed names above the chords, the first label above the first chord; empty: none.
+    void SetChordLabels(std::vector<StaffChordLabel> labels);
+    // Where the frame of each label lies (content coordinates), for tests.
+    std::vector<QRect> ChordLabelFrames() const;
     // Sizes the staff for the notes lowest..highest (line spacing, scroll height, mouse range).
     void SetRange(int lowest, int highest);
 
@@ -155,12 +165,14 @@ class SheetView : public StaffFrameView {
     void PaintSign(QPainter& painter, const ShownAccidental& sign, int right, int y) const;
     void PaintLedgers(QPainter& painter, int x, int system, const LedgerInfoResult& info) const;
     void PaintEnteredNote(QPainter& painter) const;
+    void PaintChordLabels(QPainter& painter) const;
 
     SheetGeometry sheet_;
     std::vector<tToneRec> tones_;
     StaffPicture picture_;
     StaffLayoutOptions options_;
     StaffColours colours_;
+    std::vector<StaffChordLabel> chordLabels_;
     std::optional<tToneDef> entered_;
     int enteredValue_ = 0;
     bool enteredName_ = true;

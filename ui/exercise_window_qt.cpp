@@ -4,6 +4,7 @@
 #include <QSignalBlocker>
 
 #include "base/texts.h"
+#include "display/staff_tone_data.h"
 #include "ui/action_table.h"
 #include "ui/art.h"
 #include "ui/main_window.h"
@@ -486,7 +487,20 @@ void QtExerciseWindow::ShowTones(DisplayId display, const DisplayContent& conten
             staff->SetClefLayout(content.clefLayout);
             staff->SetKey(content.keyFifths, content.keyMode);
             staff->SetRange(content.rangeLow, content.rangeHigh);
-            staff->SetTones(content.tones);
+            staff->SetStackedChords(content.stackedChords);
+            std::vector<StaffChordLabel> labels;
+            for (const DisplayContent::ChordLabel& l : content.chordLabels)
+                labels.push_back({QString::fromStdString(l.text), FromBgr(l.colour)});
+            staff->SetChordLabels(std::move(labels));
+            if (!content.stackedChords) {
+                staff->SetTones(content.tones);
+                break;
+            }
+            // Each chord but the last is closed by a bar line.
+            std::vector<tToneRec> tones(content.tones.begin(), content.tones.end());
+            for (size_t i = 0; i + 1 < tones.size(); ++i)
+                if (tones[i].groupMarker != tToneRec::kInGroup) SetStaffBarLine(tones[i], kSingleBarLine);
+            staff->SetTones(tones);
             break;
         }
         // The exercise gives how far a tone is shown from where it sounds; the instruments

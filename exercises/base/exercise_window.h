@@ -16,6 +16,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "exercises/base/window_ids.h"
 #include "music/tones.h"
@@ -53,6 +54,15 @@ struct DisplayContent {
     int keyMode = 0;
     int clefLayout = 0;
     int rangeLow = 48, rangeHigh = 84;  // staff: the question's range
+    // Staff: the tones of a chord share one x; a chord ends at a tone whose group marker is
+    // not 0, and a bar line separates it from the next one.
+    bool stackedChords = false;
+    // Staff: a framed name above each chord, in chord order (colour as Windows BGR).
+    struct ChordLabel {
+        std::string text;
+        uint32_t colour = 0;
+    };
+    std::vector<ChordLabel> chordLabels;
 };
 
 // The key range a piano or guitar can show with its octave shift 0.

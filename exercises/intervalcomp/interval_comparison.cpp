@@ -365,6 +365,13 @@ void TIntervalSam::ShowDisplays() {
     }
     DisplayContent c;
     c.tones = shown;
+    c.stackedChords = StaffOption1;
+    if (Answered && Larger != 0) {
+        // Each interval's name above its notes in the colour of its shape.
+        for (int which = 0; which < 2; ++which)
+            c.chordLabels.push_back({Items[(which == 0 ? ItemA : ItemB) - 1u].Name,
+                                     which == Larger - 1 ? kShapeGreen : kShapeRed});
+    }
     c.clefLayout = ChooseClef();
     c.rangeLow = LowNote;
     c.rangeHigh = HighNote;

@@ -588,9 +588,14 @@ void tExTonesID::RefreshAnswerState() {
 void tExTonesID::ShowDisplays() {
     if (!IsActive()) return;
     std::vector<tToneRec> shown = AnswerTones;
-    if (Answered) shown.insert(shown.end(), QuestionTones.begin(), QuestionTones.end());
+    if (Answered) {
+        // The answer and the question are two chords side by side.
+        if (!shown.empty()) shown.back().groupMarker = tToneRec::kChordEnd;
+        shown.insert(shown.end(), QuestionTones.begin(), QuestionTones.end());
+    }
     DisplayContent c;
     c.tones = shown;
+    c.stackedChords = StaffOption1;
     c.keyFifths = KeyFifths();
     c.keyMode = KeyMode();
     c.clefLayout = ChooseClef();

@@ -294,6 +294,43 @@ TEST_F(DisplayWidgets, StaffPaintsNotesLedgerLinesAndSigns) {
     Save(staff.Render(2.0), "staff@2x.png");
 }
 
+TEST_F(DisplayWidgets, ChordLabelsStandFramedAboveTheirChords) {
+    SheetView staff;
+    staff.resize(693, 210);
+    staff.SetClefLayout(kTrebleClef);
+    staff.SetStackedChords(true);
+    staff.SetRange(60, 91);  // leaves room above the highest note
+    // A fifth on middle C, then an octave reaching far above the staff.
+    std::vector<tToneRec> tones = {Tone(60), Tone(67), Tone(79), Tone(91)};
+    SetStaffBarLine(tones[1], kSingleBarLine);
+    staff.SetTones(tones);
+    const QColor green(0x7C, 0xD3, 0x7C), red(0xD6, 0x85, 0x85);
+    staff.SetChordLabels({{"5", green}, {"10", red}, {"never drawn", Qt::blue}});
+    const StaffPicture& p = staff.Picture();
+    ASSERT_EQ(p.notes.size(), 4u);
+    const std::vector<QRect> frames = staff.ChordLabelFrames();
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_TRUE(frames[2].isNull());  // a label without a chord
+    const int staffTop = staff.Sheet().SystemTop(0);
+    for (int c = 0; c < 2; ++c) {
+        const StaffNote& low = p.notes[size_t(2 * c)];
+        const StaffNote& high = p.notes[size_t(2 * c + 1)];
+        EXPECT_NEAR(frames[size_t(c)].center().x(), low.x, 1) << c;
+        EXPECT_LT(frames[size_t(c)].bottom(), std::min(staffTop, high.y - 5)) << c;
+        EXPECT_GE(frames[size_t(c)].top(), 1) << c;
+    }
+    EXPECT_LT(frames[0].right(), frames[1].left());
+    PixelBox area = staff.DrawingArea();
+    QImage image = staff.Render(1.0);
+    // Each frame is drawn in its colour.
+    for (int c = 0; c < 2; ++c) {
+        const QRect f = frames[size_t(c)].translated(area.x, area.y);
+        EXPECT_TRUE(Near(At(image, f.left() + 8, f.top()), c == 0 ? green : red, 60)) << c;
+    }
+    staff.SetChordLabels({});
+    EXPECT_TRUE(staff.ChordLabelFrames().empty());
+}
+
 TEST_F(DisplayWidgets, StaffKeySignatureAndEnteredNote) {
     SheetView staff;
     staff.resize(693, 210);

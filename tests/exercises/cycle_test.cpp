@@ -207,6 +207,8 @@ TEST_F(Cycle, ResetWithClearRestartsTheTimingAtOnce) {
 TEST_F(Cycle, ComparisonPlaysAThenBAndMarksTheShapes) {
     Compare({5, 8});  // a major third and a fifth
     TIntervalSam& c = Comparison();
+    if (!W().ActionChecked(ActionId::Action_AnswerInput_Staff))
+        W().Trigger(ActionId::Action_AnswerInput_Staff);
     NoteOns();
     W().Trigger(ActionId::Action_ExCtrl_NewQuestion);
     EXPECT_EQ(W().ShapeTag(ShapeId::ShapeA), kShapeSounding);
@@ -236,6 +238,16 @@ TEST_F(Cycle, ComparisonPlaysAThenBAndMarksTheShapes) {
     EXPECT_EQ(W().ShapeTag(small), kShapeSmaller);
     EXPECT_EQ(W().Shape(big).colour, kShapeGreen);
     EXPECT_EQ(W().Shape(small).colour, kShapeRed);
+    // The staff shows A and B as two chords, each named above in its shape's colour.
+    const DisplayContent& staff = W().Display(DisplayId::Staff).content;
+    EXPECT_TRUE(staff.stackedChords);
+    ASSERT_EQ(staff.tones.size(), 4u);
+    EXPECT_EQ(staff.tones[1].groupMarker, tToneRec::kChordEnd);
+    ASSERT_EQ(staff.chordLabels.size(), 2u);
+    EXPECT_EQ(staff.chordLabels[0].text, c.Items[c.ItemA - 1u].Name);
+    EXPECT_EQ(staff.chordLabels[1].text, c.Items[c.ItemB - 1u].Name);
+    EXPECT_EQ(staff.chordLabels[size_t(larger)].colour, kShapeGreen);
+    EXPECT_EQ(staff.chordLabels[size_t(1 - larger)].colour, kShapeRed);
     // The buttons carry the names and replay their interval.
     EXPECT_EQ(W().ButtonABCaption(0), c.Items[c.ItemA - 1u].Name);
     EXPECT_EQ(W().ButtonABFontSize(1), 14);

@@ -118,6 +118,24 @@ TEST_F(TonesAnswer, EvaluationNamesWhatWasEntered) {
     }
 }
 
+TEST_F(TonesAnswer, TheStaffShowsAnswerAndQuestionAsTwoChords) {
+    SetUpChords(0, 0x01 | 0x08);
+    AskFor(1);
+    Chord({60, 63, 67});
+    const DisplayContent& staff = W().Display(DisplayId::Staff).content;
+    EXPECT_TRUE(staff.stackedChords);
+    EXPECT_EQ(Pitches(std::vector<tToneRec>(staff.tones.begin(), staff.tones.end())),
+              (std::vector<int>{60, 63, 67}));
+    W().Trigger(ActionId::Action_ExCtrl_Button4);
+    const std::vector<tToneRec> shown(staff.tones.begin(), staff.tones.end());
+    EXPECT_EQ(Pitches(shown), (std::vector<int>{60, 63, 67, 60, 64, 67}));
+    // Only the answer's last tone closes a chord; the question is not changed for it.
+    for (size_t i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(shown[i].groupMarker, i == 2 ? tToneRec::kChordEnd : tToneRec::kInGroup) << i;
+    EXPECT_EQ(Tones().QuestionTones.back().groupMarker, tToneRec::kInGroup);
+    EXPECT_EQ(shown[1].displayState, tToneRec::kWrong);
+}
+
 TEST_F(TonesAnswer, CorrectCountsFollowTheNoteIdentificationMode) {
     SetUpChords(1);
     AskFor(1);
