@@ -13,8 +13,8 @@ QKeySequence Key(QKeyCombination key) {
     return QKeySequence(key);
 }
 
-ActionSpec Make(int text, const char* icon, QList<QKeySequence> keys = {}, bool checkable = false) {
-    ActionSpec s;
+ActionLook Make(int text, const char* icon, QList<QKeySequence> keys = {}, bool checkable = false) {
+    ActionLook s;
     s.text = text;
     s.icon = icon;
     s.shortcuts = std::move(keys);
@@ -22,8 +22,8 @@ ActionSpec Make(int text, const char* icon, QList<QKeySequence> keys = {}, bool 
     return s;
 }
 
-ActionSpec Bound() {
-    ActionSpec s;
+ActionLook Bound() {
+    ActionLook s;
     s.boundByMainWindow = true;
     return s;
 }
@@ -70,12 +70,12 @@ QKeySequence NoteToolKeypad(ActionId id) {
     }
 }
 
-ActionSpec SpecOf(ActionId id) {
+ActionLook LookOf(ActionId id) {
     const int n = static_cast<int>(id);
     const int overview = static_cast<int>(A::Action_Overview);
     if (n >= overview && n <= overview + 12) {
         int ex = n - overview;
-        ActionSpec s = Make(kExerciseTexts[ex], nullptr, {}, true);
+        ActionLook s = Make(kExerciseTexts[ex], nullptr, {}, true);
         s.icon = nullptr;  // the window picks the exercise's picture (ui/art.h)
         return s;
     }

@@ -9,7 +9,7 @@
 
 namespace vl {
 
-struct ActionSpec {
+struct ActionLook {
     int text = 0;                // interface text of caption (and hint after "|"); 0 none
     const char* icon = nullptr;  // picture name (ui/art.h), nullptr none
     QList<QKeySequence> shortcuts;
@@ -19,7 +19,7 @@ struct ActionSpec {
     bool boundByMainWindow = false;
 };
 
-ActionSpec SpecOf(ActionId id);
+ActionLook LookOf(ActionId id);
 
 // Keypad shortcut of a note tool (start-up step 7), empty for the others.
 QKeySequence NoteToolKeypad(ActionId id);

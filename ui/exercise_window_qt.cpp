@@ -67,7 +67,7 @@ QtExerciseWindow::~QtExerciseWindow() {
 void QtExerciseWindow::CreateActions() {
     for (int i = 0; i < kActionCount; ++i) {
         const ActionId id = static_cast<ActionId>(i);
-        const ActionSpec spec = SpecOf(id);
+        const ActionLook look = LookOf(id);
         auto* a = new QAction(this);
         a->setObjectName(QString::fromUtf8(ActionName(id).data(), int(ActionName(id).size())));
         // The placeholder the language file replaces.
@@ -75,14 +75,14 @@ void QtExerciseWindow::CreateActions() {
         const int ex = i - static_cast<int>(ActionId::Action_Overview);
         if (ex >= 0 && ex <= 12)
             a->setIcon(ArtIcon(ExerciseActionPicture(ex)));
-        else if (spec.icon)
-            a->setIcon(ArtIcon(spec.icon));
-        if (!spec.shortcuts.isEmpty()) {
-            a->setShortcuts(spec.shortcuts);
+        else if (look.icon)
+            a->setIcon(ArtIcon(look.icon));
+        if (!look.shortcuts.isEmpty()) {
+            a->setShortcuts(look.shortcuts);
             a->setShortcutContext(Qt::ApplicationShortcut);
         }
         const int group = ActionGroup(id);
-        a->setCheckable(spec.checkable || group != 0 || ActionAutoChecks(id));
+        a->setCheckable(look.checkable || group != 0 || ActionAutoChecks(id));
         if (group != 0) {
             QActionGroup*& g = groups_[group];
             if (!g) {
@@ -203,9 +203,9 @@ std::string QtExerciseWindow::ActionCaption(ActionId id) const {
 void QtExerciseWindow::ApplyTexts() {
     for (int i = 0; i < kActionCount; ++i) {
         const ActionId id = static_cast<ActionId>(i);
-        const ActionSpec spec = SpecOf(id);
-        if (spec.text != 0 && HasInterfaceText(spec.text))
-            SetActionCaption(id, InterfaceText(spec.text));
+        const ActionLook look = LookOf(id);
+        if (look.text != 0 && HasInterfaceText(look.text))
+            SetActionCaption(id, InterfaceText(look.text));
     }
     // Composed items: play limits once/twice/three times, and the time limits in seconds.
     SetActionCaption(ActionId::Menub_PlayQuestionOnce, InterfaceText(uitxt::kPlayLimitOnce));
