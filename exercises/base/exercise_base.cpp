@@ -134,7 +134,7 @@ void TExerciseBaseClass::ShowScore() {
 // ---- the base operations ----
 
 void TExerciseBaseClass::AutoReplayStep() {
-    if (!Answered && (PlayLimit == 0 || PlayCount < PlayLimit)) PlayQuestion();
+    if (!Answered && ReplayAllowed()) PlayQuestion();
 }
 
 void TExerciseBaseClass::ApplySetup() {
@@ -200,6 +200,14 @@ void TExerciseBaseClass::ArmAnswerTimers() {
     if (TimeLimitOn && !w.TimerRunning(TimerId::QuestionTimeLimitTimer)) host_.StartTimeLimit();
     if (AutoReplay && ((PlayLimit == 0 && !StoppedByUser) || PlayCount < PlayLimit))
         w.StartTimer(TimerId::AutoRepeatQuestionTimer);
+}
+
+void TExerciseBaseClass::StopPlaying(bool byUser, bool questionOpen) {
+    host_.Player().Stop();
+    Win().StopTimer(TimerId::AutoRepeatQuestionTimer);
+    if (byUser && PlayLimit == 0) StoppedByUser = true;
+    // The replay delay counts from the end of this playing.
+    if (!Answered && questionOpen) ArmAnswerTimers();
 }
 
 bool TExerciseBaseClass::SharedPlaybackEvent(int code) {

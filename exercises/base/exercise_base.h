@@ -150,6 +150,11 @@ class TExerciseBaseClass {
     bool SharedPlaybackEvent(int code);
     // What code 7 does: the time limit and the auto-replay timer start when due.
     void ArmAnswerTimers();
+    // How every Stop begins: the playing ends; while the question is open the answer timers
+    // count from now.
+    void StopPlaying(bool byUser, bool questionOpen);
+    // The question may be played (again): always once answered, else within the play limit.
+    bool ReplayAllowed() const { return Answered || PlayLimit == 0 || PlayCount < PlayLimit; }
     // Starts the auto-new-question timer when the answer is in and the switches say so.
     void StartAutoNewIfDue();
 

@@ -271,17 +271,8 @@ void TIntervalSam::PlaybackEvent(int code) {
 }
 
 void TIntervalSam::Stop(bool byUser, bool rearm) {
-    ExerciseWindow& w = Win();
-    host_.Player().Stop();
-    w.StopTimer(TimerId::AutoRepeatQuestionTimer);
-    if (byUser && PlayLimit == 0) StoppedByUser = true;
-    if (!Answered && !TonesA.empty()) {
-        const bool replayArmed =
-            AutoReplay && ((PlayLimit == 0 && !StoppedByUser) || PlayCount < PlayLimit);
-        // The replay delay counts from the end of this playing.
-        if (replayArmed || TimeLimitOn) ArmAnswerTimers();
-    }
-    const bool replay = !TonesA.empty() && (Answered || PlayLimit == 0 || PlayCount < PlayLimit);
+    StopPlaying(byUser, !TonesA.empty());
+    const bool replay = !TonesA.empty() && ReplayAllowed();
     SetButtonEnabled(1, replay);
     SetButtonEnabled(2, replay);
     SetButtonEnabled(3, replay);

@@ -512,18 +512,9 @@ void tExTonesID::PlaybackEvent(int code) {
 }
 
 void tExTonesID::Stop(bool byUser, bool rearm) {
-    ExerciseWindow& w = Win();
-    host_.Player().Stop();
-    w.StopTimer(TimerId::AutoRepeatQuestionTimer);
-    if (byUser && PlayLimit == 0) StoppedByUser = true;
-    if (!Answered && Item != 0) {
-        const bool replayArmed =
-            AutoReplay && ((PlayLimit == 0 && !StoppedByUser) || PlayCount < PlayLimit);
-        // The replay delay counts from the end of this playing.
-        if (replayArmed || TimeLimitOn) ArmAnswerTimers();
-    }
+    StopPlaying(byUser, Item != 0);
     if (HoverTone.pitch != 0 && HoverSource == kHoverTonic) ReleaseHover();
-    SetButtonEnabled(1, Item != 0 && (Answered || PlayLimit == 0 || PlayCount < PlayLimit));
+    SetButtonEnabled(1, Item != 0 && ReplayAllowed());
     UpdateButton3();
     SetButtonEnabled(4, false);
     FocusButton(Answered ? 0 : 3);
