@@ -1,10 +1,9 @@
 #include "devices/wav_render.h"
 
 #include <algorithm>
-#include <cmath>
 
-#include "base/byte_io.h"
 #include "base/files.h"
+#include "sound/mic_wav.h"
 
 namespace vl {
 
@@ -39,34 +38,7 @@ void WavRender::Run(MidiBufferPlayer& player, int64_t tailNs, int64_t limitNs) {
 
 std::vector<uint8_t> EncodeWav16(const std::vector<float>& left, const std::vector<float>& right,
                                  int sampleRate) {
-    const size_t frames = std::min(left.size(), right.size());
-    const uint32_t dataBytes = static_cast<uint32_t>(frames * 4);
-    ByteWriter w(44 + dataBytes);
-    auto tag = [&w](const char* t) {
-        for (int i = 0; i < 4; ++i)
-            w.u8(static_cast<uint8_t>(t[i]));
-    };
-    tag("RIFF");
-    w.u32(36 + dataBytes);
-    tag("WAVE");
-    tag("fmt ");
-    w.u32(16);
-    w.u16(1);  // PCM
-    w.u16(2);
-    w.u32(static_cast<uint32_t>(sampleRate));
-    w.u32(static_cast<uint32_t>(sampleRate) * 4);
-    w.u16(4);
-    w.u16(16);
-    tag("data");
-    w.u32(dataBytes);
-    auto sample = [](float v) {
-        return static_cast<int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
-    };
-    for (size_t i = 0; i < frames; ++i) {
-        w.i16(sample(left[i]));
-        w.i16(sample(right[i]));
-    }
-    return w.data();
+    return EncodeWavChannels16({left, right}, static_cast<uint32_t>(sampleRate));
 }
 
 void WavRender::WriteWav(const std::filesystem::path& path) const {

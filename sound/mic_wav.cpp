@@ -98,10 +98,14 @@ MonoSound ReadWavMono(const std::filesystem::path& path) {
     }
 }
 
-std::vector<uint8_t> EncodeWav16(const MonoSound& sound) {
-    const uint32_t rate = static_cast<uint32_t>(std::lround(sound.rate));
-    const uint32_t dataBytes = static_cast<uint32_t>(sound.samples.size() * 2);
-    ByteWriter w;
+std::vector<uint8_t> EncodeWavChannels16(const std::vector<std::span<const float>>& channels,
+                                         uint32_t rate) {
+    size_t frames = channels.empty() ? 0 : channels.front().size();
+    for (const auto& c : channels)
+        frames = std::min(frames, c.size());
+    const uint16_t count = static_cast<uint16_t>(channels.size());
+    const uint32_t dataBytes = static_cast<uint32_t>(frames * count * 2);
+    ByteWriter w(44 + dataBytes);
     auto tag = [&w](const char* t) {
         for (int i = 0; i < 4; ++i)
             w.u8(static_cast<uint8_t>(t[i]));
@@ -112,16 +116,22 @@ std::vector<uint8_t> EncodeWav16(const MonoSound& sound) {
     tag("fmt ");
     w.u32(16);
     w.u16(1);  // PCM
-    w.u16(1);  // mono
+    w.u16(count);
     w.u32(rate);
-    w.u32(rate * 2);
-    w.u16(2);
+    w.u32(rate * count * 2);
+    w.u16(static_cast<uint16_t>(count * 2));
     w.u16(16);
     tag("data");
     w.u32(dataBytes);
-    for (float s : sound.samples)
-        w.i16(static_cast<int16_t>(std::clamp(std::nearbyint(s * 32768.0), -32768.0, 32767.0)));
+    for (size_t i = 0; i < frames; ++i)
+        for (const auto& c : channels)
+            w.i16(static_cast<int16_t>(
+                std::clamp(std::nearbyint(c[i] * 32768.0), -32768.0, 32767.0)));
     return w.release();
+}
+
+std::vector<uint8_t> EncodeWav16(const MonoSound& sound) {
+    return EncodeWavChannels16({sound.samples}, static_cast<uint32_t>(std::lround(sound.rate)));
 }
 
 void WriteWav16(const std::filesystem::path& path, const MonoSound& sound) {

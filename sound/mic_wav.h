@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -25,6 +26,10 @@ MonoSound ReadWavMono(const std::filesystem::path& path);
 MonoSound ParseWavMono(const std::vector<uint8_t>& bytes);
 
 std::vector<uint8_t> EncodeWav16(const MonoSound& sound);
+// 16-bit PCM with the channels interleaved (the shortest channel decides the length); samples
+// at full scale +-1.0.
+std::vector<uint8_t> EncodeWavChannels16(const std::vector<std::span<const float>>& channels,
+                                         uint32_t rate);
 void WriteWav16(const std::filesystem::path& path, const MonoSound& sound);
 
 }  // namespace vl
