@@ -84,15 +84,9 @@ uint16_t UserStore::NextUniqueId(int kind) {
 }
 
 void UserStore::LoadClasses() {
-    auto file = OpenDataFileForRead(ClassFile());
-    if (!file) return;
-    std::vector<uint8_t> bytes;
-    try {
-        bytes = file->ReadAll();
-    } catch (const FileError& e) {
-        ShowErrorBox(e.what());
-        return;
-    }
+    const auto read = ReadWholeDataFile(ClassFile());
+    if (!read) return;
+    const std::vector<uint8_t>& bytes = *read;
     classes_.clear();
     for (size_t off = 0; off + TFileClassV5::kSize <= bytes.size(); off += TFileClassV5::kSize) {
         auto c = LoadRecord<TFileClassV5>(bytes.data() + off);

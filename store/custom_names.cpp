@@ -38,15 +38,9 @@ bool InRange(int exercise, int entry) {
 }  // namespace
 
 void UserStore::LoadCustomNames(tChordData& catalog) {
-    auto file = OpenDataFileForRead(ChordFile());
-    if (!file) return;
-    std::vector<uint8_t> bytes;
-    try {
-        bytes = file->ReadAll();
-    } catch (const FileError& e) {
-        ShowErrorBox(e.what());
-        return;
-    }
+    const auto read = ReadWholeDataFile(ChordFile());
+    if (!read) return;
+    const std::vector<uint8_t>& bytes = *read;
     auto& raw = catalog.raw();
     for (size_t off = 0; off + kRecord <= bytes.size(); off += kRecord) {
         auto rec = LoadRecord<TFileCustomNameV5>(bytes.data() + off);

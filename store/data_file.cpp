@@ -285,6 +285,18 @@ std::optional<DataFile> OpenDataFileForRead(const std::filesystem::path& path) {
     return OpenDataFile(path, DataFile::Mode::Read, {});
 }
 
+std::optional<std::vector<uint8_t>> ReadWholeDataFile(const std::filesystem::path& path,
+                                                      const std::string& detail) {
+    auto file = OpenDataFileForRead(path);
+    if (!file) return std::nullopt;
+    try {
+        return file->ReadAll();
+    } catch (const FileError& e) {
+        ShowErrorBox(e.what(), detail);
+        return std::nullopt;
+    }
+}
+
 std::optional<DataFile> OpenDataFileForWrite(const std::filesystem::path& path,
                                              const std::string& message) {
     return OpenDataFile(path, DataFile::Mode::Write, message);

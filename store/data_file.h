@@ -75,6 +75,10 @@ class DataFile {
 // Opens for reading; other readers are welcome, a writer at work is waited for. A missing file
 // is created empty (with its folders). Failures are reported to the user; nullopt then.
 std::optional<DataFile> OpenDataFileForRead(const std::filesystem::path& path);
+// The whole file read that way. A failed read is reported to the user (`detail` as the second
+// line of the report); nullopt then, as when the file could not be opened.
+std::optional<std::vector<uint8_t>> ReadWholeDataFile(const std::filesystem::path& path,
+                                                      const std::string& detail = {});
 // Opens for reading and writing under the exclusive lock. `message` heads any failure report.
 std::optional<DataFile> OpenDataFileForWrite(const std::filesystem::path& path,
                                              const std::string& message);

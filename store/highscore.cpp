@@ -133,15 +133,9 @@ bool CheckHighScoreFile(const std::filesystem::path& coursePath, const LessonInd
 std::optional<HighScoreList> ReadHighScores(const std::filesystem::path& path) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return std::nullopt;
-    auto file = OpenDataFileForRead(path);
-    if (!file) return std::nullopt;
-    std::vector<uint8_t> bytes;
-    try {
-        bytes = file->ReadAll();
-    } catch (const FileError& e) {
-        ShowErrorBox(e.what());
-        return std::nullopt;
-    }
+    const auto read = ReadWholeDataFile(path);
+    if (!read) return std::nullopt;
+    const std::vector<uint8_t>& bytes = *read;
     if (bytes.size() < kHeaderSize) return std::nullopt;
     HighScoreHeader h;
     std::memcpy(h.b.data(), bytes.data(), kHeaderSize);

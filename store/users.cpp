@@ -65,15 +65,9 @@ std::filesystem::path UserStore::ResultsFileName(int userId) const {
 }
 
 std::optional<std::vector<TFileUserV5>> UserStore::ReadUserFile(const std::filesystem::path& path) {
-    auto file = OpenDataFileForRead(path);
-    if (!file) return std::nullopt;
-    std::vector<uint8_t> bytes;
-    try {
-        bytes = file->ReadAll();
-    } catch (const FileError& e) {
-        ShowErrorBox(e.what(), path.string());
-        return std::nullopt;
-    }
+    const auto read = ReadWholeDataFile(path, path.string());
+    if (!read) return std::nullopt;
+    const std::vector<uint8_t>& bytes = *read;
     std::vector<TFileUserV5> records;
     for (size_t off = 0; off + kUserSize <= bytes.size(); off += kUserSize) {
         records.push_back(LoadRecord<TFileUserV5>(bytes.data() + off));
