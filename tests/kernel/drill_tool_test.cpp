@@ -11,33 +11,12 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
-struct Output {
-    int status = -1;
-    std::string out;
-    std::vector<std::string> Lines() const {
-        std::vector<std::string> lines;
-        std::istringstream in(out);
-        for (std::string l; std::getline(in, l);)
-            lines.push_back(l);
-        return lines;
-    }
-};
-
-Output Tool(const std::string& args) {
-    const std::string cmd = std::string(VL_BIN_DIR) + "/virandole-tool " + args + " 2>/dev/null";
-    Output o;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        o.out.append(buf, n);
-    const int st = ::pclose(p);
-    o.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return o;
-}
+using vltest::RunTool;
+using vltest::ToolRun;
 
 // The number after "key": in a JSON line.
 int Number(const std::string& line, const std::string& key) {
@@ -60,10 +39,10 @@ TEST(DrillTool, EveryExerciseAnswersAsToldWithEveryInput) {
     };
     for (const Case& c : cases) {
         const std::string what = std::to_string(c.exercise) + " " + c.answer + " " + c.input;
-        const Output o =
-            Tool("drill --exercise " + std::to_string(c.exercise) +
-                 " --questions 200 --seed 5 --answer " + c.answer + " --input " + c.input);
-        ASSERT_EQ(o.status, 0) << what;
+        const ToolRun o =
+            RunTool("drill --exercise " + std::to_string(c.exercise) +
+                    " --questions 200 --seed 5 --answer " + c.answer + " --input " + c.input);
+        ASSERT_EQ(o.code, 0) << what;
         const auto lines = o.Lines();
         ASSERT_EQ(lines.size(), 201u) << what;
         for (const char* key : {"\"n\"", "\"item\"", "\"item_name\"", "\"root\"", "\"key\"",
@@ -86,23 +65,23 @@ TEST(DrillTool, EveryExerciseAnswersAsToldWithEveryInput) {
 }
 
 TEST(DrillTool, SameSeedSameQuestions) {
-    const Output a = Tool("drill --exercise 1 --questions 30 --seed 9");
-    const Output b = Tool("drill --exercise 1 --questions 30 --seed 9");
-    const Output c = Tool("drill --exercise 1 --questions 30 --seed 10");
+    const ToolRun a = RunTool("drill --exercise 1 --questions 30 --seed 9");
+    const ToolRun b = RunTool("drill --exercise 1 --questions 30 --seed 9");
+    const ToolRun c = RunTool("drill --exercise 1 --questions 30 --seed 10");
     EXPECT_EQ(a.out, b.out);
     EXPECT_NE(a.out, c.out);
 }
 
 TEST(DrillTool, StoredRunIsListedWithItsExerciseCountAndScore) {
     vltest::TempDir dir;
-    const Output o = Tool("drill --exercise 2 --questions 25 --answer random --seed 3 --data " +
-                          dir.path().string());
-    ASSERT_EQ(o.status, 0);
+    const ToolRun o = RunTool("drill --exercise 2 --questions 25 --answer random --seed 3 --data " +
+                              dir.path().string());
+    ASSERT_EQ(o.code, 0);
     const std::string summary = o.Lines().back();
     EXPECT_NE(summary.find("\"stored\": true"), std::string::npos);
     const int correct = Number(summary, "correct");
-    const Output list = Tool("results list --data " + dir.path().string());
-    ASSERT_EQ(list.status, 0);
+    const ToolRun list = RunTool("results list --data " + dir.path().string());
+    ASSERT_EQ(list.code, 0);
     const auto lines = list.Lines();
     ASSERT_EQ(lines.size(), 1u);
     // start, exercise, questions, score, title, checksum
@@ -119,10 +98,10 @@ TEST(DrillTool, StoredRunIsListedWithItsExerciseCountAndScore) {
 }
 
 TEST(DrillTool, WrongArgumentsAreRefused) {
-    EXPECT_EQ(Tool("drill --exercise 4").status, 2);
-    EXPECT_EQ(Tool("drill --exercise 3 --input midi").status, 2);
-    EXPECT_EQ(Tool("drill --exercise 1 --answer maybe").status, 2);
-    EXPECT_EQ(Tool("drill --exercise 1 --setup /nonexistent/x.kel").status, 2);
+    EXPECT_EQ(RunTool("drill --exercise 4").code, 2);
+    EXPECT_EQ(RunTool("drill --exercise 3 --input midi").code, 2);
+    EXPECT_EQ(RunTool("drill --exercise 1 --answer maybe").code, 2);
+    EXPECT_EQ(RunTool("drill --exercise 1 --setup /nonexistent/x.kel").code, 2);
 }
 
 }  // namespace
@@ -145,8 +124,8 @@ std::vector<int16_t> Samples(const std::filesystem::path& file) {
 TEST(DrillTool, RenderedRunSoundsEveryQuestion) {
     vltest::TempDir dir;
     const auto wav = dir / "drill.wav";
-    const Output o = Tool("drill --exercise 3 --questions 3 --seed 2 --render " + wav.string());
-    ASSERT_EQ(o.status, 0);
+    const ToolRun o = RunTool("drill --exercise 3 --questions 3 --seed 2 --render " + wav.string());
+    ASSERT_EQ(o.code, 0);
     const std::string summary = o.Lines().back();
     // Three questions of two intervals, each about a second long, and a pause after each.
     EXPECT_GE(Number(summary, "wav_seconds"), 6);

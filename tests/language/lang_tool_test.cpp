@@ -8,30 +8,13 @@
 #include "base/crc32.h"
 #include "base/files.h"
 #include "temp_folder.h"
+#include "tests/support/tool_run.h"
 
 namespace vl {
 namespace {
 
-struct ToolRun {
-    int exitCode;
-    std::string out;
-};
-
-// Runs the tool with the arguments (a shell word list); stderr is appended to the output.
-ToolRun Tool(const std::string& args, bool withStderr = false) {
-    std::string cmd = std::string(VL_BIN_DIR) + "/virandole-tool " + args +
-                      (withStderr ? " 2>&1" : " 2>/dev/null");
-    ToolRun r{-1, {}};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        r.out.append(buf, n);
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using vltest::RunTool;
+using vltest::ToolRun;
 
 std::string FirstLine(const std::string& s) {
     return s.substr(0, s.find('\n'));
@@ -69,8 +52,8 @@ TEST(Tool, NamesAsDocumented) {
         {"name spell 66 0 -6 major", "1 0"},
     };
     for (const auto& c : cases) {
-        ToolRun r = Tool(c.args);
-        EXPECT_EQ(r.exitCode, 0) << c.args;
+        ToolRun r = RunTool(c.args);
+        EXPECT_EQ(r.code, 0) << c.args;
         EXPECT_EQ(FirstLine(r.out), c.first) << c.args;
     }
 }
@@ -78,50 +61,51 @@ TEST(Tool, NamesAsDocumented) {
 TEST(Tool, TheCatalogue) {
     test::TempFolder folder;
     auto file = folder.path() / "catalog.bin";
-    ToolRun w = Tool("catalog write '" + file.string() + "'");
-    ASSERT_EQ(w.exitCode, 0);
+    ToolRun w = RunTool("catalog write '" + file.string() + "'");
+    ASSERT_EQ(w.code, 0);
     auto bytes = ReadWholeFile(file);
     EXPECT_EQ(bytes.size(), 54360u);
     EXPECT_EQ(Crc32(bytes), 0x175183CFu);
 
-    ToolRun chords = Tool("catalog list chords");
+    ToolRun chords = RunTool("catalog list chords");
     EXPECT_EQ(FirstLine(chords.out), "1\tmajor\tC3 E3 G3");
     EXPECT_EQ(CountLines(chords.out), 27);
     EXPECT_NE(chords.out.find("\n11\tdim7\tC3 Eb3 Gb3 Bbb3\n"), std::string::npos);
-    EXPECT_EQ(FirstLine(Tool("catalog list inversions").out), "1\tmajor (root position)\tC3 E3 G3");
-    EXPECT_EQ(CountLines(Tool("catalog list intervals").out), 37);
-    EXPECT_EQ(FirstLine(Tool("catalog list scales").out),
+    EXPECT_EQ(FirstLine(RunTool("catalog list inversions").out),
+              "1\tmajor (root position)\tC3 E3 G3");
+    EXPECT_EQ(CountLines(RunTool("catalog list intervals").out), 37);
+    EXPECT_EQ(FirstLine(RunTool("catalog list scales").out),
               "1\tIonian (major)\tC3 D3 E3 F3 G3 A3 B3 C4");
-    ToolRun progs = Tool("catalog list progressions");
+    ToolRun progs = RunTool("catalog list progressions");
     EXPECT_EQ(CountLines(progs.out), 35);
     EXPECT_NE(progs.out.find("\n11\tII mi7 - V 7 - I maj7\tD3 G3 C3\n"), std::string::npos);
 
-    EXPECT_EQ(Tool("catalog voicings chords 1 closed").out, "0 4 7\n4 7 12\n7 12 16\n");
-    EXPECT_EQ(Tool("catalog voicings chords 1 open").out, "0 4 7\n0 7 16\n4 12 19\n7 16 24\n");
-    EXPECT_EQ(CountLines(Tool("catalog voicings chords 7 open").out), 21);
+    EXPECT_EQ(RunTool("catalog voicings chords 1 closed").out, "0 4 7\n4 7 12\n7 12 16\n");
+    EXPECT_EQ(RunTool("catalog voicings chords 1 open").out, "0 4 7\n0 7 16\n4 12 19\n7 16 24\n");
+    EXPECT_EQ(CountLines(RunTool("catalog voicings chords 7 open").out), 21);
 }
 
 TEST(Tool, LanguageFiles) {
     test::TempFolder folder;
     auto file = folder.Write("Deutsch.lan",
                              "; test\n12=Speichern unter\n12 =x\n6100=y\nno\n3416=B\n3406=H\n");
-    ToolRun check = Tool("lang check '" + file.string() + "'");
-    EXPECT_EQ(check.exitCode, 0);
+    ToolRun check = RunTool("lang check '" + file.string() + "'");
+    EXPECT_EQ(check.code, 0);
     EXPECT_EQ(check.out,
               "line 3: \"12 \" is not a number\n"
               "line 4: number 6100 is above 6099\n"
               "line 5: no \"=\"\n"
               "3 texts applied\n");
-    EXPECT_EQ(Tool("lang text '" + file.string() + "' 12").out, "Speichern unter\n");
-    EXPECT_EQ(Tool("lang text '" + file.string() + "' 13").exitCode, 2);
+    EXPECT_EQ(RunTool("lang text '" + file.string() + "' 12").out, "Speichern unter\n");
+    EXPECT_EQ(RunTool("lang text '" + file.string() + "' 13").code, 2);
 
-    EXPECT_EQ(Tool("lang check " + kEnglish).out.rfind("line", 0), std::string::npos);
-    EXPECT_EQ(FirstLine(Tool("lang text " + kEnglish + " 3581").out), "\u00BD");
+    EXPECT_EQ(RunTool("lang check " + kEnglish).out.rfind("line", 0), std::string::npos);
+    EXPECT_EQ(FirstLine(RunTool("lang text " + kEnglish + " 3581").out), "\u00BD");
 
     // --lang loads a file before the command runs.
-    EXPECT_EQ(FirstLine(Tool("name tone 70 1 --lang '" + file.string() + "'").out), "B");
-    EXPECT_EQ(FirstLine(Tool("name key 2 minor --lang '" + file.string() + "'").out), "h");
-    EXPECT_EQ(FirstLine(Tool("name tone 70 1 --lang " + kEnglish).out), "Bb");
+    EXPECT_EQ(FirstLine(RunTool("name tone 70 1 --lang '" + file.string() + "'").out), "B");
+    EXPECT_EQ(FirstLine(RunTool("name key 2 minor --lang '" + file.string() + "'").out), "h");
+    EXPECT_EQ(FirstLine(RunTool("name tone 70 1 --lang " + kEnglish).out), "Bb");
 }
 
 TEST(Tool, FailuresPrintOneLineAndExitWithTwo) {
@@ -137,9 +121,10 @@ TEST(Tool, FailuresPrintOneLineAndExitWithTwo) {
         "name tone 70 1 --lang /nonexistent/English.lan",
     };
     for (const char* args : bad) {
-        ToolRun r = Tool(args, true);
-        EXPECT_EQ(r.exitCode, 2) << args;
-        EXPECT_EQ(CountLines(r.out), 1) << args << ": " << r.out;
+        ToolRun r = RunTool(args);
+        EXPECT_EQ(r.code, 2) << args;
+        EXPECT_EQ(CountLines(r.err), 1) << args << ": " << r.err;
+        EXPECT_EQ(r.out, "") << args;
     }
 }
 

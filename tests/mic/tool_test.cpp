@@ -7,27 +7,15 @@
 
 #include "sound/mic_wav.h"
 #include "tests/mic/mic_signals.h"
+#include "tests/support/tool_run.h"
 
 namespace vl {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-    int status;
-    std::string out;
-};
-
-ToolRun Tool(const std::string& args) {
-    const std::string cmd = std::string(VL_BIN_DIR) + "/virandole-tool " + args + " 2>/dev/null";
-    ToolRun r{0, {}};
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[256];
-    while (fgets(buf, sizeof buf, p))
-        r.out += buf;
-    r.status = WEXITSTATUS(pclose(p));
-    return r;
-}
+using vltest::RunTool;
+using vltest::ToolRun;
 
 class ToolTest : public ::testing::Test {
   protected:
@@ -47,8 +35,8 @@ class ToolTest : public ::testing::Test {
 TEST_F(ToolTest, AnalyzePitchPrintsOneLinePerWindow) {
     MonoSound s = test::Silence(22050, 0.3);
     test::Mix(s, test::Sine(452, 22050, 0.8, -12), 0.3);
-    const ToolRun r = Tool("analyze pitch " + Write("tone.wav", s));
-    ASSERT_EQ(r.status, 0);
+    const ToolRun r = RunTool("analyze pitch " + Write("tone.wav", s));
+    ASSERT_EQ(r.code, 0);
     std::istringstream in(r.out);
     long ms;
     int midi, cents, lines = 0;
@@ -65,11 +53,11 @@ TEST_F(ToolTest, AnalyzePitchPrintsOneLinePerWindow) {
     EXPECT_EQ(notes.front(), 0);  // silence
     EXPECT_EQ(notes.back(), 69);
 
-    const ToolRun large = Tool("analyze pitch " + Write("tone.wav", s) + " --window 4096");
-    EXPECT_EQ(large.status, 0);
-    EXPECT_EQ(Tool("analyze pitch " + dir_.string() + "/tone.wav --window 1000").status, 2);
-    EXPECT_EQ(Tool("analyze pitch " + dir_.string() + "/tone.wav --sensitivity 7").status, 2);
-    EXPECT_EQ(Tool("analyze pitch " + dir_.string() + "/missing.wav").status, 2);
+    const ToolRun large = RunTool("analyze pitch " + Write("tone.wav", s) + " --window 4096");
+    EXPECT_EQ(large.code, 0);
+    EXPECT_EQ(RunTool("analyze pitch " + dir_.string() + "/tone.wav --window 1000").code, 2);
+    EXPECT_EQ(RunTool("analyze pitch " + dir_.string() + "/tone.wav --sensitivity 7").code, 2);
+    EXPECT_EQ(RunTool("analyze pitch " + dir_.string() + "/missing.wav").code, 2);
 }
 
 TEST_F(ToolTest, AnalyzeClapsAndLevel) {
@@ -77,16 +65,16 @@ TEST_F(ToolTest, AnalyzeClapsAndLevel) {
     test::Mix(s, test::Clap(44100, -6), 0.25);
     test::Mix(s, test::Clap(44100, -6, 3), 0.70);
     const std::string path = Write("claps.wav", s);
-    const ToolRun r = Tool("analyze claps " + path);
-    ASSERT_EQ(r.status, 0);
+    const ToolRun r = RunTool("analyze claps " + path);
+    ASSERT_EQ(r.code, 0);
     EXPECT_EQ(r.out, "250\n700\n");
-    EXPECT_EQ(Tool("analyze claps " + path + " --sensitivity 10").status, 2);
+    EXPECT_EQ(RunTool("analyze claps " + path + " --sensitivity 10").code, 2);
 
-    const ToolRun level = Tool("analyze level " + path + " --mode clap");
-    ASSERT_EQ(level.status, 0);
+    const ToolRun level = RunTool("analyze level " + path + " --mode clap");
+    ASSERT_EQ(level.code, 0);
     EXPECT_EQ(level.out.substr(0, 4), "0 1\n");
-    const ToolRun pitchLevel = Tool("analyze level " + path);
-    ASSERT_EQ(pitchLevel.status, 0);
+    const ToolRun pitchLevel = RunTool("analyze level " + path);
+    ASSERT_EQ(pitchLevel.code, 0);
     EXPECT_NE(pitchLevel.out.find("186 "), std::string::npos);
 }
 

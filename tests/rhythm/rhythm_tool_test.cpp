@@ -20,36 +20,15 @@
 #include "setup/setup_file.h"
 #include "tests/sound_out/wav_analysis.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tool_run.h"
 
 namespace vl {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-    int code;
-    std::string out, err;
-};
-
-ToolRun Tool(const std::vector<std::string>& args, const fs::path& dir) {
-    std::string cmd = std::string("'") + VL_BIN_DIR + "/virandole-tool'";
-    for (const auto& a : args)
-        cmd += " '" + a + "'";
-    const fs::path errFile = dir / "stderr.txt";
-    cmd += " 2>'" + errFile.string() + "'";
-    ToolRun r{-1, "", ""};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        r.out.append(buf, n);
-    const int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream e(errFile);
-    r.err.assign(std::istreambuf_iterator<char>(e), {});
-    return r;
-}
+using vltest::RunToolArgs;
+using vltest::ToolRun;
 
 QJsonObject Json(const std::string& out) {
     return QJsonDocument::fromJson(QByteArray::fromStdString(out)).object();
@@ -80,7 +59,7 @@ class RhythmToolTest : public testing::Test {
 };
 
 TEST_F(RhythmToolTest, GenerateListsTheNotesWithTheirOnsets) {
-    ToolRun r = Tool({"rhythm", "generate", "--setup", setup, "--seed", "4", "--json"}, dir.path());
+    ToolRun r = RunToolArgs({"rhythm", "generate", "--setup", setup, "--seed", "4", "--json"});
     ASSERT_EQ(r.code, 0) << r.err;
     const QJsonObject o = Json(r.out);
     EXPECT_EQ(o["time_signature"].toInt(), 4);
@@ -100,8 +79,8 @@ TEST_F(RhythmToolTest, GenerateListsTheNotesWithTheirOnsets) {
     }
 
     // The same seed gives the same rhythm; the text form starts with its summary line.
-    r = Tool({"rhythm", "generate", "--seed", "9"}, dir.path());
-    ToolRun again = Tool({"rhythm", "generate", "--seed", "9"}, dir.path());
+    r = RunToolArgs({"rhythm", "generate", "--seed", "9"});
+    ToolRun again = RunToolArgs({"rhythm", "generate", "--seed", "9"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, again.out);
     EXPECT_EQ(r.out.rfind("rhythm in 4/4 (time signature 4), 1 bar, ", 0), 0u) << r.out;
@@ -112,9 +91,8 @@ TEST_F(RhythmToolTest, EvaluateScoresAFileOfTaps) {
                                    "# one bar exact, the second bar late\n"
                                    "0\n504\n1008\n1512\n"
                                    "2116\n2620\n3124\n\n");
-    ToolRun r =
-        Tool({"rhythm", "evaluate", "--setup", setup, "--taps", taps, "--json", "--lang", kEnglish},
-             dir.path());
+    ToolRun r = RunToolArgs(
+        {"rhythm", "evaluate", "--setup", setup, "--taps", taps, "--json", "--lang", kEnglish});
     ASSERT_EQ(r.code, 0) << r.err;
     QJsonObject o = Json(r.out);
     // Three notes 100 ms late (54 ms beyond the exact zone each) and one missed:
@@ -134,15 +112,14 @@ TEST_F(RhythmToolTest, EvaluateScoresAFileOfTaps) {
     const std::string held = Write("held.txt",
                                    "0 480\n504 984\n1008 1488\n1512 1992\n"
                                    "2016 2496\n2520 3000\n3024 3504\n3528 3950\n");
-    r = Tool({"rhythm", "evaluate", "--setup", setup, "--taps", held, "--strictness", "2",
-              "--length", "--lang", kEnglish},
-             dir.path());
+    r = RunToolArgs({"rhythm", "evaluate", "--setup", setup, "--taps", held, "--strictness", "2",
+                     "--length", "--lang", kEnglish});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "score 100: Perfect! Every note right on time.");
 
     // A tempo of its own: the same taps are now too fast.
-    r = Tool({"rhythm", "evaluate", "--setup", setup, "--taps", held, "--tempo", "60", "--json"},
-             dir.path());
+    r = RunToolArgs(
+        {"rhythm", "evaluate", "--setup", setup, "--taps", held, "--tempo", "60", "--json"});
     ASSERT_EQ(r.code, 0) << r.err;
     o = Json(r.out);
     EXPECT_EQ(o["tempo"].toInt(), 60);
@@ -151,15 +128,15 @@ TEST_F(RhythmToolTest, EvaluateScoresAFileOfTaps) {
 
 TEST_F(RhythmToolTest, BadInputIsOneLineAndExitCode2) {
     const std::string bad = Write("bad.txt", "0\n504 x\n");
-    ToolRun r = Tool({"rhythm", "evaluate", "--taps", bad}, dir.path());
+    ToolRun r = RunToolArgs({"rhythm", "evaluate", "--taps", bad});
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("line 2"), std::string::npos) << r.err;
-    r = Tool({"rhythm", "evaluate"}, dir.path());
+    r = RunToolArgs({"rhythm", "evaluate"});
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("--taps"), std::string::npos) << r.err;
-    r = Tool({"rhythm", "generate", "--exercise", "2"}, dir.path());
+    r = RunToolArgs({"rhythm", "generate", "--exercise", "2"});
     EXPECT_EQ(r.code, 2);
-    r = Tool({"rhythm", "generate", "--setup", (dir.path() / "none.kel").string()}, dir.path());
+    r = RunToolArgs({"rhythm", "generate", "--setup", (dir.path() / "none.kel").string()});
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
@@ -197,7 +174,7 @@ TEST_F(RhythmToolTest, RenderedRhythmSoundsWhereTheOnsetsSay) {
     std::string error;
     ASSERT_TRUE(WriteSetupFile(mixed, s, false, {}, &error)) << error;
 
-    ToolRun r = Tool({"rhythm", "generate", "--setup", mixed, "--seed", "6", "--json"}, dir.path());
+    ToolRun r = RunToolArgs({"rhythm", "generate", "--setup", mixed, "--seed", "6", "--json"});
     ASSERT_EQ(r.code, 0) << r.err;
     std::vector<double> notes;  // seconds from the start of the rhythm
     bool rests = false, ties = false;
@@ -212,8 +189,8 @@ TEST_F(RhythmToolTest, RenderedRhythmSoundsWhereTheOnsetsSay) {
 
     // The notes alone.
     const fs::path plain = dir.path() / "plain.wav";
-    r = Tool({"rhythm", "play", "--setup", mixed, "--seed", "6", "--render", plain.string()},
-             dir.path());
+    r = RunToolArgs(
+        {"rhythm", "play", "--setup", mixed, "--seed", "6", "--render", plain.string()});
     ASSERT_EQ(r.code, 0) << r.err;
     std::vector<double> heard = HeardOnsets(vltest::ReadWav16(plain));
     ASSERT_EQ(heard.size(), notes.size());
@@ -231,9 +208,8 @@ TEST_F(RhythmToolTest, RenderedRhythmSoundsWhereTheOnsetsSay) {
         expected.push_back(bar + t);
     std::sort(expected.begin(), expected.end());
     const fs::path full = dir.path() / "full.wav";
-    r = Tool({"rhythm", "play", "--setup", mixed, "--seed", "6", "--lead-in", "--metronome",
-              "--render", full.string()},
-             dir.path());
+    r = RunToolArgs({"rhythm", "play", "--setup", mixed, "--seed", "6", "--lead-in", "--metronome",
+                     "--render", full.string()});
     ASSERT_EQ(r.code, 0) << r.err;
     const vltest::Sound sound = vltest::ReadWav16(full);
     EXPECT_NEAR(sound.Seconds(), 3 * bar + 1.0, 0.01);  // lead-in, two bars, the tail

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/tool_run.h"
 
 #include <sys/wait.h>
 #include <QJsonArray>
@@ -19,31 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-    int code;
-    std::string out, err;
-};
-
-// Runs virandole-tool with the arguments (each quoted) and collects both outputs.
-ToolRun Tool(const std::vector<std::string>& args, const fs::path& dir) {
-    std::string cmd = std::string("'") + VL_BIN_DIR + "/virandole-tool'";
-    for (const auto& a : args)
-        cmd += " '" + a + "'";
-    const fs::path errFile = dir / "stderr.txt";
-    cmd += " 2>'" + errFile.string() + "'";
-    ToolRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return {-1, "", "popen failed"};
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        r.out.append(buf, n);
-    const int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream e(errFile);
-    r.err.assign(std::istreambuf_iterator<char>(e), {});
-    return r;
-}
+using vltest::RunToolArgs;
+using vltest::ToolRun;
 
 std::string FirstLine(const std::string& s) {
     return s.substr(0, s.find('\n'));
@@ -51,16 +29,14 @@ std::string FirstLine(const std::string& s) {
 
 class SetupToolTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = tmp_.path();
-    }
+    void SetUp() override { dir_ = tmp_.path(); }
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
     vltest::TempDir tmp_{"vl_setup_tool"};
     fs::path dir_;
 };
 
 TEST_F(SetupToolTest, WritesShowsAndConvertsSetupFiles) {
-    ToolRun r = Tool({"setup", "default", Path("d.kel")}, dir_);
+    ToolRun r = RunToolArgs({"setup", "default", Path("d.kel")});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(FirstLine(r.out),
               "wrote " + Path("d.kel") + ": default setup, version 5, 1579 bytes");
@@ -68,18 +44,18 @@ TEST_F(SetupToolTest, WritesShowsAndConvertsSetupFiles) {
     ASSERT_EQ(bytes.size(), tExSetupV5::kSize);
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), DefaultSetup().Bytes().begin()));
 
-    r = Tool({"setup", "show", Path("d.kel")}, dir_);
+    r = RunToolArgs({"setup", "show", Path("d.kel")});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(FirstLine(r.out), "version 5");
     EXPECT_NE(r.out.find("    items 1 5 8 13\n"), std::string::npos);
 
-    r = Tool({"setup", "convert", Path("d.kel"), Path("d4.kel"), "--to", "4"}, dir_);
+    r = RunToolArgs({"setup", "convert", Path("d.kel"), Path("d4.kel"), "--to", "4"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(FirstLine(r.out),
               "wrote " + Path("d4.kel") + ": version 4, 670 bytes, from version 5");
     EXPECT_EQ(fs::file_size(Path("d4.kel")), tExSetupV4::kSize);
 
-    r = Tool({"setup", "show", Path("d4.kel"), "--json"}, dir_);
+    r = RunToolArgs({"setup", "show", Path("d4.kel"), "--json"});
     ASSERT_EQ(r.code, 0) << r.err;
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(r.out), &error);
@@ -98,7 +74,7 @@ TEST_F(SetupToolTest, WritesShowsAndConvertsSetupFiles) {
     EXPECT_EQ(exercises["5"].toObject()["speed"].toInt(), 90);
     EXPECT_EQ(exercises["12"].toObject()["items"].toArray(), (QJsonArray{1, 5, 8, 13}));
 
-    r = Tool({"setup", "convert", Path("d4.kel"), Path("d5.kel"), "--to", "5"}, dir_);
+    r = RunToolArgs({"setup", "convert", Path("d4.kel"), Path("d5.kel"), "--to", "5"});
     ASSERT_EQ(r.code, 0) << r.err;
     tExSetupV5 back;
     ASSERT_TRUE(ReadSetupFile(Path("d5.kel"), true, back));
@@ -116,7 +92,7 @@ TEST_F(SetupToolTest, FailuresPrintOneLineAndExit2) {
         {"setup", "default", Path("no/such/dir.kel")},
     };
     for (const auto& c : calls) {
-        const ToolRun r = Tool(c, dir_);
+        const ToolRun r = RunToolArgs(c);
         EXPECT_EQ(r.code, 2) << c[1] << " " << c[2];
         EXPECT_TRUE(r.out.empty()) << r.out;
         ASSERT_FALSE(r.err.empty());

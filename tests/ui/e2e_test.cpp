@@ -9,35 +9,18 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string RunCommand(const std::string& command, int* status = nullptr) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    const int rc = pclose(p);
-    if (status) *status = rc;
-    return out;
-}
+using vltest::RunCommand;
+using vltest::ShellQuote;
 
 bool HaveXvfb() {
     return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
@@ -122,18 +105,16 @@ TEST(EndToEnd, ExercisesOneToThreeArePlayableAndTheRunIsStored) {
     const auto logFile = home / "log.jsonl";
     std::ofstream(scriptFile) << script;
 
-    const std::string env = "HOME=" + Quote(home.path().string()) +
-                            " XDG_CONFIG_HOME=" + Quote((home / ".config").string()) +
-                            " XDG_DATA_HOME=" + Quote((home / "data").string()) +
-                            " XDG_RUNTIME_DIR=" + Quote(home.path().string()) +
+    const std::string env = "HOME=" + ShellQuote(home.path().string()) +
+                            " XDG_CONFIG_HOME=" + ShellQuote((home / ".config").string()) +
+                            " XDG_DATA_HOME=" + ShellQuote((home / "data").string()) +
+                            " XDG_RUNTIME_DIR=" + ShellQuote(home.path().string()) +
                             " QT_QPA_PLATFORM=xcb";
-    int status = 0;
-    const std::string out =
+    const vltest::ToolRun program =
         RunCommand(env + " timeout 240 xvfb-run -a -s '-screen 0 1280x900x24' " +
-                       Quote(bin + "/virandole") + " --test-script " + Quote(scriptFile.string()) +
-                       " --test-log " + Quote(logFile.string()) + " 2>&1",
-                   &status);
-    EXPECT_EQ(status, 0) << out;
+                   ShellQuote(bin + "/virandole") + " --test-script " +
+                   ShellQuote(scriptFile.string()) + " --test-log " + ShellQuote(logFile.string()));
+    EXPECT_EQ(program.code, 0) << program.out << program.err;
 
     // The log: one JSON object a line.
     std::map<std::string, QJsonObject> logged;
@@ -205,9 +186,10 @@ TEST(EndToEnd, ExercisesOneToThreeArePlayableAndTheRunIsStored) {
 
     // The results file holds the chord-identification run of five questions.
     const std::string shared = (home / "data" / "Virandole" / "Shared").string();
-    const std::string json = RunCommand(
-        Quote(bin + "/virandole-tool") + " results list --json --data " + Quote(shared), &status);
-    EXPECT_EQ(status, 0);
+    const vltest::ToolRun list =
+        vltest::RunTool("results list --json --data " + ShellQuote(shared));
+    EXPECT_EQ(list.code, 0) << list.err;
+    const std::string& json = list.out;
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(json));
     ASSERT_TRUE(doc.isArray()) << json;
     ASSERT_EQ(doc.array().size(), 1) << json;
