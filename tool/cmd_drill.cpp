@@ -263,16 +263,7 @@ int RunDrill(const Args& a) {
 
     vl::TExerciseBaseClass* ex = k.Active();
     const int percent = ex->ProgressValue();
-    bool stored = false;
-    if (store) {
-        const size_t before = store->Results().size();
-        store->LoadResults(0);
-        const size_t loaded = store->Results().size();
-        k.StoreResults(1u << (o.exercise - 1), false, false);
-        store->LoadResults(0);
-        stored = store->Results().size() > loaded;
-        (void)before;
-    }
+    const bool stored = store && k.StoreResults(1u << (o.exercise - 1), false, false);
     if (render) {
         render->WriteWav(*renderPath);
     }
@@ -285,6 +276,10 @@ int RunDrill(const Args& a) {
         "\"stored\": %s%s}}\n",
         o.exercise, ex->QuestionCount, ex->Score, percent, stored ? "true" : "false",
         extra.c_str());
+    if (store && !stored) {
+        std::fprintf(stderr, "virandole-tool: the run could not be stored\n");
+        return 2;
+    }
     return 0;
 }
 

@@ -564,17 +564,16 @@ bool tKelKernel::CanClose() {
         if (!Switching) {
             uint32_t marked = 0;
             if (ExercisesWithAnswers(0xFFF, RecordingThreshold(), marked)) {
-                bool store = TutorModeOn;
-                if (!TutorModeOn) {
-                    const MsgResult r = ShowMessageBox(InterfaceText(5008), InterfaceText(98), {},
-                                                       MsgButtons::YesNoCancel, MsgIcon::Question);
-                    if (r == MsgResult::Cancel) return false;
-                    store = r == MsgResult::Yes;
-                }
-                if (store) {
-                    StoreResults(marked, TutorModeOn, false);
-                    for (auto& e : Exercises)
-                        if (e) e->Reset(true);
+                switch (OfferToStoreResults(marked, true)) {
+                    case StoreChoice::Cancelled:
+                    case StoreChoice::Failed:  // the program stays open with the answers
+                        return false;
+                    case StoreChoice::Stored:
+                        for (auto& e : Exercises)
+                            if (e) e->Reset(true);
+                        break;
+                    case StoreChoice::Discarded:
+                        break;
                 }
             }
         }
@@ -586,8 +585,9 @@ bool tKelKernel::CanClose() {
             if (MayChangeSettings) settings_.Save(deps_.store->DataFolder(), user.Id());
         }
         window_.StopTimer(TimerId::Timer_Stopwatch);
-    } catch (const std::exception&) {
-        // The program can always close.
+    } catch (const std::exception& e) {
+        // The program can always close; the user learns what was not saved.
+        ShowErrorBox(e.what());
     }
     return true;
 }

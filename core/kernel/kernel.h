@@ -149,7 +149,12 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
     int RecordingThreshold() const { return TutorModeOn ? 1 : 5; }
     // Marks (bit n - 1) the exercises of the mask with at least `minimum` answered questions.
     bool ExercisesWithAnswers(uint32_t mask, int minimum, uint32_t& out) const;
-    void StoreResults(uint32_t mask, bool tutor, bool preview);
+    // Stores the runs of the marked exercises; false when a run could not be stored (the store
+    // has told the user why), so that the caller keeps the answers instead of clearing them.
+    bool StoreResults(uint32_t mask, bool tutor, bool preview);
+    // Asks whether to store the runs of the marked exercises (the tutor stores without asking).
+    enum class StoreChoice { Stored, Discarded, Cancelled, Failed };
+    StoreChoice OfferToStoreResults(uint32_t mask, bool allowCancel);
     // The result block StoreResults makes of an exercise (without storing it).
     bool BuildResult(int exercise, bool tutor, TFileResultHeaderV5& header,
                      std::vector<TFileResultExtV5>& details, int* weight = nullptr) const;

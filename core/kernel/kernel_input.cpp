@@ -202,14 +202,8 @@ void tKelKernel::ResetResults() {
     TExerciseBaseClass* ex = Active();
     if (!ex) return;
     if (ex->QuestionCount >= 1) {
-        bool store = TutorModeOn;
-        if (!TutorModeOn) {
-            const MsgResult r = ShowMessageBox(InterfaceText(5008), InterfaceText(98), {},
-                                               MsgButtons::YesNoCancel, MsgIcon::Question);
-            if (r == MsgResult::Cancel) return;
-            store = r == MsgResult::Yes;
-        }
-        if (store) StoreResults(1u << (ActiveExercise - 1), TutorModeOn, false);
+        const StoreChoice choice = OfferToStoreResults(1u << (ActiveExercise - 1), true);
+        if (choice == StoreChoice::Cancelled || choice == StoreChoice::Failed) return;
     }
     ex->Reset(true);
     if (TutorModeOn && deps_.tutorFlow) {

@@ -41,17 +41,16 @@ bool tKelKernel::ConfirmSetupSaved() {
     if (IsAutosave()) {
         if (SetupFileName.find(kAutosaveName) == std::string::npos)
             SetupFileName = (deps_.personalFolder / kAutosaveName).string();
-        SaveExerciseSetup(SetupFileName, false);
-        return true;
+        if (SaveExerciseSetup(SetupFileName, false)) return true;
+        // The failure was shown: the user chooses below between trying again, dropping the
+        // changes and going back.
     }
     const MsgResult r =
         ShowMessageBox(InterfaceText(kTextSetupCaption), InterfaceText(kSetupSaveText), {},
                        MsgButtons::YesNoCancel, MsgIcon::Question);
     if (r == MsgResult::Cancel) return false;
-    if (r == MsgResult::Yes)
-        SaveExerciseSetup(SetupFileName, true);
-    else
-        SetupModified = false;
+    if (r == MsgResult::Yes) return SaveExerciseSetup(SetupFileName, true);
+    SetupModified = false;
     return true;
 }
 
@@ -63,12 +62,10 @@ bool tKelKernel::LoadExerciseSetup(const std::string& name, bool silent) {
     const bool read = ReadSetupFile(name, silent, loaded, context);
     if (read) {
         uint32_t marked = 0;
-        if (ExercisesWithAnswers(0xFFF, RecordingThreshold(), marked)) {
-            const MsgResult r =
-                ShowMessageBox(InterfaceText(kResultsCaptionText), InterfaceText(kStoreResultsText),
-                               {}, MsgButtons::YesNo, MsgIcon::Question);
-            if (r == MsgResult::Yes) StoreResults(marked, TutorModeOn, false);
-        }
+        // Loading clears the answers: when they could not be stored, the current setup stays.
+        if (ExercisesWithAnswers(0xFFF, RecordingThreshold(), marked) &&
+            OfferToStoreResults(marked, false) == StoreChoice::Failed)
+            return false;
         setup_ = loaded;
         SetupFileName = name;
     } else if (silent) {
@@ -186,7 +183,19 @@ bool tKelKernel::BuildResult(int n, bool tutor, TFileResultHeaderV5& h,
     return true;
 }
 
-void tKelKernel::StoreResults(uint32_t mask, bool tutor, bool preview) {
+tKelKernel::StoreChoice tKelKernel::OfferToStoreResults(uint32_t mask, bool allowCancel) {
+    if (!TutorModeOn) {
+        const MsgResult r = ShowMessageBox(
+            InterfaceText(kResultsCaptionText), InterfaceText(kStoreResultsText), {},
+            allowCancel ? MsgButtons::YesNoCancel : MsgButtons::YesNo, MsgIcon::Question);
+        if (r == MsgResult::Cancel) return StoreChoice::Cancelled;
+        if (r != MsgResult::Yes) return StoreChoice::Discarded;
+    }
+    return StoreResults(mask, TutorModeOn, false) ? StoreChoice::Stored : StoreChoice::Failed;
+}
+
+bool tKelKernel::StoreResults(uint32_t mask, bool tutor, bool preview) {
+    bool stored = true;
     for (int n = 1; n <= kExerciseCount; ++n) {
         TExerciseBaseClass* ex = Exercise(n);
         if (!ex || !(mask & (1u << (n - 1))) || ex->StartTime < 1.0) continue;
@@ -205,8 +214,11 @@ void tKelKernel::StoreResults(uint32_t mask, bool tutor, bool preview) {
             p.origin = 1;
             continue;
         }
-        if (!deps_.store || !deps_.store->CurrentUser()) continue;
-        deps_.store->AppendResultBlock(header, details);
+        if (!deps_.store) continue;  // a run without a store (the drill tool) keeps nothing
+        if (!deps_.store->CurrentUser() || !deps_.store->AppendResultBlock(header, details)) {
+            stored = false;
+            continue;
+        }
         if (tutor && deps_.tutor && deps_.tutor->Loaded()) {
             const TFileUserV5& u = deps_.store->CurrentUser()->Record();
             TutorCourse* course = deps_.tutor;
@@ -217,6 +229,7 @@ void tKelKernel::StoreResults(uint32_t mask, bool tutor, bool preview) {
                 header.LessonNumber());
         }
     }
+    return stored;
 }
 
 // ---- settings and tempo ----

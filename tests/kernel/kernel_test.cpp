@@ -359,6 +359,56 @@ TEST_F(KernelFiles, ClosingStoresOnYesAndSavesTheModifiedAutosaveWithoutAsking) 
     EXPECT_FALSE(K().CanClose());
 }
 
+TEST_F(KernelFiles, ARunThatCannotBeStoredKeepsItsAnswersAndTheProgramOpen) {
+    Select(1);
+    Answer(5);
+    // A folder where the results file belongs: every attempt to store fails.
+    const auto results = store->ResultsFileName(store->CurrentUser()->Record().Id());
+    std::filesystem::create_directories(results);
+    auto answer = [&](std::vector<MsgResult> a) {
+        messages.entries.clear();
+        messages.answers = std::move(a);
+    };
+    answer({MsgResult::Yes});
+    EXPECT_FALSE(K().CanClose());
+    EXPECT_EQ(K().Active()->QuestionCount, 5);
+    EXPECT_GE(messages.entries.size(), 2u);  // the question and the failure
+    answer({MsgResult::Yes});
+    W().Trigger(ActionId::Action_ResetResults);
+    EXPECT_EQ(K().Active()->QuestionCount, 5);
+    answer({MsgResult::Yes});
+    EXPECT_FALSE(K().LoadExerciseSetup(setupFile, false));
+    EXPECT_EQ(K().Active()->QuestionCount, 5);
+    EXPECT_FALSE(K().CurrentSetup().ToneEx(1).Item(3));  // the current setup stays
+
+    // Once the results can be stored, the same answers go into the file.
+    std::filesystem::remove(results);
+    answer({MsgResult::Yes});
+    EXPECT_TRUE(K().CanClose());
+    ASSERT_TRUE(store->LoadResults(0));
+    ASSERT_EQ(store->Results().size(), 1u);
+    EXPECT_EQ(store->Results()[0].header.Questions(), 5);
+}
+
+TEST_F(KernelFiles, AFailedSaveOfTheChangedSetupLetsTheUserChoose) {
+    Select(1);
+    tExSetupV5 edited = K().CurrentSetup();
+    edited.ToneEx(1).SetItem(4, true);
+    K().SetupChanged(edited);
+    // The autosave cannot be written: a folder stands in its place.
+    std::filesystem::create_directories(dir / kAutosaveName);
+    // The failure is shown, then the question: saving again fails again.
+    messages.answers = {MsgResult::Ok, MsgResult::Yes, MsgResult::Ok};
+    EXPECT_FALSE(K().CanClose());
+    ASSERT_EQ(messages.entries.size(), 3u);
+    EXPECT_EQ(messages.entries[1].buttons, MsgButtons::YesNoCancel);
+    EXPECT_TRUE(K().SetupModified);
+    messages.entries.clear();
+    messages.answers = {MsgResult::Ok, MsgResult::No};  // drop the changes
+    EXPECT_TRUE(K().CanClose());
+    EXPECT_EQ(messages.entries.size(), 2u);
+}
+
 TEST_F(KernelFiles, ResetResultsAsksThenStartsTheExerciseAfresh) {
     Select(1);
     Answer(2);
