@@ -265,8 +265,12 @@ void SheetView::SetTones(std::span<const tToneRec> tones) {
 
 void SheetView::SetEnteredNote(std::optional<tToneDef> tone, int noteValue, bool showName,
                                bool marker) {
+    if (tone && tone->pitch == 0) tone.reset();
+    // The pointer moves far more often than the note under it changes.
+    if (tone == entered_ && noteValue == enteredValue_ && showName == enteredName_ &&
+        marker == enteredMarker_)
+        return;
     entered_ = tone;
-    if (entered_ && entered_->pitch == 0) entered_.reset();
     enteredValue_ = noteValue;
     enteredName_ = showName;
     enteredMarker_ = marker;

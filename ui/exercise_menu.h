@@ -69,8 +69,6 @@ class ExerciseMenu : public QWidget {
     void PressExercise(int n);
     const BoardScroll& Scroll() const { return scroll_; }
     const WelcomeText& Text() const { return welcome_; }
-    int HoverTag() const { return hoverTag_; }
-    QRect BackgroundRect() const { return {x0_, y0_, 674, 476}; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -40,9 +40,7 @@ class ExercisePanel : public QWidget {
     StaffFrameView* Staff2() const { return staff2_; }
     GuitarView* Guitar() const { return guitar_; }
     PianoView* Piano() const { return piano_; }
-    QWidget* ChordQuality() const { return chordQuality_; }
     QWidget* Bars() const { return bars_; }
-    QToolButton* TipButton() const { return tip_; }
     QWidget* ClapPad() const { return clapPad_; }
 
     // Shows and hides the parts for the view flags; the first `answerButtons` are shown.

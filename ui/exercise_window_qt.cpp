@@ -38,15 +38,6 @@ std::string HintPart(const std::string& text) {
     return bar == std::string::npos ? text : text.substr(bar + 1);
 }
 
-namespace uitxt {
-std::string CaptionOf(int number) {
-    return CaptionPart(InterfaceText(number));
-}
-std::string HintOf(int number) {
-    return HintPart(InterfaceText(number));
-}
-}  // namespace uitxt
-
 QtExerciseWindow::QtExerciseWindow(QObject* parent) : QObject(parent), panel_(new ExercisePanel()) {
     InitArt();
     visible_.fill(true);

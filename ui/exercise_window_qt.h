@@ -43,14 +43,12 @@ class QtExerciseWindow : public QObject, public ExerciseWindow {
     // A label of the main window that the kernel fills; a label on a toolbar is shown and
     // hidden through its toolbar item.
     void BindLabel(LabelId id, QLabel* label, QAction* toolbarItem = nullptr);
-    QLabel* BoundLabel(LabelId id) const { return labels_[size_t(id)]; }
     // Hook for the spin boxes the main window makes.
     void BindSpin(SpinId id, std::function<void(int)> setter);
 
     ExercisePanel* Panel() const { return panel_; }
     QTimer* Timer(TimerId id) const { return timers_[size_t(id)]; }
     const tExWinState& LastLayoutState() const { return lastState_; }
-    const PanelLayoutResult& LastLayout() const { return lastLayout_; }
 
     // Applies the interface texts to the actions (captions, hints, composed items).
     void ApplyTexts();

@@ -809,15 +809,19 @@ void TVirandoleMain::ApplyTexts() {
         a->setText(Q(caption));
     }
     // The guitar tunings by name.
-    const TSettingsRecord& r = CurrentSettings().record;
-    tCustomStrings custom;
-    custom.count = std::clamp<uint8_t>(r.b[so::kCustomTuning], 1, kMaxStrings);
-    for (int i = 0; i < kMaxStrings; ++i)
-        custom.pitches[size_t(i)] = r.b[so::kCustomTuning + 1 + size_t(i)];
-    custom.octaveLower = r.b[so::kCustomTuningOctaveDown] != 0;
+    const tCustomStrings custom = CustomStringsOf(CurrentSettings().record);
     for (int k = 0; k < kTuningCount; ++k)
         tuningItems_[size_t(k)]->setText(Q(TuningCaption(k, custom)));
     StatusLayout();
+}
+
+tCustomStrings CustomStringsOf(const TSettingsRecord& r) {
+    tCustomStrings c;
+    c.count = std::clamp<uint8_t>(r.b[so::kCustomTuning], 1, kMaxStrings);
+    for (int i = 0; i < kMaxStrings; ++i)
+        c.pitches[size_t(i)] = r.b[so::kCustomTuning + 1 + size_t(i)];
+    c.octaveLower = r.b[so::kCustomTuningOctaveDown] != 0;
+    return c;
 }
 
 void TVirandoleMain::SetTuningCaptions(const std::array<QString, 13>& captions, int checked) {

@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 
+#include "display/guitar_geometry.h"
 #include "settings/settings_record.h"
 #include "ui/status_widgets.h"
 #include "ui/tool_layout.h"
@@ -46,6 +47,9 @@ enum class MainCommand : int {
     Suggest,
     About,
 };
+
+// The custom guitar strings as the settings record holds them.
+tCustomStrings CustomStringsOf(const TSettingsRecord& r);
 
 class TVirandoleMain : public QMainWindow {
   public:
@@ -94,7 +98,6 @@ class TVirandoleMain : public QMainWindow {
     QMenu* MenuNamed(const QString& objectName) const;
     QAction* ItemNamed(const QString& objectName) const;
     ResultsStatus* Status() const { return status_; }
-    MetronomeView* Metronome() const { return metronome_; }
     ProgressBox* Progress() const { return status_->progress; }
 
   protected:

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QPainter>
@@ -137,15 +138,6 @@ constexpr ActionId kHiddenNoteTools[] = {
     ActionId::Action_Note_DotToggle, ActionId::Action_Note_TripletToggle,
     ActionId::Action_Note_Tied};
 
-tCustomStrings CustomStringsOf(const TSettingsRecord& r) {
-    tCustomStrings c;
-    c.count = std::clamp<uint8_t>(r.b[so::kCustomTuning], 1, kMaxStrings);
-    for (int i = 0; i < kMaxStrings; ++i)
-        c.pitches[size_t(i)] = r.b[so::kCustomTuning + 1 + size_t(i)];
-    c.octaveLower = r.b[so::kCustomTuningOctaveDown] != 0;
-    return c;
-}
-
 GuitarSettings GuitarSettingsOf(const TSettingsRecord& r) {
     GuitarSettings g;
     g.tuningIndex = std::clamp<int>(r.b[so::kGuitarTuning], 0, kTuningCount - 1);
@@ -188,6 +180,7 @@ class Program {
     std::unique_ptr<Microphone> microphone_;
     std::unique_ptr<MicrophonePort> micPort_;
     std::unique_ptr<UserStore> store_;
+    CourseTitleCache courseTitles_;
     std::unique_ptr<QtExerciseWindow> window_;
     std::unique_ptr<tKelKernel> kernel_;
     std::unique_ptr<TVirandoleMain> main_;
@@ -261,12 +254,11 @@ void Program::LoadSettings(uint16_t userId) {
     }
     MidiDeviceNames names;
     try {
-        // The record is made for a new user with the system's language; the kernel then reads
-        // the user's record and takes its part; the data parts follow.
+        // The record is made for a new user with the system's language; the data parts and
+        // this computer's values follow, then the kernel takes its part.
         CurrentSettings().Load(folders_.data, userId, system, area);
-        kernel_->LoadProgramSettings(false);
         names = ApplySettingsData(CurrentSettings(), folders_, registry_, area);
-        kernel_->MidiOut().Config().syncDelayMs = CurrentSettings().record.SyncroDelay();
+        kernel_->ApplyProgramSettings();
         microphone_->ApplyConfig(MicConfigOf(CurrentSettings().record));
     } catch (const std::exception& e) {
         ShowErrorBox("Error loading settings", e.what());
@@ -321,10 +313,17 @@ MenuState Program::MenuStateNow() {
     s.mayEditSetups = kernel_->MayEditSetups;
     s.tutorAvailable = false;  // no lesson flow in this version
     TutorFolders tf{folders_.common, folders_.language, r.Language()};
-    if (auto f = FindCourseFile(false, tf))
-        if (auto h = ReadCourseHeader(*f)) s.standardCourse = h->title;
-    if (auto f = FindCourseFile(true, tf))
-        if (auto h = ReadCourseHeader(*f)) s.jazzCourse = h->title;
+    // The built-in courses are found by a marked path in the common folder.
+    auto titleOf = [&](bool jazz) -> std::optional<std::string> {
+        const auto stored = FindCourseFile(jazz, tf);
+        const auto file = stored ? ResolveCoursePath(*stored, tf) : std::nullopt;
+        if (!file) return std::nullopt;
+        std::string title = courseTitles_.TitleOf(*file);
+        if (title.empty()) return std::nullopt;
+        return title;
+    };
+    s.standardCourse = titleOf(false);
+    s.jazzCourse = titleOf(true);
     if (TUserInfo* u = store_->CurrentUser()) {
         const TFileUserV5& rec = u->Record();
         s.currentCourse = std::clamp(CourseKindOfPath(CoursePathOf(rec, tf)), 0, 2);
@@ -649,8 +648,8 @@ void Program::LoadSetupFile() {
         "Exercise setups (*.kel)");
     if (!file.isEmpty()) {
         if (active) {
+            // Loading applies the options to the active exercise itself.
             kernel_->LoadExerciseSetup(file.toStdString(), false);
-            kernel_->ApplyExerciseOptions();
         } else if (TUserInfo* u = store_->CurrentUser()) {
             CurrentSettings().record.b[so::kTutorWasOn] = 0;
             u->Record().SetLastSetupPath(file.toStdString());
@@ -806,7 +805,19 @@ class TimedApplication : public QApplication {
 int RunProgram(int argc, char** argv) {
     StartClock().start();
     TimedApplication app(argc, argv);
-    Program program(app, ParseOptions(QApplication::arguments()));
+    ProgramOptions options = ParseOptions(QApplication::arguments());
+    // A scripted run that cannot read its script or write its log would wait for nothing.
+    if (!options.script.isEmpty() && !QFile(options.script).open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read the test script %s\n",
+                     options.script.toLocal8Bit().constData());
+        return 2;
+    }
+    if (!options.log.isEmpty() && !QFile(options.log).open(QIODevice::WriteOnly)) {
+        std::fprintf(stderr, "cannot write the test log %s\n",
+                     options.log.toLocal8Bit().constData());
+        return 2;
+    }
+    Program program(app, std::move(options));
     if (!program.StartUp()) return 1;
     return program.Run();
 }

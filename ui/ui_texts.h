@@ -1,5 +1,5 @@
 // Numbers of the interface texts the windows show (Language/English.lan has the English).
-// A text may hold a caption and a hint separated by "|"; CaptionOf/HintOf split it.
+// A text may hold a caption and a hint separated by "|"; CaptionPart/HintPart split it.
 #pragma once
 
 #include <string>
@@ -218,7 +218,5 @@ enum : int {
 };
 
 // The caption part of "caption|hint", and the hint part (the whole text when there is no "|").
-std::string CaptionOf(int number);
-std::string HintOf(int number);
 
 }  // namespace vl::uitxt

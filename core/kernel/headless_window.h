@@ -70,25 +70,19 @@ class HeadlessWindow : public ExerciseWindow {
     int InfoIcon() const { return infoIcon_; }
     int ControlPicture(int index) const { return controlPictures_[static_cast<size_t>(index)]; }
     int FocusedControl() const { return focusedControl_; }
-    int FocusedAnswer() const { return focusedAnswer_; }
-    const std::string& AnswerCaption(int tag) const { return answerCaptions_.at(tag - 1); }
-    bool AnswerEnabled(int tag) const { return answerEnabled_.at(tag - 1); }
     const std::string& ButtonABCaption(int which) const { return abCaptions_[which]; }
     int ButtonABFontSize(int which) const { return abFontSizes_[which]; }
     const std::string& MainCaption() const { return caption_; }
     bool PanelInMainWindow() const { return panelInMain_; }
-    bool PanelEnabled() const { return panelEnabled_; }
     bool ExerciseMenuShown() const { return menuShown_; }
     int Progress() const { return progress_; }
     MidiInLamp Lamp() const { return lamp_; }
     int SpinValue(SpinId id) const { return spins_[static_cast<size_t>(id)]; }
     const tToneDef& HoverTone() const { return hover_; }
     int HoverSource() const { return hoverSource_; }
-    int Layouts() const { return layouts_; }
     const tExWinState& LastLayoutState() const { return lastLayout_; }
     const std::vector<int>& Tips() const { return tips_; }
     const std::vector<std::string>& Waves() const { return waves_; }
-    bool ToolWindowVisible(int index) const { return toolWindows_[static_cast<size_t>(index)]; }
     int Level() const { return level_; }
     std::pair<int, int> Beat() const { return beat_; }
     std::pair<int, int> Pitch() const { return pitch_; }

@@ -119,7 +119,6 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
     void HandleExerciseCallback(int number, int32_t value);
     bool CanClose();
     void SetWindowCaption(const std::string& text);
-    void SetTutorMode(bool on) { TutorModeOn = on; }
 
     // ---- input routing ----
     void HandleMidiIn(uint32_t message);
@@ -161,7 +160,10 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
     const TResultInfo& PendingResult(int exercise) const { return pending_[exercise - 1u]; }
 
     // ---- settings and tempo ----
+    // Reads the current user's record (or takes the defaults) and applies it.
     void LoadProgramSettings(bool defaultsOnly);
+    // Hands the record in hand to the MIDI output, the player and the actions.
+    void ApplyProgramSettings();
     void ApplyTempo();
     void SetTempo(int source, int tempo);
     void UpdateNoteTools() override;
@@ -218,7 +220,6 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
 
     // The answer inputs of the four screen inputs (bit 0 buttons .. bit 3 staff).
     void ApplyAnswerInputs(int inputs);
-    int TimeLimitCountdown() const { return timeLimitCountdown_; }
     int FlashCountdown() const { return flashCountdown_; }
 
   private:

@@ -245,6 +245,10 @@ void tKelKernel::LoadProgramSettings(bool defaultsOnly) {
             settings_.record = DefaultSettingsBlock();
         }
     }
+    ApplyProgramSettings();
+}
+
+void tKelKernel::ApplyProgramSettings() {
     const TSettingsRecord& s = settings_.record;
     MidiOutConfig& c = midiOut_->Config();
     auto sound = [&s](size_t offset) {
