@@ -122,10 +122,14 @@ tStringTuning StringTuningEntry(int index, const tCustomStrings& custom) {
     if (index == kCustomTuning) {
         // A damaged settings record must not leave a fretboard without strings or with more
         // strings than it can hold.
+        // Open pitches stay MIDI notes, and no string is higher than the one above it.
         entry.stringCount = uint8_t(std::clamp(int(custom.count), 1, kMaxStrings));
         entry.openPitch.fill(0);
-        for (int s = 1; s <= entry.stringCount; ++s)
-            entry.openPitch[size_t(s)] = custom.pitches[size_t(s - 1)];
+        int above = 127;
+        for (int s = 1; s <= entry.stringCount; ++s) {
+            above = std::min(std::clamp(int(custom.pitches[size_t(s - 1)]), 12, 127), above);
+            entry.openPitch[size_t(s)] = uint8_t(above);
+        }
         entry.soundsOctaveLower = custom.octaveLower;
     }
     return entry;

@@ -232,7 +232,13 @@ void TExerciseBaseClass::StartAutoNewIfDue() {
 
 // ---- tInstrumentExercise ----
 
-int tInstrumentExercise::ChooseClef() {
+ActionId PlayStyleAction(int style) {
+    if (style == psArpUpHeld || style == psArpUp) return ActionId::Action_Playstyle_Up;
+    if (style == psArpDownHeld || style == psArpDown) return ActionId::Action_Playstyle_Down;
+    return ActionId::Action_Playstyle_Harm;
+}
+
+int tInstrumentExercise::ChooseClef() const {
     const int group = ClefGroup(ExerciseNo);
     const int choice = group > 0 ? host_.Settings().b[so::kClefChoice + group - 1] : 0;
     const int up = HighNote - 60, down = 60 - LowNote;
@@ -272,6 +278,19 @@ int tInstrumentExercise::DisplayShift(std::span<const int> notes, int t) const {
 
 void tInstrumentExercise::Activate() {
     TExerciseBaseClass::Activate();
+    ExercisePlayer& p = host_.Player();
+    if (host_.Settings().b[so::kSendProgramChanges] != 0) {
+        const tMidiSound piano = p.Sound(false), guitar = p.Sound(true);
+        p.ProgramChangeNow(piano.Instrument, piano.Channel);
+        p.ProgramChangeNow(guitar.Instrument, guitar.Channel);
+    }
+}
+
+void tInstrumentExercise::EnablePlayStyleActions() {
+    const bool tutor = host_.TutorMode();
+    for (ActionId a : {ActionId::Action_Playstyle_Up, ActionId::Action_Playstyle_Down,
+                       ActionId::Action_Playstyle_Harm})
+        Win().SetActionEnabled(a, !tutor);
 }
 
 // ---- tClapExercise ----

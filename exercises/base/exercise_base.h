@@ -170,6 +170,9 @@ class TExerciseBaseClass {
 };
 
 // Exercises that play pitches and take answers on the staff, piano or guitar.
+// The play-style action that stands for a play style.
+ActionId PlayStyleAction(int style);
+
 class tInstrumentExercise : public TExerciseBaseClass {
   public:
     explicit tInstrumentExercise(ExerciseHost& host) : TExerciseBaseClass(host) {}
@@ -186,12 +189,15 @@ class tInstrumentExercise : public TExerciseBaseClass {
     int32_t StaffOption3 = 0;  // fifths of the question's key
 
     // The staff's clef layout for HighNote/LowNote and the stored clef choice.
-    int ChooseClef();
+    int ChooseClef() const;
     // Semitones a question must move to fit on the instruments (notes relative to its root,
     // transposition t).
     int DisplayShift(std::span<const int> notes, int t) const;
 
+    // Sends the piano and guitar programs when the settings ask for program changes.
     void Activate() override;
+    // The play-style actions are the user's outside the tutor.
+    void EnablePlayStyleActions();
 };
 
 // The clap rhythm a clap exercise records into (its own class comes with rhythm reading).

@@ -119,10 +119,7 @@ void TIntervalSam::NewQuestion() {
     WinState.ViewFlags &= ~(view::kShapeA | view::kShapeB);
     w.StopTimer(TimerId::Timer_ButtonFlash);
     w.StopTimer(TimerId::AutoNewQuestTimer);
-    const bool tutor = host_.TutorMode();
-    for (ActionId a : {ActionId::Action_Playstyle_Up, ActionId::Action_Playstyle_Down,
-                       ActionId::Action_Playstyle_Harm})
-        w.SetActionEnabled(a, !tutor);
+    EnablePlayStyleActions();
     w.SetButtonAB(0, "&A", 36);
     w.SetButtonAB(1, "&B", 36);
 
@@ -168,7 +165,6 @@ void TIntervalSam::NewQuestion() {
             LowNote = std::min<int32_t>(LowNote, t.pitch);
             HighNote = std::max<int32_t>(HighNote, t.pitch);
         }
-    ChooseClef();
     Answered = false;
     StoppedByUser = false;
     PlayCount = 1;
@@ -182,12 +178,9 @@ void TIntervalSam::NewQuestion() {
     p.QueueSync(ExerciseNo, kCodePlaybackFinished);
     p.Start();
 
-    w.SetActionChecked(PlayStyle == psSimultaneous  ? ActionId::Action_Playstyle_Harm
-                       : PlayStyle == psArpDownHeld ? ActionId::Action_Playstyle_Down
-                                                    : ActionId::Action_Playstyle_Up,
-                       true);
+    w.SetActionChecked(PlayStyleAction(PlayStyle), true);
     SetInfoText(InterfaceText(txt::kComparePrompt));
-    SetButtonEnabled(0, !tutor);
+    SetButtonEnabled(0, !host_.TutorMode());
     SetButtonEnabled(1, false);
     SetButtonEnabled(2, false);
     SetButtonEnabled(3, false);
@@ -307,10 +300,7 @@ void TIntervalSam::Answer(int c) {
     SetButtonEnabled(3, true);
     SetButtonEnabled(4, false);
     FocusButton(0);
-    const bool tutor = host_.TutorMode();
-    for (ActionId a : {ActionId::Action_Playstyle_Up, ActionId::Action_Playstyle_Down,
-                       ActionId::Action_Playstyle_Harm})
-        w.SetActionEnabled(a, !tutor);
+    EnablePlayStyleActions();
 
     ++QuestionCount;
     LastChoice = static_cast<uint8_t>(c);
@@ -395,12 +385,6 @@ void TIntervalSam::Reset(bool clearStatistics) {
 
 void TIntervalSam::Activate() {
     tInstrumentExercise::Activate();
-    ExercisePlayer& p = host_.Player();
-    if (host_.Settings().b[so::kSendProgramChanges] != 0) {
-        const tMidiSound piano = p.Sound(false), guitar = p.Sound(true);
-        p.ProgramChangeNow(piano.Instrument, piano.Channel);
-        p.ProgramChangeNow(guitar.Instrument, guitar.Channel);
-    }
     SetShapeState(0, shapeState_[0]);
     SetShapeState(1, shapeState_[1]);
     ShowDisplays();

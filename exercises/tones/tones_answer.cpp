@@ -554,10 +554,7 @@ void tExTonesID::Evaluate(int answerItem, int count) {
         MarkButtons(ButtonOf(Item), wrongTag);
         host_.StartButtonFlash(4);
     }
-    const bool tutor = host_.TutorMode();
-    for (ActionId act : {ActionId::Action_Playstyle_Up, ActionId::Action_Playstyle_Down,
-                         ActionId::Action_Playstyle_Harm})
-        w.SetActionEnabled(act, !tutor);
+    EnablePlayStyleActions();
     const int m = NoteIdMode();
     for (tToneRec& t : AnswerTones) {
         bool ok = false;

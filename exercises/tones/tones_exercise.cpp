@@ -28,12 +28,6 @@ constexpr bool InMajorScale(int pc) {
     }
 }
 
-ActionId PlayStyleAction(int style) {
-    if (style == psArpUpHeld || style == psArpUp) return ActionId::Action_Playstyle_Up;
-    if (style == psArpDownHeld || style == psArpDown) return ActionId::Action_Playstyle_Down;
-    return ActionId::Action_Playstyle_Harm;
-}
-
 }  // namespace
 
 tExTonesID::tExTonesID(ExerciseHost& host, CatalogSection section, int sectionSize,
@@ -336,10 +330,7 @@ void tExTonesID::NewQuestion() {
     }
     if (!BuildQuestion()) return;
 
-    const bool tutor = host_.TutorMode();
-    for (ActionId a : {ActionId::Action_Playstyle_Up, ActionId::Action_Playstyle_Down,
-                       ActionId::Action_Playstyle_Harm})
-        w.SetActionEnabled(a, !tutor);
+    EnablePlayStyleActions();
     MarkButtons(0, 0);
     AnswerTones.clear();
     UndoLog.clear();
@@ -354,7 +345,6 @@ void tExTonesID::NewQuestion() {
         LowNote = std::min<int32_t>(LowNote, t.pitch);
         HighNote = std::max<int32_t>(HighNote, t.pitch);
     }
-    ChooseClef();
     for (tToneRec& t : QuestionTones) {
         int degree = t.degree;
         t.spelling =
@@ -365,7 +355,7 @@ void tExTonesID::NewQuestion() {
     ShowDisplays();
     ShowPrompt();
     w.SetActionChecked(PlayStyleAction(PlayStyle), true);
-    SetButtonEnabled(0, !tutor);
+    SetButtonEnabled(0, !host_.TutorMode());
     SetButtonEnabled(3, true);
     Play(kPlayNew);
     TExerciseBaseClass::NewQuestion();
@@ -554,12 +544,6 @@ void tExTonesID::Reset(bool clearStatistics) {
 
 void tExTonesID::Activate() {
     tInstrumentExercise::Activate();
-    ExercisePlayer& p = host_.Player();
-    if (host_.Settings().b[so::kSendProgramChanges] != 0) {
-        const tMidiSound piano = p.Sound(false), guitar = p.Sound(true);
-        p.ProgramChangeNow(piano.Instrument, piano.Channel);
-        p.ProgramChangeNow(guitar.Instrument, guitar.Channel);
-    }
     host_.ClearHeldMidiKeys();
     ShowDisplays();
 }

@@ -168,6 +168,14 @@ TEST(Tunings, CustomStringsAreHeldWithinTheBoard) {
     EXPECT_EQ(Tuning(12, false, custom).StringCount, 8);
     custom.count = 0;
     EXPECT_EQ(Tuning(12, false, custom).StringCount, 1);
+    // Pitches out of order or beyond the MIDI range are brought into order and range.
+    custom.count = 4;
+    custom.pitches = {200, 64, 70, 0, 0, 0, 0, 0};
+    const tCurrentTuning d = Tuning(12, false, custom);
+    EXPECT_EQ(d.OpenPitch[1], 127);
+    EXPECT_EQ(d.OpenPitch[2], 64);
+    EXPECT_EQ(d.OpenPitch[3], 64);
+    EXPECT_EQ(d.OpenPitch[4], 12);
 }
 
 TEST(Tunings, Captions) {
