@@ -23,6 +23,7 @@
 #include "core/language/languages.h"
 #include "devices/mic_portaudio_capture.h"
 #include "devices/midi_devices.h"
+#include "devices/wave_player.h"
 #include "display/guitar_geometry.h"
 #include "settings/folders.h"
 #include "settings/registry.h"
@@ -181,6 +182,7 @@ class Program {
     std::unique_ptr<MicrophonePort> micPort_;
     std::unique_ptr<UserStore> store_;
     CourseTitleCache courseTitles_;
+    WavePlayer wavePlayer_;
     std::unique_ptr<QtExerciseWindow> window_;
     std::unique_ptr<tKelKernel> kernel_;
     std::unique_ptr<TVirandoleMain> main_;
@@ -357,6 +359,11 @@ void Program::Wire() {
     main_->activeExercise = [this] { return kernel_->ActiveExercise; };
     main_->tutorMode = [this] { return kernel_->TutorModeOn; };
     main_->onCommand = [this](MainCommand c, int tag) { Command(c, tag); };
+    // The answer sounds come from the media folder; a setting names a file there, no path.
+    window_->playWave = [this](const std::string& file) {
+        const std::filesystem::path name = std::filesystem::path(file).filename();
+        if (!name.empty()) wavePlayer_.Play(folders_.media / name);
+    };
     window_->showTip = [this](int n) {
         if (!scripted_) ShowTipWindow(main_.get(), n);
     };

@@ -1,0 +1,50 @@
+// Short sounds from wave files (the answer sounds): played asynchronously on the default audio
+// output, one at a time, a new one cutting off the one playing. Files are read and the audio
+// stream opened on a thread of the player's own, so the caller never waits for the device;
+// the audio callback only copies samples that were prepared before the stream started.
+#pragma once
+
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "sound/mic_wav.h"
+
+namespace vl {
+
+class WavePlayer {
+  public:
+    // Plays a prepared sound until it ends or `cut` becomes true; false when it could not
+    // play. Runs on the player's thread.
+    using Output = std::function<bool(const MonoSound& sound, const std::function<bool()>& cut)>;
+
+    // Without an output: the default device through PortAudio.
+    explicit WavePlayer(Output output = {});
+    ~WavePlayer();
+    WavePlayer(const WavePlayer&) = delete;
+    WavePlayer& operator=(const WavePlayer&) = delete;
+
+    // Starts playing the file (a missing or unreadable file plays nothing).
+    void Play(const std::filesystem::path& file);
+    // Waits until nothing is asked of the player any more (tests).
+    void WaitIdle();
+
+  private:
+    void Run();
+
+    Output output_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::optional<std::filesystem::path> next_;
+    bool busy_ = false;
+    bool quit_ = false;
+    std::thread thread_;
+};
+
+// Plays on the default PortAudio output in callback mode.
+bool PlayOnDefaultOutput(const MonoSound& sound, const std::function<bool()>& cut);
+
+}  // namespace vl
