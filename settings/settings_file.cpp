@@ -10,16 +10,6 @@
 namespace vl {
 namespace {
 
-constexpr size_t kRecord = TSettingsRecord::kSize;
-
-// The records of the file, whole ones only.
-std::vector<TSettingsRecord> Records(const std::vector<uint8_t>& bytes) {
-    std::vector<TSettingsRecord> out;
-    for (size_t off = 0; off + kRecord <= bytes.size(); off += kRecord)
-        out.push_back(LoadRecord<TSettingsRecord>(bytes.data() + off));
-    return out;
-}
-
 std::optional<TSettingsRecord> Pick(const std::vector<TSettingsRecord>& records, uint16_t id) {
     for (uint16_t want : {id, uint16_t{1}})
         for (const auto& r : records)
@@ -30,25 +20,12 @@ std::optional<TSettingsRecord> Pick(const std::vector<TSettingsRecord>& records,
 // Puts `record` in place of the record with its id, or appends it, and replaces the file.
 bool Store(const std::filesystem::path& path, const TSettingsRecord& record,
            const std::string& message) {
-    auto file = OpenDataFileForWrite(path, message);
-    if (!file) return false;
-    try {
-        std::vector<uint8_t> bytes = file->ReadAll();
-        bytes.resize(bytes.size() / kRecord * kRecord);
-        bool replaced = false;
-        for (size_t off = 0; off < bytes.size() && !replaced; off += kRecord) {
-            if (LoadLE<uint16_t>(bytes.data() + off) == record.UserId()) {
-                std::copy(record.b.begin(), record.b.end(), bytes.begin() + static_cast<long>(off));
-                replaced = true;
-            }
-        }
-        if (!replaced) bytes.insert(bytes.end(), record.b.begin(), record.b.end());
-        file->Replace(bytes);
-        return true;
-    } catch (const FileError& e) {
-        ShowErrorBox(message, e.what());
-        return false;
-    }
+    return ReplaceOrAppendRecord(
+        path, record.b,
+        [&](std::span<const uint8_t> stored) {
+            return LoadLE<uint16_t>(stored.data()) == record.UserId();
+        },
+        message);
 }
 
 }  // namespace
@@ -69,7 +46,7 @@ std::optional<TSettingsRecord> FindStoredSettings(const std::filesystem::path& d
     if (!std::filesystem::exists(path, ec)) return std::nullopt;
     auto file = OpenDataFileForRead(path);
     if (!file) return std::nullopt;
-    return Pick(Records(file->ReadAll()), userId);
+    return Pick(LoadRecords<TSettingsRecord>(file->ReadAll()), userId);
 }
 
 bool ProgramSettings::Load(const std::filesystem::path& dataFolder, uint16_t userId,
@@ -77,7 +54,8 @@ bool ProgramSettings::Load(const std::filesystem::path& dataFolder, uint16_t use
     auto path = SettingsFileOf(dataFolder);
     std::optional<TSettingsRecord> found;
     try {
-        if (auto file = OpenDataFileForRead(path)) found = Pick(Records(file->ReadAll()), userId);
+        if (auto file = OpenDataFileForRead(path))
+            found = Pick(LoadRecords<TSettingsRecord>(file->ReadAll()), userId);
     } catch (const std::exception& e) {
         ShowErrorBox("Error loading program settings", e.what());
     }

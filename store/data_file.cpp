@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -300,6 +301,34 @@ std::optional<std::vector<uint8_t>> ReadWholeDataFile(const std::filesystem::pat
 std::optional<DataFile> OpenDataFileForWrite(const std::filesystem::path& path,
                                              const std::string& message) {
     return OpenDataFile(path, DataFile::Mode::Write, message);
+}
+
+bool ReplaceOrAppendRecord(const std::filesystem::path& path, std::span<const uint8_t> record,
+                           const std::function<bool(std::span<const uint8_t> stored)>& matches,
+                           const std::string& message) {
+    auto file = OpenDataFileForWrite(path, message);
+    if (!file) return false;
+    try {
+        const size_t size = record.size();
+        std::vector<uint8_t> bytes = file->ReadAll();
+        bytes.resize(bytes.size() / size * size);
+        auto at = bytes.end();
+        for (size_t off = 0; off < bytes.size(); off += size) {
+            if (matches(std::span<const uint8_t>(bytes.data() + off, size))) {
+                at = bytes.begin() + static_cast<std::ptrdiff_t>(off);
+                break;
+            }
+        }
+        if (at == bytes.end())
+            bytes.insert(bytes.end(), record.begin(), record.end());
+        else
+            std::copy(record.begin(), record.end(), at);
+        file->Replace(bytes);
+        return true;
+    } catch (const FileError& e) {
+        ShowErrorBox(message, e.what());
+        return false;
+    }
 }
 
 }  // namespace vl

@@ -83,6 +83,14 @@ std::optional<std::vector<uint8_t>> ReadWholeDataFile(const std::filesystem::pat
 std::optional<DataFile> OpenDataFileForWrite(const std::filesystem::path& path,
                                              const std::string& message);
 
+// Under the write lock: the file's whole records of record.size() bytes (a fragment behind the
+// last is dropped, as it would shift an appended record), `record` put in place of the first
+// one `matches` accepts or else appended, and the file replaced. Failures are reported with
+// `message` heading them; false then.
+bool ReplaceOrAppendRecord(const std::filesystem::path& path, std::span<const uint8_t> record,
+                           const std::function<bool(std::span<const uint8_t> stored)>& matches,
+                           const std::string& message);
+
 // Leftover temporary files of a replace that was interrupted (crash, power loss) beside `path`.
 std::vector<std::filesystem::path> StaleReplaceTemps(const std::filesystem::path& path);
 
