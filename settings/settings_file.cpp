@@ -28,6 +28,8 @@ bool Store(const std::filesystem::path& path, const TSettingsRecord& record,
         message);
 }
 
+const char* const kLoadFailed = "Error loading program settings";
+
 }  // namespace
 
 std::filesystem::path SettingsFileOf(const std::filesystem::path& dataFolder) {
@@ -39,27 +41,33 @@ ProgramSettings& CurrentSettings() {
     return settings;
 }
 
-std::optional<TSettingsRecord> FindStoredSettings(const std::filesystem::path& dataFolder,
-                                                  uint16_t userId) {
+StoredSettings FindStoredSettings(const std::filesystem::path& dataFolder, uint16_t userId) {
     auto path = SettingsFileOf(dataFolder);
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return std::nullopt;
-    auto file = OpenDataFileForRead(path);
-    if (!file) return std::nullopt;
-    return Pick(LoadRecords<TSettingsRecord>(file->ReadAll()), userId);
+    const bool there = std::filesystem::exists(path, ec);
+    if (ec) {
+        ShowErrorBox("Cannot read " + path.string() + ": " + ec.message(), kLoadFailed);
+        return {std::nullopt, true};
+    }
+    if (!there) return {};
+    auto bytes = ReadWholeDataFile(path, kLoadFailed);
+    if (!bytes) return {std::nullopt, true};
+    return {Pick(LoadRecords<TSettingsRecord>(*bytes), userId), false};
 }
 
 bool ProgramSettings::Load(const std::filesystem::path& dataFolder, uint16_t userId,
                            const LanguageChoice& system, const WorkArea& area) {
     auto path = SettingsFileOf(dataFolder);
-    std::optional<TSettingsRecord> found;
+    std::optional<std::vector<uint8_t>> bytes;
     try {
-        if (auto file = OpenDataFileForRead(path))
-            found = Pick(LoadRecords<TSettingsRecord>(file->ReadAll()), userId);
+        bytes = ReadWholeDataFile(path, kLoadFailed);
     } catch (const std::exception& e) {
-        ShowErrorBox("Error loading program settings", e.what());
+        ShowErrorBox(kLoadFailed, e.what());
     }
-    bool ok = true;
+    readFailed_ = !bytes;
+    std::optional<TSettingsRecord> found;
+    if (bytes) found = Pick(LoadRecords<TSettingsRecord>(*bytes), userId);
+    bool ok = !readFailed_;
     if (found) {
         record = *found;
     } else {
@@ -67,7 +75,9 @@ bool ProgramSettings::Load(const std::filesystem::path& dataFolder, uint16_t use
         ComputeDefaultPlacements(record, area);
         record.SetLanguage(system.name);
         record.set<uint32_t>(so::kFontCharset, system.charset);
-        ok = Store(path, record, "Need to write to settings file");
+        // Only a file that was read and holds no record gets the defaults: after a failed
+        // read they would replace a record that is there.
+        if (!readFailed_) ok = Store(path, record, "Need to write to settings file");
     }
     languageChosen = !record.Language().empty();
     if (!languageChosen) {
@@ -78,6 +88,8 @@ bool ProgramSettings::Load(const std::filesystem::path& dataFolder, uint16_t use
 }
 
 bool ProgramSettings::Save(const std::filesystem::path& dataFolder, uint16_t userId) const {
+    // The defaults in use after a failed read must not replace the record that is stored.
+    if (readFailed_) return false;
     TSettingsRecord out = record;
     out.SetUserId(userId);
     if (!languageChosen) out.SetLanguage("");

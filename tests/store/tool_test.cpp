@@ -103,6 +103,15 @@ TEST_F(ToolTest, SettingsShowTellsWhereTheRecordCameFrom) {
               std::string::npos);
 }
 
+TEST_F(ToolTest, ASettingsFileThatCannotBeReadIsAFailureNotTheDefaults) {
+    std::filesystem::create_directories(SettingsFileOf(data));  // there, but not readable
+    ToolRun r = RunTool("settings show --user 2" + dataArg);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find("Setting.da5"), std::string::npos) << r.err;
+}
+
 TEST_F(ToolTest, VerifyWaitsForAProgramSavingTheUsersFile) {
     auto writer = OpenDataFileForWrite(data / "Users.da5", "test");  // a save at work
     ASSERT_TRUE(writer);
