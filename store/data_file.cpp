@@ -149,11 +149,17 @@ std::vector<uint8_t> DataFile::ReadAll() const {
 void DataFile::Append(std::span<const uint8_t> bytes) {
     if (mode_ != Mode::Write) throw FileError("Not opened for writing: " + path_.string());
     uint64_t end = Size();
-    size_t half = bytes.size() / 2;
-    WriteAll(fd_, bytes.data(), half, end, path_);
-    CrashPoint("append:half-written");
-    WriteAll(fd_, bytes.data() + half, bytes.size() - half, end + half, path_);
-    if (::fsync(fd_) != 0) Fail("Cannot flush", path_, errno);
+    try {
+        size_t half = bytes.size() / 2;
+        WriteAll(fd_, bytes.data(), half, end, path_);
+        CrashPoint("append:half-written");
+        WriteAll(fd_, bytes.data() + half, bytes.size() - half, end + half, path_);
+        if (::fsync(fd_) != 0) Fail("Cannot flush", path_, errno);
+    } catch (const FileError&) {
+        // The part written would be read as a damaged block at the end: take it away again.
+        if (::ftruncate(fd_, static_cast<off_t>(end)) == 0) ::fsync(fd_);
+        throw;
+    }
     CrashPoint("append:synced");
 }
 

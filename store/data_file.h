@@ -52,7 +52,7 @@ class DataFile {
     size_t ReadAt(uint64_t offset, std::span<uint8_t> out) const;
 
     // Writers only; each throws FileError and leaves what was there before intact.
-    // Appends at the end and flushes to disk.
+    // Appends at the end and flushes to disk; a failed append is cut off again.
     void Append(std::span<const uint8_t> bytes);
     // Cuts the file to `size` bytes (an interrupted append's remains).
     void Truncate(uint64_t size);
