@@ -124,5 +124,17 @@ TEST_F(ToolTest, VerifyWaitsForAProgramSavingTheUsersFile) {
     EXPECT_EQ(RunTool("results verify" + dataArg).code, 0);
 }
 
+TEST_F(ToolTest, OutputThatCannotBeWrittenIsAFailure) {
+    for (const char* command : {"settings show", "users list", "--help"}) {
+        SCOPED_TRACE(command);
+        ToolRun r =
+            vltest::RunCommand(vltest::ShellQuote(std::string(VL_BIN_DIR) + "/virandole-tool") +
+                               " " + command + dataArg + " >/dev/full");
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find("cannot write the output"), std::string::npos) << r.err;
+    }
+}
+
 }  // namespace
 }  // namespace vl
