@@ -10,16 +10,6 @@
 namespace vl {
 namespace {
 
-constexpr size_t kRecord = TSettingsRecord::kSize;
-
-// The records of the file, whole ones only.
-std::vector<TSettingsRecord> Records(const std::vector<uint8_t>& bytes) {
-    std::vector<TSettingsRecord> out;
-    for (size_t off = 0; off + kRecord <= bytes.size(); off += kRecord)
-        out.push_back(LoadRecord<TSettingsRecord>(bytes.data() + off));
-    return out;
-}
-
 std::optional<TSettingsRecord> Pick(const std::vector<TSettingsRecord>& records, uint16_t id) {
     for (uint16_t want : {id, uint16_t{1}})
         for (const auto& r : records)
@@ -30,26 +20,15 @@ std::optional<TSettingsRecord> Pick(const std::vector<TSettingsRecord>& records,
 // Puts `record` in place of the record with its id, or appends it, and replaces the file.
 bool Store(const std::filesystem::path& path, const TSettingsRecord& record,
            const std::string& message) {
-    auto file = OpenDataFileForWrite(path, message);
-    if (!file) return false;
-    try {
-        std::vector<uint8_t> bytes = file->ReadAll();
-        bytes.resize(bytes.size() / kRecord * kRecord);
-        bool replaced = false;
-        for (size_t off = 0; off < bytes.size() && !replaced; off += kRecord) {
-            if (LoadLE<uint16_t>(bytes.data() + off) == record.UserId()) {
-                std::copy(record.b.begin(), record.b.end(), bytes.begin() + static_cast<long>(off));
-                replaced = true;
-            }
-        }
-        if (!replaced) bytes.insert(bytes.end(), record.b.begin(), record.b.end());
-        file->Replace(bytes);
-        return true;
-    } catch (const FileError& e) {
-        ShowErrorBox(message, e.what());
-        return false;
-    }
+    return ReplaceOrAppendRecord(
+        path, record.b,
+        [&](std::span<const uint8_t> stored) {
+            return LoadLE<uint16_t>(stored.data()) == record.UserId();
+        },
+        message);
 }
+
+const char* const kLoadFailed = "Error loading program settings";
 
 }  // namespace
 
@@ -62,26 +41,33 @@ ProgramSettings& CurrentSettings() {
     return settings;
 }
 
-std::optional<TSettingsRecord> FindStoredSettings(const std::filesystem::path& dataFolder,
-                                                  uint16_t userId) {
+StoredSettings FindStoredSettings(const std::filesystem::path& dataFolder, uint16_t userId) {
     auto path = SettingsFileOf(dataFolder);
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return std::nullopt;
-    auto file = OpenDataFileForRead(path);
-    if (!file) return std::nullopt;
-    return Pick(Records(file->ReadAll()), userId);
+    const bool there = std::filesystem::exists(path, ec);
+    if (ec) {
+        ShowErrorBox("Cannot read " + path.string() + ": " + ec.message(), kLoadFailed);
+        return {std::nullopt, true};
+    }
+    if (!there) return {};
+    auto bytes = ReadWholeDataFile(path, kLoadFailed);
+    if (!bytes) return {std::nullopt, true};
+    return {Pick(LoadRecords<TSettingsRecord>(*bytes), userId), false};
 }
 
 bool ProgramSettings::Load(const std::filesystem::path& dataFolder, uint16_t userId,
                            const LanguageChoice& system, const WorkArea& area) {
     auto path = SettingsFileOf(dataFolder);
-    std::optional<TSettingsRecord> found;
+    std::optional<std::vector<uint8_t>> bytes;
     try {
-        if (auto file = OpenDataFileForRead(path)) found = Pick(Records(file->ReadAll()), userId);
+        bytes = ReadWholeDataFile(path, kLoadFailed);
     } catch (const std::exception& e) {
-        ShowErrorBox("Error loading program settings", e.what());
+        ShowErrorBox(kLoadFailed, e.what());
     }
-    bool ok = true;
+    readFailed_ = !bytes;
+    std::optional<TSettingsRecord> found;
+    if (bytes) found = Pick(LoadRecords<TSettingsRecord>(*bytes), userId);
+    bool ok = !readFailed_;
     if (found) {
         record = *found;
     } else {
@@ -89,7 +75,9 @@ bool ProgramSettings::Load(const std::filesystem::path& dataFolder, uint16_t use
         ComputeDefaultPlacements(record, area);
         record.SetLanguage(system.name);
         record.set<uint32_t>(so::kFontCharset, system.charset);
-        ok = Store(path, record, "Need to write to settings file");
+        // Only a file that was read and holds no record gets the defaults: after a failed
+        // read they would replace a record that is there.
+        if (!readFailed_) ok = Store(path, record, "Need to write to settings file");
     }
     languageChosen = !record.Language().empty();
     if (!languageChosen) {
@@ -100,6 +88,8 @@ bool ProgramSettings::Load(const std::filesystem::path& dataFolder, uint16_t use
 }
 
 bool ProgramSettings::Save(const std::filesystem::path& dataFolder, uint16_t userId) const {
+    // The defaults in use after a failed read must not replace the record that is stored.
+    if (readFailed_) return false;
     TSettingsRecord out = record;
     out.SetUserId(userId);
     if (!languageChosen) out.SetLanguage("");

@@ -25,13 +25,21 @@ class ProgramSettings {
     // saved as empty).
     bool languageChosen = false;
 
-    // The user's record, else user 1's. Without either, the defaults (placements from the work
-    // area, the system language) are appended as user 1's record. Returns whether a record
-    // was read or created.
+    // The user's record, else user 1's. When the file holds neither, the defaults (placements
+    // from the work area, the system language) are appended as user 1's record. When the file
+    // cannot be read (reported to the user), the defaults are used without being written and
+    // Save refuses to write until a later Load succeeds. Returns whether a record was read or
+    // created.
     bool Load(const std::filesystem::path& dataFolder, uint16_t userId,
               const LanguageChoice& system, const WorkArea& area);
-    // Replaces the user's record, or appends one; the file is replaced whole.
+    // Replaces the user's record, or appends one; the file is replaced whole. False without
+    // writing after a Load that could not read the file.
     bool Save(const std::filesystem::path& dataFolder, uint16_t userId) const;
+    // The last Load could not read the file: the record in use is not the stored one.
+    bool ReadFailed() const { return readFailed_; }
+
+  private:
+    bool readFailed_ = false;
 };
 
 // The settings of the running program, read by every part.
@@ -39,10 +47,12 @@ ProgramSettings& CurrentSettings();
 
 std::filesystem::path SettingsFileOf(const std::filesystem::path& dataFolder);
 
-// The stored record of a user (else user 1's) without creating anything; nullopt when neither
-// is there.
-std::optional<TSettingsRecord> FindStoredSettings(const std::filesystem::path& dataFolder,
-                                                  uint16_t userId);
+// What the settings file holds for a user, looked up without creating anything.
+struct StoredSettings {
+    std::optional<TSettingsRecord> record;  // the user's, else user 1's; none when neither
+    bool readFailed = false;  // the file is there but could not be read (reported to the user)
+};
+StoredSettings FindStoredSettings(const std::filesystem::path& dataFolder, uint16_t userId);
 
 // The data parts of applying a loaded record: windows kept on the work area, default folders
 // that do not exist replaced by the personal and common folders, the MIDI values of this

@@ -86,12 +86,9 @@ uint16_t UserStore::NextUniqueId(int kind) {
 void UserStore::LoadClasses() {
     const auto read = ReadWholeDataFile(ClassFile());
     if (!read) return;
-    const std::vector<uint8_t>& bytes = *read;
     classes_.clear();
-    for (size_t off = 0; off + TFileClassV5::kSize <= bytes.size(); off += TFileClassV5::kSize) {
-        auto c = LoadRecord<TFileClassV5>(bytes.data() + off);
+    for (const auto& c : LoadRecords<TFileClassV5>(*read))
         if (c.Id() != 0) classes_.push_back(c);
-    }
     std::stable_sort(classes_.begin(), classes_.end(),
                      [](const auto& a, const auto& b) { return a.Name() < b.Name(); });
     classesLoaded_ = true;

@@ -40,10 +40,8 @@ bool InRange(int exercise, int entry) {
 void UserStore::LoadCustomNames(tChordData& catalog) {
     const auto read = ReadWholeDataFile(ChordFile());
     if (!read) return;
-    const std::vector<uint8_t>& bytes = *read;
     auto& raw = catalog.raw();
-    for (size_t off = 0; off + kRecord <= bytes.size(); off += kRecord) {
-        auto rec = LoadRecord<TFileCustomNameV5>(bytes.data() + off);
+    for (const auto& rec : LoadRecords<TFileCustomNameV5>(*read)) {
         int e = rec.Exercise(), entry = rec.Entry();
         auto section = SectionOf(e);
         if (!section || !InRange(e, entry)) continue;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -148,11 +149,17 @@ std::vector<uint8_t> DataFile::ReadAll() const {
 void DataFile::Append(std::span<const uint8_t> bytes) {
     if (mode_ != Mode::Write) throw FileError("Not opened for writing: " + path_.string());
     uint64_t end = Size();
-    size_t half = bytes.size() / 2;
-    WriteAll(fd_, bytes.data(), half, end, path_);
-    CrashPoint("append:half-written");
-    WriteAll(fd_, bytes.data() + half, bytes.size() - half, end + half, path_);
-    if (::fsync(fd_) != 0) Fail("Cannot flush", path_, errno);
+    try {
+        size_t half = bytes.size() / 2;
+        WriteAll(fd_, bytes.data(), half, end, path_);
+        CrashPoint("append:half-written");
+        WriteAll(fd_, bytes.data() + half, bytes.size() - half, end + half, path_);
+        if (::fsync(fd_) != 0) Fail("Cannot flush", path_, errno);
+    } catch (const FileError&) {
+        // The part written would be read as a damaged block at the end: take it away again.
+        if (::ftruncate(fd_, static_cast<off_t>(end)) == 0) ::fsync(fd_);
+        throw;
+    }
     CrashPoint("append:synced");
 }
 
@@ -300,6 +307,34 @@ std::optional<std::vector<uint8_t>> ReadWholeDataFile(const std::filesystem::pat
 std::optional<DataFile> OpenDataFileForWrite(const std::filesystem::path& path,
                                              const std::string& message) {
     return OpenDataFile(path, DataFile::Mode::Write, message);
+}
+
+bool ReplaceOrAppendRecord(const std::filesystem::path& path, std::span<const uint8_t> record,
+                           const std::function<bool(std::span<const uint8_t> stored)>& matches,
+                           const std::string& message) {
+    auto file = OpenDataFileForWrite(path, message);
+    if (!file) return false;
+    try {
+        const size_t size = record.size();
+        std::vector<uint8_t> bytes = file->ReadAll();
+        bytes.resize(bytes.size() / size * size);
+        auto at = bytes.end();
+        for (size_t off = 0; off < bytes.size(); off += size) {
+            if (matches(std::span<const uint8_t>(bytes.data() + off, size))) {
+                at = bytes.begin() + static_cast<std::ptrdiff_t>(off);
+                break;
+            }
+        }
+        if (at == bytes.end())
+            bytes.insert(bytes.end(), record.begin(), record.end());
+        else
+            std::copy(record.begin(), record.end(), at);
+        file->Replace(bytes);
+        return true;
+    } catch (const FileError& e) {
+        ShowErrorBox(message, e.what());
+        return false;
+    }
 }
 
 }  // namespace vl

@@ -52,7 +52,7 @@ class DataFile {
     size_t ReadAt(uint64_t offset, std::span<uint8_t> out) const;
 
     // Writers only; each throws FileError and leaves what was there before intact.
-    // Appends at the end and flushes to disk.
+    // Appends at the end and flushes to disk; a failed append is cut off again.
     void Append(std::span<const uint8_t> bytes);
     // Cuts the file to `size` bytes (an interrupted append's remains).
     void Truncate(uint64_t size);
@@ -82,6 +82,14 @@ std::optional<std::vector<uint8_t>> ReadWholeDataFile(const std::filesystem::pat
 // Opens for reading and writing under the exclusive lock. `message` heads any failure report.
 std::optional<DataFile> OpenDataFileForWrite(const std::filesystem::path& path,
                                              const std::string& message);
+
+// Under the write lock: the file's whole records of record.size() bytes (a fragment behind the
+// last is dropped, as it would shift an appended record), `record` put in place of the first
+// one `matches` accepts or else appended, and the file replaced. Failures are reported with
+// `message` heading them; false then.
+bool ReplaceOrAppendRecord(const std::filesystem::path& path, std::span<const uint8_t> record,
+                           const std::function<bool(std::span<const uint8_t> stored)>& matches,
+                           const std::string& message);
 
 // Leftover temporary files of a replace that was interrupted (crash, power loss) beside `path`.
 std::vector<std::filesystem::path> StaleReplaceTemps(const std::filesystem::path& path);

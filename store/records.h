@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "base/byte_io.h"
 #include "base/datetime.h"
@@ -62,6 +63,16 @@ R LoadRecord(const uint8_t* p) {
     R r;
     std::memcpy(r.b.data(), p, R::kSize);
     return r;
+}
+
+// The whole records of type R in `bytes`, in order; a fragment behind the last is left out.
+template <typename R>
+std::vector<R> LoadRecords(std::span<const uint8_t> bytes) {
+    std::vector<R> records;
+    records.reserve(bytes.size() / R::kSize);
+    for (size_t off = 0; off + R::kSize <= bytes.size(); off += R::kSize)
+        records.push_back(LoadRecord<R>(bytes.data() + off));
+    return records;
 }
 
 // ---- Users.da5 / Users.re5: one user ------------------------------------------------------

@@ -13,8 +13,6 @@
 namespace vl {
 namespace {
 
-constexpr size_t kUserSize = TFileUserV5::kSize;
-
 struct Match {
     std::optional<TFileUserV5> found;
     bool damaged = false;  // a matching record had a wrong checksum
@@ -67,12 +65,7 @@ std::filesystem::path UserStore::ResultsFileName(int userId) const {
 std::optional<std::vector<TFileUserV5>> UserStore::ReadUserFile(const std::filesystem::path& path) {
     const auto read = ReadWholeDataFile(path, path.string());
     if (!read) return std::nullopt;
-    const std::vector<uint8_t>& bytes = *read;
-    std::vector<TFileUserV5> records;
-    for (size_t off = 0; off + kUserSize <= bytes.size(); off += kUserSize) {
-        records.push_back(LoadRecord<TFileUserV5>(bytes.data() + off));
-    }
-    return records;
+    return LoadRecords<TFileUserV5>(*read);
 }
 
 std::optional<TFileUserV5> UserStore::FindUser(uint16_t id, std::string_view name,
@@ -127,28 +120,13 @@ bool UserStore::ReloadUser(TFileUserV5& record) {
 
 bool UserStore::SaveUserInto(const std::filesystem::path& path, const TFileUserV5& record,
                              bool onlyGoodMatch, const std::string& message) {
-    auto file = OpenDataFileForWrite(path, message);
-    if (!file) return false;
-    try {
-        std::vector<uint8_t> bytes = file->ReadAll();
-        // A fragment behind the last whole record would shift an appended record: leave it out.
-        bytes.resize(bytes.size() / kUserSize * kUserSize);
-        bool replaced = false;
-        for (size_t off = 0; off < bytes.size(); off += kUserSize) {
-            auto r = LoadRecord<TFileUserV5>(bytes.data() + off);
-            if (r.Id() != record.Id()) continue;
-            if (onlyGoodMatch && !r.CrcOk()) continue;
-            std::memcpy(bytes.data() + off, record.b.data(), kUserSize);
-            replaced = true;
-            break;
-        }
-        if (!replaced) bytes.insert(bytes.end(), record.b.begin(), record.b.end());
-        file->Replace(bytes);
-        return true;
-    } catch (const FileError& e) {
-        ShowErrorBox(message, e.what());
-        return false;
-    }
+    return ReplaceOrAppendRecord(
+        path, record.b,
+        [&](std::span<const uint8_t> stored) {
+            auto r = LoadRecord<TFileUserV5>(stored.data());
+            return r.Id() == record.Id() && (!onlyGoodMatch || r.CrcOk());
+        },
+        message);
 }
 
 bool UserStore::SaveUser(TFileUserV5& record, bool withBackup) {

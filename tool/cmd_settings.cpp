@@ -69,7 +69,10 @@ vltool::ToolCommand settingsShow(
     "settings show", "[--user ID] [--json] [--data DIR]", {"--json"}, [](const Args& a) {
         a.expectAtMost(0);
         int id = static_cast<int>(a.getInt("--user", 1, 1, 65535));
-        auto stored = vl::FindStoredSettings(DataFolderOf(a), static_cast<uint16_t>(id));
+        const vl::StoredSettings found =
+            vl::FindStoredSettings(DataFolderOf(a), static_cast<uint16_t>(id));
+        if (found.readFailed) return 2;  // the reason is on stderr already
+        const auto& stored = found.record;
         vl::TSettingsRecord r = stored ? *stored : vl::DefaultSettingsBlock();
         std::string source = !stored ? "defaults" : (stored->UserId() == id ? "stored" : "user 1");
         const bool json = a.flag("--json");

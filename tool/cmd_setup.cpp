@@ -7,6 +7,7 @@
 
 #include "setup/setup_file.h"
 #include "tool/command.h"
+#include "tool/tool_json.h"
 
 namespace {
 
@@ -59,18 +60,7 @@ class FieldWriter {
     }
     void Text(const std::string& name, const std::string& utf8) {
         Key(name);
-        out_ << '"';
-        for (unsigned char c : utf8) {
-            if (c == '"' || c == '\\')
-                out_ << '\\' << c;
-            else if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out_ << buf;
-            } else
-                out_ << c;
-        }
-        out_ << '"';
+        out_ << vltool::JsonString(utf8);
     }
     std::string str() const { return out_.str(); }
 

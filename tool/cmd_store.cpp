@@ -4,7 +4,6 @@
 #include <map>
 
 #include "base/datetime.h"
-#include "base/files.h"
 #include "music/catalog.h"
 #include "store/csv_export.h"
 #include "store/data_file.h"
@@ -128,19 +127,20 @@ vltool::ToolCommand resultsVerify(
         // The user records first: a damaged one is repaired from the backup at the next start.
         std::error_code ec;
         if (!a.get("--user") && std::filesystem::exists(data / "Users.da5", ec)) {
-            auto bytes = vl::ReadWholeFile(data / "Users.da5");
-            for (size_t off = 0, n = 0; off + vl::TFileUserV5::kSize <= bytes.size();
-                 off += vl::TFileUserV5::kSize, ++n) {
-                auto r = vl::LoadRecord<vl::TFileUserV5>(bytes.data() + off);
-                if (!r.CrcOk()) {
+            // Read under the lock, so a save of the program at work is never seen half done.
+            const auto bytes = vl::ReadWholeDataFile(data / "Users.da5");
+            if (!bytes) return 2;  // the reason is on stderr already
+            const auto records = vl::LoadRecords<vl::TFileUserV5>(*bytes);
+            for (size_t n = 0; n < records.size(); ++n) {
+                if (!records[n].CrcOk()) {
                     std::printf("Users.da5: bad checksum in record %zu (user %u) at byte %zu\n",
-                                n + 1, r.Id(), off);
+                                n + 1, records[n].Id(), n * vl::TFileUserV5::kSize);
                     damaged = true;
                 }
             }
-            if (bytes.size() % vl::TFileUserV5::kSize) {
+            if (bytes->size() % vl::TFileUserV5::kSize) {
                 std::printf("Users.da5: %zu stray bytes at the end\n",
-                            bytes.size() % vl::TFileUserV5::kSize);
+                            bytes->size() % vl::TFileUserV5::kSize);
                 damaged = true;
             }
         }

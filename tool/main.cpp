@@ -1,5 +1,7 @@
 // virandole-tool: the command-line companion of the program, over the same libraries.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <sstream>
@@ -32,7 +34,7 @@ size_t MatchLength(const vltool::ToolCommand& c, const std::vector<std::string>&
 
 // Messages of the libraries go to stderr as single lines.
 class ToolMessageSink : public vl::MessageSink {
-public:
+  public:
     vl::MsgResult Show(const std::string&, const std::string& text, vl::MsgButtons buttons,
                        vl::MsgIcon) override {
         std::string line = text;
@@ -43,13 +45,23 @@ public:
     }
 };
 
+// Output the system did not take (a full disk, a closed pipe) is a failure, not a success.
+int FinishOutput(int rc) {
+    const bool flushed = std::fflush(stdout) == 0;
+    const int e = errno;
+    if (flushed && !std::ferror(stdout)) return rc;
+    std::fprintf(stderr, "virandole-tool: cannot write the output%s%s\n", flushed ? "" : ": ",
+                 flushed ? "" : std::strerror(e));
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "--help" || args[0] == "help") {
         PrintUsage(args.empty() ? stderr : stdout);
-        return args.empty() ? 2 : 0;
+        return args.empty() ? 2 : FinishOutput(0);
     }
     ToolMessageSink sink;
     vl::SetMessageSink(&sink);
@@ -104,14 +116,14 @@ int main(int argc, char** argv) {
         }
         for (const auto* o : vltool::AllGlobalOptions()) {
             bool given = false;
-            for (auto& gv : globals) given |= gv.first == o;
+            for (auto& gv : globals)
+                given |= gv.first == o;
             if (!given && o->whenAbsent) o->whenAbsent();
         }
-        for (auto& [g, value] : globals) g->apply(value);
+        for (auto& [g, value] : globals)
+            g->apply(value);
         vltool::Args parsed(rest, cmd->flags);
-        int rc = cmd->run(parsed);
-        std::fflush(stdout);
-        return rc;
+        return FinishOutput(cmd->run(parsed));
     } catch (const vltool::UsageError& e) {
         std::fprintf(stderr, "virandole-tool: %s (usage: virandole-tool %s %s)\n", e.what(),
                      cmd->name.c_str(), cmd->usage.c_str());

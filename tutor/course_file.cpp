@@ -7,10 +7,7 @@
 #include "base/short_string.h"
 
 namespace vl {
-namespace {
 
-// Stored text as shown: Windows-1252 to UTF-8, without NULs and other control characters
-// (line breaks and tabs stay).
 std::string CleanText(std::string_view cp1252) {
     std::string kept;
     kept.reserve(cp1252.size());
@@ -20,6 +17,8 @@ std::string CleanText(std::string_view cp1252) {
     }
     return Cp1252ToUtf8(kept);
 }
+
+namespace {
 
 template <size_t N>
 std::string Str(const uint8_t* p) {

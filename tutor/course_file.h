@@ -16,6 +16,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "music/chord_data.h"
@@ -57,6 +58,10 @@ struct CourseFile {
     // Every lesson in file order; lessons[e - 1] are exercise e's.
     std::array<std::vector<TTutorItemV5>, 12> lessons;
 };
+
+// Stored text as shown: Windows-1252 to UTF-8, without NULs and other control characters
+// (line breaks and tabs stay).
+std::string CleanText(std::string_view cp1252);
 
 // The header alone; nullopt for a file of neither version or too short. An empty title is
 // left empty here (the reader of a path puts the file name there).

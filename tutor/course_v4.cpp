@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/byte_io.h"
-#include "base/codepage.h"
 #include "base/short_string.h"
 #include "setup/catalog_v4.h"
 #include "setup/setup_convert.h"
@@ -13,15 +12,6 @@ namespace vl {
 namespace {
 
 constexpr size_t kLessonV4Size = 448;
-
-std::string Clean(std::string_view cp1252) {
-    std::string kept;
-    for (char c : cp1252) {
-        auto u = static_cast<unsigned char>(c);
-        if (u >= 0x20 || c == '\r' || c == '\n' || c == '\t') kept += c;
-    }
-    return Cp1252ToUtf8(kept);
-}
 
 // The lesson's older exercise block made into the 168-byte section of the current format.
 std::array<uint8_t, kLessonSectionSize> ConvertSection(int exercise,
@@ -58,7 +48,7 @@ CourseFile ParseCourseFileV4(std::span<const uint8_t> bytes) {
         for (int n = 0; n < course.header.Lessons(e); ++n) {
             auto rec = r.take(kLessonV4Size);
             TTutorItemV5 item;
-            item.title = Clean(ShortString<51>::Load(rec.data()).bytes());
+            item.title = CleanText(ShortString<51>::Load(rec.data()).bytes());
             item.exercise = static_cast<uint8_t>(e);
             item.weight = 20;
             item.passPercent = std::min<uint8_t>(rec[308], 100);
@@ -69,7 +59,7 @@ CourseFile ParseCourseFileV4(std::span<const uint8_t> bytes) {
             auto extra = r.take(LoadLE<uint16_t>(rec.data() + 446));
             text.append(reinterpret_cast<const char*>(extra.data()), extra.size());
             if (text.size() > kLessonTextMax) text.resize(kLessonTextMax);
-            item.text = Clean(text);
+            item.text = CleanText(text);
             course.lessons[static_cast<size_t>(e - 1)].push_back(std::move(item));
         }
     }

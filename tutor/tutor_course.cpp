@@ -33,13 +33,16 @@ std::vector<std::string> CourseFilesIn(const std::filesystem::path& folder,
     return names;
 }
 
-// Copies a built-in course into the common folder (an existing copy is kept).
+// Copies a built-in course into the common folder (an existing copy is kept). The copy
+// appears under its name only once it is complete, so an interrupted copy is made again the
+// next time instead of leaving a cut-off course for good.
 std::optional<std::string> CopyToCommon(const std::string& name, const TutorFolders& f) {
     std::error_code ec;
     std::filesystem::create_directories(f.common, ec);
-    std::filesystem::copy_file(f.language / name, f.common / name,
-                               std::filesystem::copy_options::skip_existing, ec);
-    if (ec || !IsFile(f.common / name)) return std::nullopt;
+    const std::filesystem::path target = f.common / name;
+    if (!std::filesystem::exists(target, ec))
+        WriteFileAtomic(target, ReadWholeFile(f.language / name));
+    if (!IsFile(target)) return std::nullopt;
     return MarkCommonPath(name);
 }
 

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
+#include <utility>
 
 #include "base/files.h"
 #include "base/messages.h"
@@ -284,7 +286,7 @@ TEST_F(SettingsTest, UsersWithoutARecordGetUserOnesAndSavingAppendsTheirOwn) {
     s.record.set<int16_t>(so::kTempo, 150);
     ASSERT_TRUE(s.Save(data, 7));
     EXPECT_EQ(ReadWholeFile(SettingsFileOf(data)).size(), 3u * 1782u);
-    EXPECT_EQ(FindStoredSettings(data, 7)->Tempo(), 150);
+    EXPECT_EQ(FindStoredSettings(data, 7).record->Tempo(), 150);
 }
 
 TEST_F(SettingsTest, AMissingFileGetsTheDefaultsWithTheSystemLanguage) {
@@ -298,8 +300,67 @@ TEST_F(SettingsTest, AMissingFileGetsTheDefaultsWithTheSystemLanguage) {
     EXPECT_EQ(stored.Language(), "Nederlands");
     EXPECT_EQ(stored.Placement(0).width, 1050);
     ASSERT_TRUE(s.Save(data, 5));
-    EXPECT_EQ(FindStoredSettings(data, 5)->Language(), "Nederlands");
+    EXPECT_EQ(FindStoredSettings(data, 5).record->Language(), "Nederlands");
     EXPECT_TRUE(messages.entries.empty());
+}
+
+// Answers the first question (the busy file's Retry or Cancel) with Cancel after running
+// `onFirst`, and records everything.
+class CancellingSink : public RecordingMessageSink {
+  public:
+    std::function<void()> onFirst;
+    MsgResult Show(const std::string& caption, const std::string& text, MsgButtons buttons,
+                   MsgIcon icon) override {
+        if (auto f = std::exchange(onFirst, nullptr)) f();
+        return RecordingMessageSink::Show(caption, text, buttons, icon);
+    }
+};
+
+TEST_F(SettingsTest, AFileThatCouldNotBeReadIsNeitherFilledWithDefaultsNorSavedOver) {
+    TSettingsRecord one = DefaultSettingsBlock(), three = DefaultSettingsBlock();
+    one.set<int16_t>(so::kTempo, 100);
+    three.SetUserId(3);
+    three.set<int16_t>(so::kTempo, 80);
+    std::vector<uint8_t> bytes(one.b.begin(), one.b.end());
+    bytes.insert(bytes.end(), three.b.begin(), three.b.end());
+    std::filesystem::create_directories(data);
+    WriteFileAtomic(SettingsFileOf(data), bytes);
+
+    // Another copy of the program writes the file; the user cancels the wait, and the other
+    // copy finishes right after.
+    auto other = OpenDataFileForWrite(SettingsFileOf(data), "other");
+    ASSERT_TRUE(other);
+    CancellingSink sink;
+    sink.onFirst = [&] { other.reset(); };
+    SetMessageSink(&sink);
+    ProgramSettings s;
+    EXPECT_FALSE(s.Load(data, 3, {"English", 1}, {0, 0, 1280, 1024}));
+    EXPECT_TRUE(s.ReadFailed());
+    EXPECT_EQ(s.record.Tempo(), 120);  // the defaults, in memory only
+    EXPECT_EQ(ReadWholeFile(SettingsFileOf(data)), bytes);
+    s.record.set<int16_t>(so::kTempo, 60);
+    EXPECT_FALSE(s.Save(data, 3));
+    EXPECT_FALSE(s.Save(data, 1));
+    EXPECT_EQ(ReadWholeFile(SettingsFileOf(data)), bytes);
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_EQ(sink.entries[0].buttons, MsgButtons::RetryCancel);
+
+    // Read at the next load, the file is the user's again.
+    ASSERT_TRUE(s.Load(data, 3, {"English", 1}, {0, 0, 1280, 1024}));
+    EXPECT_FALSE(s.ReadFailed());
+    EXPECT_EQ(s.record.Tempo(), 80);
+    s.record.set<int16_t>(so::kTempo, 60);
+    ASSERT_TRUE(s.Save(data, 3));
+    EXPECT_EQ(FindStoredSettings(data, 3).record->Tempo(), 60);
+}
+
+TEST_F(SettingsTest, AFileThatCannotBeReadIsReportedToWhoLooksItUp) {
+    std::filesystem::create_directories(SettingsFileOf(data));  // reading it fails
+    StoredSettings found = FindStoredSettings(data, 1);
+    EXPECT_TRUE(found.readFailed);
+    EXPECT_FALSE(found.record);
+    EXPECT_EQ(messages.entries.size(), 1u);
+    EXPECT_FALSE(FindStoredSettings(root / "Elsewhere", 1).readFailed);  // no file: no failure
 }
 
 TEST_F(SettingsTest, ApplyingKeepsWindowsOnScreenFillsFoldersAndFallsBackToEnglish) {
@@ -348,7 +409,7 @@ TEST_F(SettingsTest, TheDelayOfThisComputerReplacesTheStoredOneAndIsWrittenBack)
     // Unchanged values stay in the system file alone.
     ASSERT_TRUE(CollectSettingsData(s, data, 2, false, reg, names));
     EXPECT_FALSE(std::filesystem::exists(root / "home" / "user.ini"));
-    EXPECT_EQ(FindStoredSettings(data, 2)->SyncroDelay(), 40);
+    EXPECT_EQ(FindStoredSettings(data, 2).record->SyncroDelay(), 40);
 
     // A change goes to the user's file and wins from then on.
     s.record.SetSyncroDelay(55);

@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include "base/files.h"
+#include "file_size_limit.h"
 #include "store/results_file.h"
 #include "store_fixture.h"
 
 namespace vl {
 namespace {
 
+using testing::FileSizeLimit;
 using testing::StoreTest;
 
 class DurabilityTest : public StoreTest {
@@ -97,6 +99,25 @@ TEST_F(DurabilityTest, ACrashInsideAnAppendLeavesEveryEarlierBlock) {
     LoadedResults r = ParseResults(ReadWholeFile(store.ResultsFileName(7)));
     EXPECT_TRUE(r.scan.HasTruncatedTail());
     EXPECT_EQ(r.blocks.size(), 3u);
+    AppendScores(7, {5});
+    EXPECT_EQ(LoadedScores(7), (std::vector<int>{1, 2, 3, 5}));
+}
+
+TEST_F(DurabilityTest, AFailedAppendLeavesNoPartOfItsBlock) {
+    AppendScores(7, {1, 2, 3});
+    UserStore store(data);
+    const auto path = store.ResultsFileName(7);
+    const auto before = ReadWholeFile(path);
+    // The disk takes the first half of the block (294 bytes) and a little more, then no more.
+    for (rlim_t room : {100, 200}) {
+        SCOPED_TRACE(room);
+        FileSizeLimit limit(before.size() + room);
+        messages.entries.clear();
+        EXPECT_FALSE(store.AppendResultBlock(Run(7, 1, Day(2025, 1, 9), 4, 100), {}));
+        limit.Lift();
+        EXPECT_EQ(ReadWholeFile(path), before);
+        EXPECT_EQ(messages.entries.size(), 1u);
+    }
     AppendScores(7, {5});
     EXPECT_EQ(LoadedScores(7), (std::vector<int>{1, 2, 3, 5}));
 }

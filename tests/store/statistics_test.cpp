@@ -57,6 +57,34 @@ TEST_F(StatisticsTest, PointExercisesAverageTheScorePerRunAndLaterEntriesWinEqua
     EXPECT_EQ(User().calc.Item(5).lastTitle, "Second");
 }
 
+TEST_F(StatisticsTest, ResultsThatCannotBeReadGiveNoStatisticsAndNoOneElses) {
+    Append(Run(7, 1, Day(2025, 3, 9), 8, 10));
+    store->CalculateUser(User(), true);
+    ASSERT_EQ(User().calc.Item(1).recentRuns, 1);
+
+    TUserCollection other;
+    other.record.SetId(8);
+    other.record.SetFullName("Joe_Bloggs");
+    // User 8's results file is there but cannot be read.
+    std::filesystem::create_directories(ResultsFilePath(data, 8));
+    store->CalculateUser(other, true);
+    EXPECT_FALSE(other.calc.calculated);
+    EXPECT_EQ(other.calc.Item(1).recentRuns, 0);
+    EXPECT_EQ(other.calc.Item(1).lastScore, 0);
+    EXPECT_EQ(other.calc.displayName, "Joe Bloggs");
+    EXPECT_FALSE(messages.entries.empty());
+}
+
+TEST_F(StatisticsTest, AUserWithoutRunsIsReadOnce) {
+    store->CalculateUser(User(), true);
+    ASSERT_TRUE(User().calc.calculated);
+    int opens = 0;
+    SetCrashPointHook([&](std::string_view step) { opens += step == "open:before-lock"; });
+    store->CalculateUser(User(), true);
+    EXPECT_TRUE(User().calc.calculated);
+    EXPECT_EQ(opens, 0);
+}
+
 TEST_F(StatisticsTest, TheCourseTitleAndClassComeFromTheirProviders) {
     store->courseTitleOf = [](const TFileUserV5&) {
         return std::optional<std::string>("Standard course");

@@ -1,6 +1,7 @@
 // The store and settings commands of virandole-tool, run as a user would run them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/files.h"
@@ -100,6 +101,39 @@ TEST_F(ToolTest, SettingsShowTellsWhereTheRecordCameFrom) {
     EXPECT_NE(json.out.find("\"tempo\": 96"), std::string::npos);
     EXPECT_NE(json.out.find("\"custom_tuning\": [6, 76, 71, 67, 62, 57, 52, 47, 42]"),
               std::string::npos);
+}
+
+TEST_F(ToolTest, ASettingsFileThatCannotBeReadIsAFailureNotTheDefaults) {
+    std::filesystem::create_directories(SettingsFileOf(data));  // there, but not readable
+    ToolRun r = RunTool("settings show --user 2" + dataArg);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find("Setting.da5"), std::string::npos) << r.err;
+}
+
+TEST_F(ToolTest, VerifyWaitsForAProgramSavingTheUsersFile) {
+    auto writer = OpenDataFileForWrite(data / "Users.da5", "test");  // a save at work
+    ASSERT_TRUE(writer);
+    ToolRun r = RunTool("results verify" + dataArg);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find("Users.da5"), std::string::npos) << r.err;
+    writer.reset();
+    EXPECT_EQ(RunTool("results verify" + dataArg).code, 0);
+}
+
+TEST_F(ToolTest, OutputThatCannotBeWrittenIsAFailure) {
+    for (const char* command : {"settings show", "users list", "--help"}) {
+        SCOPED_TRACE(command);
+        ToolRun r =
+            vltest::RunCommand(vltest::ShellQuote(std::string(VL_BIN_DIR) + "/virandole-tool") +
+                               " " + command + dataArg + " >/dev/full");
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find("cannot write the output"), std::string::npos) << r.err;
+    }
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 
 #include "music/catalog.h"
 #include "store/highscore.h"
+#include "tests/store/file_size_limit.h"
 #include "tutor_fixture.h"
 
 namespace vl {
 namespace {
 
 using testing::Example;
+using testing::FileSizeLimit;
 using testing::TutorTest;
 
 class TutorCourseTest : public TutorTest {
@@ -47,6 +49,20 @@ TEST_F(TutorCourseTest, TheBuiltInCourseIsCopiedIntoTheCommonFolderOnce) {
     std::filesystem::remove(folders.language / "Stdtut_English.tut");
     Put(folders.language / "Stdtut_Italiano.tut", Example("first_steps.course").Bytes());
     EXPECT_EQ(FindCourseFile(false, german), "$$COMMON$$\\Stdtut_Italiano.tut");
+}
+
+TEST_F(TutorCourseTest, ACopyCutShortIsNotTakenForTheCourseAndIsMadeAgain) {
+    const auto source = Put(folders.language / "Stdtut_English.tut", WithChordLessons(20));
+    {
+        // The disk fills up part way through the copy.
+        FileSizeLimit limit(1000);
+        EXPECT_FALSE(FindCourseFile(false, folders));
+    }
+    EXPECT_FALSE(std::filesystem::exists(folders.common / "Stdtut_English.tut"));
+    EXPECT_EQ(messages.entries.size(), 1u);
+    EXPECT_EQ(FindCourseFile(false, folders), "$$COMMON$$\\Stdtut_English.tut");
+    EXPECT_EQ(ReadWholeFile(folders.common / "Stdtut_English.tut"), ReadWholeFile(source));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folders.common), {}), 1);
 }
 
 TEST_F(TutorCourseTest, TheStandardCourseKeepsItsLimitsAndSkipsReservedExercises) {
