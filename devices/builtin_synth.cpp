@@ -47,7 +47,8 @@ void BuiltinSynth::Load() {
             detail = "null";
         } else {
             if (detail.empty()) detail = "no audio driver to try";
-            std::string library = LastAudioLibraryMessage();
+            // What FluidSynth or ALSA said while StartAudio tried the drivers.
+            std::string library = drivers.empty() ? std::string() : LastAudioLibraryMessage();
             if (!library.empty()) detail += ": " + library;
             status = kSynthNoAudio;
         }

@@ -80,6 +80,7 @@ SynthEngine::~SynthEngine() {
 
 bool SynthEngine::Load(const Options& options, std::string& error) {
     SilenceAudioLibraryMessages();
+    AudioLibraryMessageScope messages;
     if (loaded_.load()) return true;
     options_ = options;
     options_.audioGroups = std::clamp(options_.audioGroups, 1, kMaxOutputs / 2);
@@ -273,6 +274,7 @@ int SynthEngine::AudioCallback(void* data, int len, int, float*[], int nout, flo
 bool SynthEngine::StartAudio(const std::vector<std::string>& drivers, std::string& usedDriver,
                              std::string& error) {
     if (driver_) return true;
+    AudioLibraryMessageScope messages;
     if (!Loaded()) {
         error = "the synthesizer is not loaded";
         return false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <alsa/asoundlib.h>
+#include <fluidsynth.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "devices/builtin_synth.h"
+#include "devices/midi_lib_messages.h"
 #include "devices/synth_engine.h"
 #include "sound/midi_recording.h"
 #include "sound/player.h"
@@ -171,6 +173,53 @@ TEST(SynthEngine, RefusesWhatIsNotASoundfont) {
     EXPECT_NE(error.find(fake.string()), std::string::npos);
     EXPECT_FALSE(engine.Loaded());
     EXPECT_TRUE(engine.PushImmediate(vl::PackMidi(0x90, 60, 1)));  // still takes messages
+}
+
+// FluidSynth and ALSA report from any thread, an audio driver's rendering thread too: what they
+// say is kept only on a thread inside a scope, for the start-up code that explains a failure.
+TEST(AudioLibraryMessages, AreKeptOnlyOnAThreadInsideAScope) {
+    vl::SilenceAudioLibraryMessages();
+    {
+        vl::AudioLibraryMessageScope scope;
+        EXPECT_EQ(vl::LastAudioLibraryMessage(), "");
+        fluid_log(FLUID_WARN, "inside %d", 1);
+        EXPECT_EQ(vl::LastAudioLibraryMessage(), "inside 1");
+        snd_pcm_t* pcm = nullptr;
+        EXPECT_LT(snd_pcm_open(&pcm, "vl_no_such_pcm", SND_PCM_STREAM_PLAYBACK, 0), 0);
+        EXPECT_NE(vl::LastAudioLibraryMessage().find("vl_no_such_pcm"), std::string::npos)
+            << vl::LastAudioLibraryMessage();
+        std::string elsewhere = "unread";
+        std::thread([&] {
+            fluid_log(FLUID_ERR, "from another thread");
+            elsewhere = vl::LastAudioLibraryMessage();
+        }).join();
+        EXPECT_EQ(elsewhere, "");
+        EXPECT_NE(vl::LastAudioLibraryMessage().find("vl_no_such_pcm"), std::string::npos);
+    }
+    fluid_log(FLUID_ERR, "after the scope");
+    EXPECT_NE(vl::LastAudioLibraryMessage().find("vl_no_such_pcm"), std::string::npos);
+}
+
+TEST(AudioLibraryMessages, AWarningWhileRenderingIsNotKept) {
+    TracedEngine t;
+    // A program of a bank the soundfont lacks: FluidSynth warns as the renderer applies it.
+    auto askForAMissingInstrument = [&](int program) {
+        t.engine.PushImmediate(vl::PackMidi(0xB0, 0, 120));
+        t.engine.PushImmediate(vl::PackMidi(0xC0, program, 0));
+    };
+    askForAMissingInstrument(5);
+    std::string onRenderer = "unread";
+    std::thread([&] {
+        t.RenderOffline(256);
+        onRenderer = vl::LastAudioLibraryMessage();
+    }).join();
+    EXPECT_EQ(onRenderer, "");
+    // The same inside a scope is kept: the warning did come.
+    vl::AudioLibraryMessageScope scope;
+    askForAMissingInstrument(6);
+    t.RenderOffline(256);
+    EXPECT_NE(vl::LastAudioLibraryMessage().find("prog=6"), std::string::npos)
+        << vl::LastAudioLibraryMessage();
 }
 
 // The live path: the player's thread hands notes ahead to the built-in synthesizer, which a
