@@ -8,7 +8,9 @@ namespace vl {
 
 BuiltinSynth::BuiltinSynth(Options options, UiEventPoster* poster)
     : options_(std::move(options)), poster_(poster) {
-    soundfont_ = FindGmSoundfont(options_.soundfont);
+    // A soundfont named by the caller is used or refused, never silently replaced: one that is
+    // not a soundfont fails to load and says so.
+    soundfont_ = options_.soundfont.empty() ? FindGmSoundfont() : options_.soundfont;
 }
 
 BuiltinSynth::~BuiltinSynth() {

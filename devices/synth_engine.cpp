@@ -85,8 +85,13 @@ bool SynthEngine::Load(const Options& options, std::string& error) {
     options_ = options;
     options_.audioGroups = std::clamp(options_.audioGroups, 1, kMaxOutputs / 2);
     if (!IsSoundfont(options_.soundfont)) {
-        error = options_.soundfont.empty() ? "no General MIDI soundfont is installed"
-                                           : "not a soundfont: " + options_.soundfont;
+        std::error_code ec;
+        if (options_.soundfont.empty())
+            error = "no General MIDI soundfont is installed";
+        else if (!std::filesystem::exists(options_.soundfont, ec))
+            error = "no soundfont file " + options_.soundfont;
+        else
+            error = "not a soundfont: " + options_.soundfont;
         return false;
     }
     settings_ = new_fluid_settings();

@@ -5,11 +5,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "base/files.h"
 #include "devices/wav_render.h"
 #include "sound/midi_out.h"
 #include "sound/midi_single_port.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tool_run.h"
 #include "wav_analysis.h"
 
 namespace {
@@ -155,6 +158,18 @@ TEST(Render, AnUnusableSoundfontRendersNothing) {
     EXPECT_EQ(RunTool("play tones 60 --render " + wav.string() + " --soundfont " + fake.string()),
               2);
     EXPECT_FALSE(fs::exists(wav));
+}
+
+// Live playback takes the soundfont it is given, too: one that is none is refused by name
+// rather than replaced by an installed one.
+TEST(Render, LivePlaybackRefusesAnUnusableSoundfontByName) {
+    vltest::TempDir dir("vl_render");
+    fs::path fake = dir / "fake.sf2";
+    { std::ofstream(fake) << "not a soundfont"; }
+    const vltest::ToolRun r = vltest::RunToolArgs(
+        {"play", "tones", "60", "--soundfont", fake.string(), "--device", vl::kBuiltinSynthName});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("not a soundfont: " + fake.string()), std::string::npos) << r.err;
 }
 
 }  // namespace

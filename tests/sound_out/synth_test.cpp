@@ -18,6 +18,7 @@
 #include "sound/midi_recording.h"
 #include "sound/player.h"
 #include "sound/ui_event_queue.h"
+#include "tests/support/temp_dir.h"
 
 // libinstpatch, which FluidSynth asks whether a file is a soundfont, keeps 16 bytes of a file
 // it could not identify; that is theirs to free.
@@ -263,6 +264,29 @@ TEST(BuiltinSynth, PlaysLiveThroughTheRealtimeNullSink) {
         statusPosted |= e.type == vl::kEvSynthStatus && e.param1 == vl::kSynthReady;
     });
     EXPECT_TRUE(statusPosted);
+}
+
+// A soundfont named by the user is used or refused, never replaced by an installed one.
+TEST(BuiltinSynth, ANamedFileThatIsNoSoundfontIsRefusedAndNamed) {
+    vltest::TempDir dir;
+    const std::filesystem::path fake = dir / "not_a_soundfont.sf2";
+    { std::ofstream(fake) << "RIFF\x10\0\0\0WAVEfmt but no soundfont"; }
+    for (const std::filesystem::path& named : {fake, dir / "missing.sf2"}) {
+        SCOPED_TRACE(named.string());
+        vl::RecordingUiPoster events;
+        vl::BuiltinSynth::Options options;
+        options.soundfont = named.string();
+        options.drivers = {"null"};
+        vl::BuiltinSynth synth(options, &events);
+        EXPECT_TRUE(synth.Available());  // listed, so that choosing it tells what is wrong
+        synth.StartLoading();
+        ASSERT_TRUE(synth.WaitLoaded(30'000));
+        EXPECT_EQ(synth.Status(), vl::kSynthNoSoundfont);
+        EXPECT_NE(synth.Detail().find(named.string()), std::string::npos) << synth.Detail();
+        auto posted = events.Take();
+        ASSERT_EQ(posted.size(), 1u);
+        EXPECT_EQ(posted[0].param1, vl::kSynthNoSoundfont);
+    }
 }
 
 // No audio device: loading still ends, says so once, and the port swallows what it is sent.
