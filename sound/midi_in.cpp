@@ -96,10 +96,11 @@ void TMidiIn::Stop() {
     started_ = false;
 }
 
-void TMidiIn::StartMidiIn(int target) {
+bool TMidiIn::StartMidiIn(int target) {
     if (!Opened()) ChangeDevice(config_.deviceName);
     target_ = target;
     Start();
+    return Started();
 }
 
 void TMidiIn::StopMidiIn() {

@@ -58,8 +58,10 @@ class TMidiIn {
     bool ChangeDevice(const std::string& name);
     void Start();
     void Stop();
-    // Opens the settings' device when none is open, sets the target and starts.
-    void StartMidiIn(int target);
+    // Opens the settings' device when none is open, sets the target and starts. Whether input
+    // runs now (Started()): false, without a message, when the stored device is not there (a
+    // keyboard unplugged) or the no-device entry is chosen.
+    bool StartMidiIn(int target);
     void StopMidiIn();
 
     int Target() const { return target_; }
