@@ -43,6 +43,8 @@ class TMidiIn {
 
     MidiInConfig& Config() { return config_; }
 
+    // Reads the list anew; a system that cannot list its devices is said so and counts as one
+    // without devices.
     void ListDevices();
     // Appends the entry that stands for no input; the list read anew keeps it at its end.
     void AddNoDeviceEntry();

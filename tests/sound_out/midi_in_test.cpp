@@ -139,6 +139,17 @@ TEST(MidiIn, StartMidiInSaysWhetherInputStarted) {
     EXPECT_EQ(r.in->Target(), 2);
 }
 
+TEST(MidiIn, AListThatCannotBeReadIsReportedAndKeepsTheNoDeviceEntry) {
+    InRig r;
+    r.in->AddNoDeviceEntry();
+    r.system.listError = "sequencer gone";
+    EXPECT_FALSE(r.in->ChangeDevice(std::string("Keys A")));
+    ASSERT_EQ(r.in->Count(), 1);
+    EXPECT_TRUE(r.in->Device(1).Placeholder);
+    ASSERT_EQ(r.messages.entries.size(), 1u);
+    EXPECT_EQ(r.messages.entries[0].text, "Error listing MIDI-in devices\r\n\r\nsequencer gone");
+}
+
 TEST(MidiIn, ADeviceThatCannotBeOpenedIsReported) {
     InRig r;
     r.system.inputs.clear();  // gone between listing and opening
