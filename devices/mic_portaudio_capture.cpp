@@ -60,23 +60,6 @@ PortAudioCapture::~PortAudioCapture() {
     Close();
 }
 
-std::vector<std::string> PortAudioCapture::InputDeviceNames() {
-    QuietenAudioLibraries();
-    std::vector<std::string> names;
-    if (Pa_Initialize() != paNoError) return names;
-    const PaDeviceIndex def = Pa_GetDefaultInputDevice();
-    for (PaDeviceIndex i = 0; i < Pa_GetDeviceCount(); ++i) {
-        const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
-        if (!info || info->maxInputChannels < 1) continue;
-        if (i == def)
-            names.insert(names.begin(), info->name);
-        else
-            names.push_back(info->name);
-    }
-    Pa_Terminate();
-    return names;
-}
-
 bool PortAudioCapture::Open(const std::string& deviceName, MicStreamProcessor& processor,
                             CaptureError* error) {
     Close();

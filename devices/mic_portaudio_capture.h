@@ -28,9 +28,6 @@ class PortAudioCapture : public AudioCapture {
     void Stop() override;
     void Close() override;
 
-    // The names of the devices that can record, the system's default first.
-    static std::vector<std::string> InputDeviceNames();
-
     // The device's rate and channel count of the open stream.
     double rate() const { return rate_; }
     int channels() const { return channels_; }
