@@ -164,7 +164,8 @@ TEST(SynthEngine, AStallFollowedByQuickCallbacksMovesNothingButLostTimeIsTakenOv
 }
 
 TEST(SynthEngine, RefusesWhatIsNotASoundfont) {
-    std::filesystem::path fake = std::filesystem::temp_directory_path() / "vl_not_a_soundfont.sf2";
+    vltest::TempDir dir;
+    const std::filesystem::path fake = dir / "not_a_soundfont.sf2";
     { std::ofstream(fake) << "RIFF\x10\0\0\0WAVEfmt but no soundfont"; }
     vl::SynthEngine engine;
     std::string error;
@@ -291,15 +292,21 @@ TEST(BuiltinSynth, ANamedFileThatIsNoSoundfontIsRefusedAndNamed) {
 
 // No audio device: loading still ends, says so once, and the port swallows what it is sent.
 TEST(BuiltinSynth, WithoutAnAudioDeviceItSaysSoAndStaysSilent) {
-    std::filesystem::path home =
-        std::filesystem::temp_directory_path() / ("vl_noaudio_" + std::to_string(getpid()));
-    std::filesystem::create_directories(home);
+    vltest::TempDir home("vl_noaudio");
     {
         std::ofstream rc(home / ".asoundrc");
         rc << "pcm.!default { type hw card 99 }\nctl.!default { type hw card 99 }\n";
     }
-    setenv("HOME", home.c_str(), 1);
+    const std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
+    setenv("HOME", home.path().c_str(), 1);
     snd_config_update_free_global();
+    struct RestoreHome {
+        const std::string& old;
+        ~RestoreHome() {
+            setenv("HOME", old.c_str(), 1);
+            snd_config_update_free_global();
+        }
+    } restoreHome{oldHome};
 
     vl::RecordingUiPoster events;
     vl::BuiltinSynth::Options options;
