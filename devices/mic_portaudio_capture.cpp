@@ -1,11 +1,9 @@
 #include "devices/mic_portaudio_capture.h"
 
-#include <dlfcn.h>
 #include <portaudio.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "devices/midi_lib_messages.h"
 #include "sound/mic_stream.h"
@@ -18,8 +16,6 @@ namespace {
 constexpr unsigned long kFramesPerBuffer = 256;
 // Longest block the callback mixes down at once; longer ones go in pieces.
 constexpr int kMonoBlock = 4096;
-
-void QuietJack(const char*) {}
 
 // The Pa_* error of a failed open: in use or refusing the format counts as busy.
 CaptureFailure FailureOf(PaError e) {
@@ -40,17 +36,6 @@ void SetError(CaptureError* error, CaptureFailure failure, std::string detail) {
 }
 
 }  // namespace
-
-void QuietenAudioLibraries() {
-    SilenceAudioLibraryMessages();  // ALSA (and FluidSynth)
-    // libjack comes with PortAudio when it was built with JACK; it is looked up rather than
-    // linked so that a PortAudio without JACK works too.
-    using SetFn = void (*)(void (*)(const char*));
-    for (const char* name : {"jack_set_error_function", "jack_set_info_function"}) {
-        if (auto fn = reinterpret_cast<SetFn>(dlsym(RTLD_DEFAULT, name))) fn(QuietJack);
-    }
-    setenv("JACK_NO_START_SERVER", "1", 0);
-}
 
 PortAudioCapture::PortAudioCapture(Clock& clock) : clock_(clock) {
     mono_.resize(kMonoBlock);

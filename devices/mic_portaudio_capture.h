@@ -48,9 +48,4 @@ class PortAudioCapture : public AudioCapture {
     std::vector<float> mono_;
 };
 
-// Keeps ALSA's and JACK's own complaints about absent devices off stderr (ALSA's through
-// SilenceAudioLibraryMessages), and stops JACK from starting a server of its own. Called
-// before PortAudio starts; any number of times.
-void QuietenAudioLibraries();
-
 }  // namespace vl

@@ -1,10 +1,12 @@
 #include "devices/midi_lib_messages.h"
 
 #include <alsa/asoundlib.h>
+#include <dlfcn.h>
 #include <fluidsynth.h>
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -38,6 +40,8 @@ void AlsaError(const char*, int, const char*, int err, const char* fmt, ...) {
     Remember(buffer);
 }
 
+void QuietJack(const char*) {}
+
 }  // namespace
 
 void SilenceAudioLibraryMessages() {
@@ -47,6 +51,17 @@ void SilenceAudioLibraryMessages() {
             fluid_set_log_function(level, &FluidLog, nullptr);
         snd_lib_error_set_handler(&AlsaError);
     });
+}
+
+void QuietenAudioLibraries() {
+    SilenceAudioLibraryMessages();
+    // libjack comes with PortAudio or FluidSynth when they were built with JACK; it is looked
+    // up rather than linked so that libraries without JACK work too.
+    using SetFn = void (*)(void (*)(const char*));
+    for (const char* name : {"jack_set_error_function", "jack_set_info_function"}) {
+        if (auto fn = reinterpret_cast<SetFn>(dlsym(RTLD_DEFAULT, name))) fn(QuietJack);
+    }
+    setenv("JACK_NO_START_SERVER", "1", 0);
 }
 
 AudioLibraryMessageScope::AudioLibraryMessageScope() : outer_(!tRecording) {

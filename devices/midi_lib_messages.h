@@ -1,4 +1,4 @@
-// FluidSynth and ALSA print their complaints to stderr on their own (a machine without
+// FluidSynth, ALSA and JACK print their complaints to stderr on their own (a machine without
 // sound hardware gets a page of them). We keep them quiet and take their last error as the
 // detail of our own message instead.
 //
@@ -15,6 +15,11 @@ namespace vl {
 
 // Installs quiet handlers for FluidSynth's log and ALSA's library errors; safe to call often.
 void SilenceAudioLibraryMessages();
+
+// SilenceAudioLibraryMessages, and libjack's messages silenced too (when libjack is in the
+// process), and JACK kept from starting a server of its own. Called before PortAudio starts or
+// FluidSynth tries its JACK driver; any number of times.
+void QuietenAudioLibraries();
 
 // While one lives, the messages the libraries report on this thread are kept for
 // LastAudioLibraryMessage. The outermost scope of a thread starts with no message; nested

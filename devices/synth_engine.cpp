@@ -288,7 +288,7 @@ bool SynthEngine::StartAudio(const std::vector<std::string>& drivers, std::strin
     for (const std::string& name : drivers) {
         if (name == "jack") {
             if (!JackServerRunning()) continue;
-            setenv("JACK_NO_START_SERVER", "1", 0);
+            QuietenAudioLibraries();
         }
         if (!tried.empty()) tried += ", ";
         tried += name;
