@@ -32,7 +32,6 @@ class AlsaSequencer {
     // Opens the client, its ports and queue and starts the reading thread. False with `error`.
     bool Open(std::string& error);
     bool IsOpen() const { return seq_ != nullptr; }
-    int ClientId() const { return clientId_; }
 
     // Ports of other clients that take (outputs) or give (inputs) MIDI. id = client * 256 +
     // port; names carry no client numbers, and equal names are told apart by " (2)", " (3)".
@@ -43,9 +42,6 @@ class AlsaSequencer {
     std::unique_ptr<MidiOutPort> OpenOutput(const MidiPortInfo& info, MidiOpenError& error);
     std::unique_ptr<MidiInPort> OpenInput(const MidiPortInfo& info, UiEventPoster& poster,
                                           MidiOpenError& error);
-
-    // The monotonic time of the queue's time 0.
-    int64_t QueueOriginNs() const { return queueOriginNs_; }
 
   private:
     class OutPort;
@@ -61,7 +57,7 @@ class AlsaSequencer {
     int outPort_ = -1;
     int inPort_ = -1;
     int queue_ = -1;
-    int64_t queueOriginNs_ = 0;
+    int64_t queueOriginNs_ = 0;  // the monotonic time of the queue's time 0
 
     // Shared with the reading thread. Addresses are client * 256 + port, -1 for none.
     std::atomic<int> outputAddr_{-1};

@@ -8,7 +8,9 @@ namespace vl {
 
 BuiltinSynth::BuiltinSynth(Options options, UiEventPoster* poster)
     : options_(std::move(options)), poster_(poster) {
-    soundfont_ = FindGmSoundfont(options_.soundfont);
+    // A soundfont named by the caller is used or refused, never silently replaced: one that is
+    // not a soundfont fails to load and says so.
+    soundfont_ = options_.soundfont.empty() ? FindGmSoundfont() : options_.soundfont;
 }
 
 BuiltinSynth::~BuiltinSynth() {
@@ -47,7 +49,8 @@ void BuiltinSynth::Load() {
             detail = "null";
         } else {
             if (detail.empty()) detail = "no audio driver to try";
-            std::string library = LastAudioLibraryMessage();
+            // What FluidSynth or ALSA said while StartAudio tried the drivers.
+            std::string library = drivers.empty() ? std::string() : LastAudioLibraryMessage();
             if (!library.empty()) detail += ": " + library;
             status = kSynthNoAudio;
         }

@@ -26,7 +26,8 @@ inline constexpr const char* kBuiltinSynthName = "Built-in synthesizer";
 class BuiltinSynth {
   public:
     struct Options {
-        // A soundfont of the user's choice; empty: FluidR3 GM, else TimGM6mb.
+        // A soundfont of the user's choice, used as it is (loading refuses what is not a
+        // soundfont); empty: FluidR3 GM, else TimGM6mb.
         std::string soundfont;
         // FluidSynth's audio drivers in the order tried; "null" is the real-time null sink.
         std::vector<std::string> drivers{"pulseaudio", "alsa", "jack"};
@@ -40,7 +41,8 @@ class BuiltinSynth {
     BuiltinSynth(const BuiltinSynth&) = delete;
     BuiltinSynth& operator=(const BuiltinSynth&) = delete;
 
-    // Whether a soundfont exists, so that the synthesizer belongs in the device list.
+    // Whether a soundfont was named or found, so that the synthesizer belongs in the device
+    // list.
     bool Available() const { return !soundfont_.empty(); }
     // Starts loading in the background; later calls do nothing.
     void StartLoading();

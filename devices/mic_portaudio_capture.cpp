@@ -1,11 +1,9 @@
 #include "devices/mic_portaudio_capture.h"
 
-#include <dlfcn.h>
 #include <portaudio.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "devices/midi_lib_messages.h"
 #include "sound/mic_stream.h"
@@ -18,8 +16,6 @@ namespace {
 constexpr unsigned long kFramesPerBuffer = 256;
 // Longest block the callback mixes down at once; longer ones go in pieces.
 constexpr int kMonoBlock = 4096;
-
-void QuietJack(const char*) {}
 
 // The Pa_* error of a failed open: in use or refusing the format counts as busy.
 CaptureFailure FailureOf(PaError e) {
@@ -41,40 +37,12 @@ void SetError(CaptureError* error, CaptureFailure failure, std::string detail) {
 
 }  // namespace
 
-void QuietenAudioLibraries() {
-    SilenceAudioLibraryMessages();  // ALSA (and FluidSynth)
-    // libjack comes with PortAudio when it was built with JACK; it is looked up rather than
-    // linked so that a PortAudio without JACK works too.
-    using SetFn = void (*)(void (*)(const char*));
-    for (const char* name : {"jack_set_error_function", "jack_set_info_function"}) {
-        if (auto fn = reinterpret_cast<SetFn>(dlsym(RTLD_DEFAULT, name))) fn(QuietJack);
-    }
-    setenv("JACK_NO_START_SERVER", "1", 0);
-}
-
 PortAudioCapture::PortAudioCapture(Clock& clock) : clock_(clock) {
     mono_.resize(kMonoBlock);
 }
 
 PortAudioCapture::~PortAudioCapture() {
     Close();
-}
-
-std::vector<std::string> PortAudioCapture::InputDeviceNames() {
-    QuietenAudioLibraries();
-    std::vector<std::string> names;
-    if (Pa_Initialize() != paNoError) return names;
-    const PaDeviceIndex def = Pa_GetDefaultInputDevice();
-    for (PaDeviceIndex i = 0; i < Pa_GetDeviceCount(); ++i) {
-        const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
-        if (!info || info->maxInputChannels < 1) continue;
-        if (i == def)
-            names.insert(names.begin(), info->name);
-        else
-            names.push_back(info->name);
-    }
-    Pa_Terminate();
-    return names;
 }
 
 bool PortAudioCapture::Open(const std::string& deviceName, MicStreamProcessor& processor,

@@ -28,9 +28,6 @@ class PortAudioCapture : public AudioCapture {
     void Stop() override;
     void Close() override;
 
-    // The names of the devices that can record, the system's default first.
-    static std::vector<std::string> InputDeviceNames();
-
     // The device's rate and channel count of the open stream.
     double rate() const { return rate_; }
     int channels() const { return channels_; }
@@ -50,10 +47,5 @@ class PortAudioCapture : public AudioCapture {
     bool running_ = false;
     std::vector<float> mono_;
 };
-
-// Keeps ALSA's and JACK's own complaints about absent devices off stderr (ALSA's through
-// SilenceAudioLibraryMessages), and stops JACK from starting a server of its own. Called
-// before PortAudio starts; any number of times.
-void QuietenAudioLibraries();
 
 }  // namespace vl

@@ -80,12 +80,18 @@ SynthEngine::~SynthEngine() {
 
 bool SynthEngine::Load(const Options& options, std::string& error) {
     SilenceAudioLibraryMessages();
+    AudioLibraryMessageScope messages;
     if (loaded_.load()) return true;
     options_ = options;
     options_.audioGroups = std::clamp(options_.audioGroups, 1, kMaxOutputs / 2);
     if (!IsSoundfont(options_.soundfont)) {
-        error = options_.soundfont.empty() ? "no General MIDI soundfont is installed"
-                                           : "not a soundfont: " + options_.soundfont;
+        std::error_code ec;
+        if (options_.soundfont.empty())
+            error = "no General MIDI soundfont is installed";
+        else if (!std::filesystem::exists(options_.soundfont, ec))
+            error = "no soundfont file " + options_.soundfont;
+        else
+            error = "not a soundfont: " + options_.soundfont;
         return false;
     }
     settings_ = new_fluid_settings();
@@ -273,6 +279,7 @@ int SynthEngine::AudioCallback(void* data, int len, int, float*[], int nout, flo
 bool SynthEngine::StartAudio(const std::vector<std::string>& drivers, std::string& usedDriver,
                              std::string& error) {
     if (driver_) return true;
+    AudioLibraryMessageScope messages;
     if (!Loaded()) {
         error = "the synthesizer is not loaded";
         return false;
@@ -281,7 +288,7 @@ bool SynthEngine::StartAudio(const std::vector<std::string>& drivers, std::strin
     for (const std::string& name : drivers) {
         if (name == "jack") {
             if (!JackServerRunning()) continue;
-            setenv("JACK_NO_START_SERVER", "1", 0);
+            QuietenAudioLibraries();
         }
         if (!tried.empty()) tried += ", ";
         tried += name;

@@ -60,7 +60,6 @@ class SynthEngine {
     bool Loaded() const { return loaded_.load(std::memory_order_acquire); }
     int SampleRate() const { return options_.sampleRate; }
     int AudioGroups() const { return options_.audioGroups; }
-    const std::string& SoundfontPath() const { return options_.soundfont; }
 
     // Player thread: a message for its moment on the monotonic clock.
     bool PushScheduled(uint32_t message, int64_t dueNs);
@@ -88,7 +87,6 @@ class SynthEngine {
     bool StartAudio(const std::vector<std::string>& drivers, std::string& usedDriver,
                     std::string& error);
     void StopAudio();
-    bool AudioRunning() const { return driver_ != nullptr; }
 
   private:
     struct TimedMessage {

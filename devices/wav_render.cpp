@@ -36,13 +36,9 @@ void WavRender::Run(MidiBufferPlayer& player, int64_t tailNs, int64_t limitNs) {
     }
 }
 
-std::vector<uint8_t> EncodeWav16(const std::vector<float>& left, const std::vector<float>& right,
-                                 int sampleRate) {
-    return EncodeWavChannels16({left, right}, static_cast<uint32_t>(sampleRate));
-}
-
 void WavRender::WriteWav(const std::filesystem::path& path) const {
-    WriteFileAtomic(path, EncodeWav16(left_, right_, engine_.SampleRate()));
+    WriteFileAtomic(
+        path, EncodeWavChannels16({left_, right_}, static_cast<uint32_t>(engine_.SampleRate())));
 }
 
 }  // namespace vl

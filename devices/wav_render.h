@@ -55,8 +55,4 @@ class WavRender {
     std::vector<float> left_, right_;
 };
 
-// The bytes of a 16-bit PCM WAV file of interleaved samples.
-std::vector<uint8_t> EncodeWav16(const std::vector<float>& left, const std::vector<float>& right,
-                                 int sampleRate);
-
 }  // namespace vl

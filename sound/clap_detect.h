@@ -36,7 +36,6 @@ class ClapDetector {
     void Reset();
     void SetSensitivity(int sensitivity);
     void SetThreshold(double k) { threshold_ = k; }
-    double threshold() const { return threshold_; }
     // The noise floor: the lowest half level since the last Reset.
     double floor() const { return floor_; }
     bool armed() const { return armed_; }

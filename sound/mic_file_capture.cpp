@@ -1,7 +1,6 @@
 #include "sound/mic_file_capture.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "sound/mic_stream.h"
@@ -31,13 +30,12 @@ bool SoundFileCapture::Start(CaptureError* error) {
         if (error) *error = {CaptureFailure::Failed, "not open"};
         return false;
     }
-    running_ = true;
+    started_ = true;
     return true;
 }
 
 void SoundFileCapture::Stop() {
-    running_ = false;
-    Join();
+    started_ = false;
 }
 
 void SoundFileCapture::Close() {
@@ -46,31 +44,12 @@ void SoundFileCapture::Close() {
 }
 
 bool SoundFileCapture::PushBlock() {
-    if (!running_ || !processor_ || finished()) return false;
+    if (!started_ || !processor_ || finished()) return false;
     const size_t n = std::min<size_t>(blockFrames_, sound_.samples.size() - position_);
     const int64_t adc = startNs_ + std::llround(position_ * 1e9 / sound_.rate);
     processor_->Process(sound_.samples.data() + position_, static_cast<int>(n), adc);
     position_ += n;
     return true;
-}
-
-void SoundFileCapture::RunInThread(double speed) {
-    Join();
-    thread_ = std::thread([this, speed] {
-        const auto begin = std::chrono::steady_clock::now();
-        while (running_ && PushBlock()) {
-            if (speed > 0) {
-                const double due = position_ / sound_.rate / speed;
-                std::this_thread::sleep_until(
-                    begin + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                std::chrono::duration<double>(due)));
-            }
-        }
-    });
-}
-
-void SoundFileCapture::Join() {
-    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }
 
 }  // namespace vl

@@ -1,13 +1,10 @@
 // A capture device that plays a sound (read from a WAV file) into the microphone's processor
 // as a device would: blocks of the sound's own rate, each stamped with the moment its first
 // sample was "captured" (the sound's start plus its position). The command-line tool and the
-// tests push the blocks themselves (PushBlock); RunInThread plays it from a thread of its own,
-// like a real device's callback.
+// tests push the blocks themselves (PushBlock).
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <thread>
 
 #include "sound/mic_audio_capture.h"
 #include "sound/mic_wav.h"
@@ -33,10 +30,6 @@ class SoundFileCapture : public AudioCapture {
     // Delivers the next block while started; false at the end of the sound.
     bool PushBlock();
     bool finished() const { return position_ >= sound_.samples.size(); }
-    // Delivers the whole sound from a thread, `speed` times real time (0 = as fast as it
-    // goes); Stop or the end of the sound ends it. Call after Start.
-    void RunInThread(double speed);
-    void Join();
 
   private:
     MonoSound sound_;
@@ -44,9 +37,8 @@ class SoundFileCapture : public AudioCapture {
     int64_t startNs_;
     bool missing_ = false;
     MicStreamProcessor* processor_ = nullptr;
-    std::atomic<bool> running_{false};
+    bool started_ = false;
     size_t position_ = 0;
-    std::thread thread_;
 };
 
 }  // namespace vl

@@ -27,8 +27,6 @@ class MicStreamProcessor : private ClapListener {
 
     // UI thread, with the stream stopped: the device's rate (Hz).
     void Prepare(double deviceRate);
-    bool prepared() const { return converter_ != nullptr; }
-    double deviceRate() const { return converter_ ? converter_->inRate() : 0; }
 
     // UI thread. A start clears the stopping flag and begins the mode afresh (clap detector
     // reset, clap ring from buffer 0, pitch ring continuing at its current buffer); a stop

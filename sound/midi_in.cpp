@@ -9,18 +9,8 @@
 
 namespace vl {
 
-namespace {
-void ShowMidiMessage(const std::string& text, const std::string& detail = {}) {
-    ShowMessageBox("", text, detail, MsgButtons::Ok, MsgIcon::Warning);
-}
-}  // namespace
-
 TMidiIn::TMidiIn(MidiInSystem& system, UiEventPoster& poster) : system_(system), poster_(poster) {
-    try {
-        ListDevices();
-    } catch (const std::exception& e) {
-        ShowMidiMessage("Error listing MIDI-in devices", e.what());
-    }
+    ListDevices();
 }
 
 TMidiIn::~TMidiIn() {
@@ -29,8 +19,15 @@ TMidiIn::~TMidiIn() {
 
 void TMidiIn::ListDevices() {
     devices_.clear();
+    std::vector<MidiPortInfo> inputs;
+    try {
+        inputs = system_.ListInputs();
+    } catch (const std::exception& e) {
+        // The list is then that of a system without devices.
+        ShowMidiMessage("Error listing MIDI-in devices", e.what());
+    }
     // Room stays for the no-device entry: at most 49 entries come from the system.
-    for (const MidiPortInfo& p : system_.ListInputs()) {
+    for (const MidiPortInfo& p : inputs) {
         if (static_cast<int>(devices_.size()) >= kMaxDeviceEntries - 1) break;
         devices_.push_back({p.id, p.name, false, false, false});
     }
@@ -59,8 +56,7 @@ bool TMidiIn::ChangeDevice(int index) {
         port_ = system_.OpenInput(MidiPortInfo{d.Name, d.DeviceId}, poster_, error);
         if (!port_) {
             if (!error.text.empty())
-                ShowMidiMessage(FormatText(Text(kTextCannotOpenMidiIn),
-                                           {"\"" + d.Name + "\".\n", "\n" + error.text}));
+                ShowMidiMessage(CannotOpenText(kTextCannotOpenMidiIn, d.Name, error.text));
             return false;
         }
         openName_ = d.Name;
@@ -74,11 +70,7 @@ bool TMidiIn::ChangeDevice(int index) {
 
 bool TMidiIn::ChangeDevice(const std::string& name) {
     if (name.empty()) return ChangeDevice(1);
-    try {
-        ListDevices();
-    } catch (const std::exception& e) {
-        ShowMidiMessage("Error listing MIDI-in devices", e.what());
-    }
+    ListDevices();
     for (int i = 1; i <= Count(); ++i)
         if (Device(i).Name == name) return ChangeDevice(i);
     return false;
@@ -96,10 +88,11 @@ void TMidiIn::Stop() {
     started_ = false;
 }
 
-void TMidiIn::StartMidiIn(int target) {
+bool TMidiIn::StartMidiIn(int target) {
     if (!Opened()) ChangeDevice(config_.deviceName);
     target_ = target;
     Start();
+    return Started();
 }
 
 void TMidiIn::StopMidiIn() {

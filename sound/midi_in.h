@@ -43,6 +43,8 @@ class TMidiIn {
 
     MidiInConfig& Config() { return config_; }
 
+    // Reads the list anew; a system that cannot list its devices is said so and counts as one
+    // without devices.
     void ListDevices();
     // Appends the entry that stands for no input; the list read anew keeps it at its end.
     void AddNoDeviceEntry();
@@ -58,8 +60,10 @@ class TMidiIn {
     bool ChangeDevice(const std::string& name);
     void Start();
     void Stop();
-    // Opens the settings' device when none is open, sets the target and starts.
-    void StartMidiIn(int target);
+    // Opens the settings' device when none is open, sets the target and starts. Whether input
+    // runs now (Started()): false, without a message, when the stored device is not there (a
+    // keyboard unplugged) or the no-device entry is chosen.
+    bool StartMidiIn(int target);
     void StopMidiIn();
 
     int Target() const { return target_; }

@@ -13,27 +13,9 @@ std::string NoDeviceName() {
     return "(" + Text(kTextNoDevice) + ")";
 }
 
-namespace {
-
-void ShowMidiMessage(const std::string& text, const std::string& detail = {}) {
-    ShowMessageBox("", text, detail, MsgButtons::Ok, MsgIcon::Warning);
-}
-
-// The text of a device that cannot be opened: the format with the quoted name and the reason.
-std::string CannotOpenText(const MidiText& format, const std::string& name,
-                           const std::string& reason) {
-    return FormatText(Text(format), {"\"" + name + "\".\n", "\n" + reason});
-}
-
-}  // namespace
-
 TMidiOut::TMidiOut(MidiOutSystem& system, MidiBufferPlayer& player, UiEventPoster* poster)
     : system_(system), player_(player), poster_(poster) {
-    try {
-        ListDevices();
-    } catch (const std::exception& e) {
-        ShowMidiMessage("Error listing MIDI-out devices", e.what());
-    }
+    ListDevices();
 }
 
 TMidiOut::~TMidiOut() {
@@ -42,7 +24,14 @@ TMidiOut::~TMidiOut() {
 
 void TMidiOut::ListDevices() {
     devices_.clear();
-    for (const MidiPortInfo& p : system_.ListOutputs()) {
+    std::vector<MidiPortInfo> outputs;
+    try {
+        outputs = system_.ListOutputs();
+    } catch (const std::exception& e) {
+        // The list is then that of a system without devices.
+        ShowMidiMessage("Error listing MIDI-out devices", e.what());
+    }
+    for (const MidiPortInfo& p : outputs) {
         if (static_cast<int>(devices_.size()) >= kMaxDeviceEntries) break;
         devices_.push_back({p.id, p.name, p.supportsVolume, p.supportsLRVolume, false});
     }
@@ -85,11 +74,7 @@ bool TMidiOut::ChangeDevice(int index) {
 
 bool TMidiOut::ChangeDevice(const std::string& name) {
     if (name.empty()) return ChangeDevice(1);
-    try {
-        ListDevices();
-    } catch (const std::exception& e) {
-        ShowMidiMessage("Error listing MIDI-out devices", e.what());
-    }
+    ListDevices();
     for (int i = 1; i <= Count(); ++i)
         if (Device(i).Name == name) return ChangeDevice(i);
     // Not there: whatever is open stays open; in the list read anew its entry may have moved.

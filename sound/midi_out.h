@@ -93,6 +93,8 @@ class TMidiOut {
     const MidiOutConfig& Config() const { return config_; }
     MidiBufferPlayer& Player() { return player_; }
 
+    // Reads the list anew; a system that cannot list its devices is said so and counts as one
+    // without devices (the list is then the no-device entry).
     void ListDevices();
     int Count() const { return static_cast<int>(devices_.size()); }
     // Entry 1..Count.

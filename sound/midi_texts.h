@@ -1,9 +1,10 @@
 // Interface-text numbers of the MIDI objects and the built-in synthesizer, with the English
-// text used when no language file set them.
+// text used when no language file set them, and the messages built from them.
 #pragma once
 
 #include <string>
 
+#include "base/messages.h"
 #include "base/texts.h"
 
 namespace vl {
@@ -37,6 +38,17 @@ inline constexpr MidiText kTextNoSoundfont{
 
 inline std::string Text(const MidiText& t) {
     return InterfaceTextOr(t.number, t.english);
+}
+
+// A warning of the MIDI objects to the user.
+inline void ShowMidiMessage(const std::string& text, const std::string& detail = {}) {
+    ShowMessageBox("", text, detail, MsgButtons::Ok, MsgIcon::Warning);
+}
+
+// The text of a device that cannot be opened: the format with the quoted name and the reason.
+inline std::string CannotOpenText(const MidiText& format, const std::string& name,
+                                  const std::string& reason) {
+    return FormatText(Text(format), {"\"" + name + "\".\n", "\n" + reason});
 }
 
 }  // namespace vl

@@ -320,8 +320,9 @@ double PitchDetector::SettleOctave(double period) const {
 // A tone whose pitch moves (vibrato, a glide) does not repeat over the whole window at any
 // one lag: its higher harmonics drift apart. Stretches of `len` samples (1024 or 512,
 // overlapping by half) each find their own period; when they agree better than the whole
-// window did, the tone's pitch is their mean (in cents) and its clarity their median.
-double PitchDetector::FollowSegments(int len, double period, double* clarity) {
+// window did, the tone's pitch is their mean (in cents) and its clarity their median, and the
+// answer is true. Either way the normalised square difference is the last stretch's afterwards.
+bool PitchDetector::FollowSegments(int len, double* period, double* clarity) {
     std::array<double, kMaxSegments> periods{}, values{}, sortedValues{}, sortedPeriods{};
     int count = 0;
     for (int offset = 0; offset + len <= n_ && count < kMaxSegments; offset += len / 2) {
@@ -333,18 +334,12 @@ double PitchDetector::FollowSegments(int len, double period, double* clarity) {
     sortedValues = values;
     SortFew(sortedValues.data(), count);
     const double median = count > 0 ? sortedValues[count / 2] : 0.0;
-    if (median <= *clarity) {
-        Nsdf(0, n_);
-        return period;
-    }
+    if (median <= *clarity) return false;
     int found = 0;
     for (int i = 0; i < count; ++i)
         if (periods[i] > 0) sortedPeriods[found++] = periods[i];
     SortFew(sortedPeriods.data(), found);
-    if (found == 0) {
-        Nsdf(0, n_);
-        return period;
-    }
+    if (found == 0) return false;
     const double middle = sortedPeriods[found / 2];
     double logSum = 0;
     int agreeing = 0;
@@ -356,7 +351,8 @@ double PitchDetector::FollowSegments(int len, double period, double* clarity) {
     }
     // Segments that found another period count against the clarity.
     *clarity = median * agreeing / count;
-    return std::exp(logSum / agreeing);
+    *period = std::exp(logSum / agreeing);
+    return true;
 }
 
 // The frequency of the fundamental's own spectral peak, when a steady tone has a clear one
@@ -414,11 +410,16 @@ PitchResult PitchDetector::Analyze(const int16_t* samples) {
     double clarity = 0;
     double period = PickPeriod(&clarity);
     const bool steady = clarity >= kSteadyToneClarity;
+    // Settling the octave reads the normalised square difference of what gave the period: the
+    // whole window's, or the last stretch's when the last stretches tried won. When they lost,
+    // the whole window's is computed again, once and only when needed.
+    bool stretchesLost = false;
     for (int len = kSegment; clarity < kSteadyClarity && len >= kSegment / 2; len /= 2)
-        period = FollowSegments(len, period, &clarity);
+        stretchesLost = !FollowSegments(len, &period, &clarity);
     r.clarity = clarity;
     if (period > 0) r.periodHz = kMicRate / period;
     if (period <= 0 || clarity < kClarityNeeded[sensitivity_]) return r;
+    if (stretchesLost) Nsdf(0, n_);
     period = SettleOctave(period);
     r.periodHz = kMicRate / period;
     const double f = steady ? OnFundamental(kMicRate / period) : kMicRate / period;

@@ -64,7 +64,7 @@ class PitchDetector {
     void Spectrum(const int16_t* samples);
     double HarmonicCandidate() const;
     void Nsdf(int offset, int len);
-    double FollowSegments(int len, double period, double* clarity);
+    bool FollowSegments(int len, double* period, double* clarity);
     double NsdfAt(double lag) const;
     double RefinePeak(int lag, double* value) const;
     double PickPeriod(double* clarity) const;

@@ -41,8 +41,9 @@ class ToolPlayback {
             out_->ChangeDevice(1);
             return;
         }
-        devices_ =
-            std::make_unique<vl::DeviceMidiSystem>(vl::DeviceMidiSystem::Options{}, &events_);
+        vl::DeviceMidiSystem::Options options;
+        options.synth.soundfont = soundfont;
+        devices_ = std::make_unique<vl::DeviceMidiSystem>(options, &events_);
         player_ = std::make_unique<vl::MidiBufferPlayer>(clock_);
         player_->StartThread();
         out_ = std::make_unique<vl::TMidiOut>(*devices_, *player_, &events_);

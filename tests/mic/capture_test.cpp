@@ -106,7 +106,7 @@ TEST(PitchRing, NoTornBuffersUnderConcurrentRefills) {
 }
 
 TEST(StreamProcessor, ModesAndTheStoppingFlag) {
-    test::EventLog log;
+    RecordingUiPoster log;
     MicStreamProcessor p(log);
     std::vector<float> block(4410, 0.0f);
     p.Process(block.data(), 441, 0);  // not prepared: ignored

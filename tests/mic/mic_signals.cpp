@@ -104,7 +104,7 @@ MonoSound Clap(double rate, double peakDbfs, uint64_t seed) {
 std::vector<PitchFrame> PlayToMicrophone(const MonoSound& sound, int owner, const MicConfig& config,
                                          std::vector<UiEvent>* others, int blockFrames,
                                          int64_t startNs) {
-    EventLog log;
+    RecordingUiPoster log;
     SoundFileCapture capture(sound, blockFrames, startNs);
     Microphone mic(capture, log);
     mic.SetCpuSpeedProbe(nullptr);

@@ -2,12 +2,11 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
-#include <mutex>
 #include <vector>
 
 #include "sound/mic_wav.h"
 #include "sound/microphone.h"
+#include "sound/midi_recording.h"
 #include "sound/ui_events.h"
 
 namespace vl::test {
@@ -26,25 +25,6 @@ MonoSound Beep(double hz, double rate, double seconds, double dbfs);
 // A hand clap: a noise burst in the clap band (about 0.7 to 4 kHz) with a fast attack,
 // starting at its first sample.
 MonoSound Clap(double rate, double peakDbfs, uint64_t seed = 7);
-
-// Collects posted events (any thread).
-class EventLog : public UiEventPoster {
-  public:
-    void Post(const UiEvent& e) override {
-        std::lock_guard lock(mutex_);
-        events_.push_back(e);
-    }
-    std::vector<UiEvent> Take() {
-        std::lock_guard lock(mutex_);
-        std::vector<UiEvent> out(events_.begin(), events_.end());
-        events_.clear();
-        return out;
-    }
-
-  private:
-    std::mutex mutex_;
-    std::deque<UiEvent> events_;
-};
 
 struct PitchFrame {
     int64_t endNs;

@@ -14,7 +14,7 @@ class MicrophoneTest : public ::testing::Test {
     void SetUp() override { SetMessageSink(&messages); }
     void TearDown() override { SetMessageSink(nullptr); }
     RecordingMessageSink messages;
-    test::EventLog log;
+    RecordingUiPoster log;
 };
 
 TEST(MicUser, OwnersListenForClapsOrPitches) {

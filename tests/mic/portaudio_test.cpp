@@ -16,6 +16,7 @@
 #include "devices/mic_portaudio_capture.h"
 #include "sound/microphone.h"
 #include "tests/mic/mic_signals.h"
+#include "tests/support/temp_dir.h"
 
 namespace vl {
 namespace {
@@ -25,10 +26,6 @@ namespace fs = std::filesystem;
 class PortAudioTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        home_ = fs::temp_directory_path() /
-                ("vl-mic-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(home_);
         oldHome_ = getenv("HOME") ? getenv("HOME") : "";
         setenv("HOME", home_.c_str(), 1);
         snd_config_update_free_global();  // read the private configuration afresh
@@ -38,14 +35,14 @@ class PortAudioTest : public ::testing::Test {
         SetMessageSink(nullptr);
         setenv("HOME", oldHome_.c_str(), 1);
         snd_config_update_free_global();
-        fs::remove_all(home_);
     }
     void WriteAsoundrc(const std::string& text) { std::ofstream(home_ / ".asoundrc") << text; }
 
-    fs::path home_;
+    vltest::TempDir homeDir_{"vl_mic_home"};
+    const fs::path& home_ = homeDir_.path();
     std::string oldHome_;
     RecordingMessageSink messages_;
-    test::EventLog log_;
+    RecordingUiPoster log_;
 };
 
 // Raw little-endian float samples of a tone (the file device reads the capture format).
@@ -57,7 +54,7 @@ void WriteRawSine(const fs::path& path, double hz, double rate, double seconds) 
     }
 }
 
-std::vector<UiEvent> WaitForEvents(test::EventLog& log, int type, size_t count) {
+std::vector<UiEvent> WaitForEvents(RecordingUiPoster& log, int type, size_t count) {
     std::vector<UiEvent> got;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (got.size() < count && std::chrono::steady_clock::now() < deadline) {

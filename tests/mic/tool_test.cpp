@@ -7,6 +7,7 @@
 
 #include "sound/mic_wav.h"
 #include "tests/mic/mic_signals.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
 
 namespace vl {
@@ -19,17 +20,13 @@ using vltest::ToolRun;
 
 class ToolTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("vl-mic-tool-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     std::string Write(const char* name, const MonoSound& s) {
         const fs::path p = dir_ / name;
         WriteWav16(p, s);
         return p.string();
     }
-    fs::path dir_;
+    vltest::TempDir tmp_{"vl_mic_tool"};
+    const fs::path& dir_ = tmp_.path();
 };
 
 TEST_F(ToolTest, AnalyzePitchPrintsOneLinePerWindow) {

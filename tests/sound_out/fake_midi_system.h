@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,12 @@ class FakeMidiOutSystem : public vl::MidiOutSystem {
     const vl::Clock* clock = nullptr;
     int opens = 0;
     vl::RecordingMidiPort* lastPort = nullptr;  // valid while that port is open
+    std::string listError;                      // listing throws this when set
 
-    std::vector<vl::MidiPortInfo> ListOutputs() override { return outputs; }
+    std::vector<vl::MidiPortInfo> ListOutputs() override {
+        if (!listError.empty()) throw std::runtime_error(listError);
+        return outputs;
+    }
     std::unique_ptr<vl::MidiOutPort> OpenOutput(const vl::MidiPortInfo& info,
                                                 vl::MidiOpenError& error) override {
         if (auto it = refuse.find(info.name); it != refuse.end()) {
@@ -58,8 +63,12 @@ class FakeMidiInSystem : public vl::MidiInSystem {
     int opens = 0;
     bool started = false;  // of the open port
     std::string openName;
+    std::string listError;  // listing throws this when set
 
-    std::vector<vl::MidiPortInfo> ListInputs() override { return inputs; }
+    std::vector<vl::MidiPortInfo> ListInputs() override {
+        if (!listError.empty()) throw std::runtime_error(listError);
+        return inputs;
+    }
     std::unique_ptr<vl::MidiInPort> OpenInput(const vl::MidiPortInfo& info, vl::UiEventPoster&,
                                               vl::MidiOpenError& error) override {
         for (const auto& i : inputs) {

@@ -86,7 +86,7 @@ TEST(MidiIn, DevicesOpenStartAndStop) {
     EXPECT_TRUE(r.in->Device(3).Placeholder);
 
     r.in->Config().deviceName = "Keys B";
-    r.in->StartMidiIn(3);  // opens the settings' device, then starts
+    EXPECT_TRUE(r.in->StartMidiIn(3));  // opens the settings' device, then starts
     EXPECT_TRUE(r.in->Opened());
     EXPECT_TRUE(r.in->Started());
     EXPECT_TRUE(r.system.started);
@@ -115,6 +115,39 @@ TEST(MidiIn, DevicesOpenStartAndStop) {
     EXPECT_FALSE(r.in->Opened());
     EXPECT_TRUE(r.in->Device(r.in->Count()).Placeholder);
     EXPECT_TRUE(r.messages.entries.empty());
+}
+
+TEST(MidiIn, StartMidiInSaysWhetherInputStarted) {
+    InRig r;
+    r.in->AddNoDeviceEntry();
+    r.in->Config().deviceName = "Keys C";  // the stored keyboard is unplugged
+    EXPECT_FALSE(r.in->StartMidiIn(2));
+    EXPECT_FALSE(r.in->Opened());
+    EXPECT_FALSE(r.system.started);
+    EXPECT_TRUE(r.messages.entries.empty());  // the caller decides what to tell
+
+    // The no-device entry opens nothing either.
+    r.in->Config().deviceName = r.in->Device(r.in->Count()).Name;
+    EXPECT_FALSE(r.in->StartMidiIn(2));
+
+    // Plugged in again: found when the list is read anew.
+    r.system.inputs.push_back({"Keys C", 12});
+    r.in->Config().deviceName = "Keys C";
+    EXPECT_TRUE(r.in->StartMidiIn(2));
+    EXPECT_TRUE(r.system.started);
+    EXPECT_EQ(r.system.openName, "Keys C");
+    EXPECT_EQ(r.in->Target(), 2);
+}
+
+TEST(MidiIn, AListThatCannotBeReadIsReportedAndKeepsTheNoDeviceEntry) {
+    InRig r;
+    r.in->AddNoDeviceEntry();
+    r.system.listError = "sequencer gone";
+    EXPECT_FALSE(r.in->ChangeDevice(std::string("Keys A")));
+    ASSERT_EQ(r.in->Count(), 1);
+    EXPECT_TRUE(r.in->Device(1).Placeholder);
+    ASSERT_EQ(r.messages.entries.size(), 1u);
+    EXPECT_EQ(r.messages.entries[0].text, "Error listing MIDI-in devices\r\n\r\nsequencer gone");
 }
 
 TEST(MidiIn, ADeviceThatCannotBeOpenedIsReported) {

@@ -70,6 +70,23 @@ TEST(MidiOut, ListsDevicesOrTheSinglePlaceholder) {
     EXPECT_TRUE(none.messages.entries.empty());
 }
 
+TEST(MidiOut, AListThatCannotBeReadIsReportedAndLeavesThePlaceholder) {
+    OutRig r;
+    ASSERT_TRUE(r.out->ChangeDevice(std::string("Synth B")));
+    r.system.listError = "sequencer gone";
+    // Read anew by name: the open device stays open, the list is the placeholder alone.
+    EXPECT_FALSE(r.out->ChangeDevice(std::string("Synth A")));
+    EXPECT_TRUE(r.out->Opened());
+    ASSERT_EQ(r.out->Count(), 1);
+    EXPECT_TRUE(r.out->Device(1).Placeholder);
+    ASSERT_EQ(r.messages.entries.size(), 1u);
+    EXPECT_EQ(r.messages.entries[0].text, "Error listing MIDI-out devices\r\n\r\nsequencer gone");
+    // Back: the list is read again.
+    r.system.listError.clear();
+    EXPECT_TRUE(r.out->ChangeDevice(std::string("Synth A")));
+    EXPECT_EQ(r.out->Count(), 2);
+}
+
 TEST(MidiOut, ChangeDeviceByIndexAndByName) {
     OutRig r;
     EXPECT_FALSE(r.out->ChangeDevice(0));

@@ -1,27 +1,22 @@
 // What the render sink and the tool's play commands make audible, checked by analysing the
 // WAV: pitches, lengths and onsets at the tempo.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "base/files.h"
 #include "devices/wav_render.h"
 #include "sound/midi_out.h"
 #include "sound/midi_single_port.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tool_run.h"
 #include "wav_analysis.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using vltest::MidiFrequency;
-
-fs::path TempWav(const std::string& name) {
-    fs::path dir = fs::temp_directory_path() / ("vl_render_" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    return dir / name;
-}
 
 // Every General MIDI soundfont the program may pick on this machine: what must sound right
 // with FluidR3 must with TimGM6mb too.
@@ -34,17 +29,17 @@ std::vector<std::string> Soundfonts() {
     return found;
 }
 
+// The tool's exit code.
 int RunTool(const std::string& args) {
-    std::string cmd = std::string(VL_BIN_DIR) + "/virandole-tool " + args + " > /dev/null 2>&1";
-    int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return vltest::RunTool(args).code;
 }
 
 TEST(Render, TriadHasItsEnergyAtTheThreeFundamentalsAndSoundsForAHalfNote) {
     ASSERT_FALSE(Soundfonts().empty()) << "no General MIDI soundfont installed";
+    vltest::TempDir dir("vl_render");
     for (const std::string& soundfont : Soundfonts()) {
         SCOPED_TRACE(soundfont);
-        fs::path wav = TempWav("triad.wav");
+        fs::path wav = dir / "triad.wav";
         ASSERT_EQ(RunTool("play tones 60 64 67 --style 0 --tempo 90 --render " + wav.string() +
                           " --soundfont " + soundfont),
                   0);
@@ -79,6 +74,7 @@ TEST(Render, ArpeggioOnsetsFollowTheTempo) {
         int tempo;
         double quarter;
     };
+    vltest::TempDir dir("vl_render");
     for (const std::string& soundfont : Soundfonts())
         for (const Case& c : {Case{90, 0.672}, Case{180, 0.336}}) {
             SCOPED_TRACE(soundfont);
@@ -96,7 +92,7 @@ TEST(Render, ArpeggioOnsetsFollowTheTempo) {
             out.PlayTones(tones, 0, 2, vl::psArpUp, false);
             out.Play();
             render.Run(player);
-            fs::path wav = TempWav("arp" + std::to_string(c.tempo) + ".wav");
+            fs::path wav = dir / ("arp" + std::to_string(c.tempo) + ".wav");
             render.WriteWav(wav);
             vltest::Sound s = vltest::ReadWav16(wav);
 
@@ -123,9 +119,10 @@ TEST(Render, ArpeggioOnsetsFollowTheTempo) {
 }
 
 TEST(Render, MetronomeClicksOnEveryBeatWithTheAccentOnTheFirst) {
+    vltest::TempDir dir("vl_render");
     for (const std::string& soundfont : Soundfonts()) {
         SCOPED_TRACE(soundfont);
-        fs::path wav = TempWav("metronome.wav");
+        fs::path wav = dir / "metronome.wav";
         ASSERT_EQ(RunTool("play metronome --beats 3 --bars 2 --tempo 120 --render " + wav.string() +
                           " --soundfont " + soundfont),
                   0);
@@ -149,12 +146,25 @@ TEST(Render, MetronomeClicksOnEveryBeatWithTheAccentOnTheFirst) {
 }
 
 TEST(Render, AnUnusableSoundfontRendersNothing) {
-    fs::path wav = TempWav("none.wav");
-    fs::path fake = TempWav("fake.sf2");
+    vltest::TempDir dir("vl_render");
+    fs::path wav = dir / "none.wav";
+    fs::path fake = dir / "fake.sf2";
     { std::ofstream(fake) << "not a soundfont"; }
     EXPECT_EQ(RunTool("play tones 60 --render " + wav.string() + " --soundfont " + fake.string()),
               2);
     EXPECT_FALSE(fs::exists(wav));
+}
+
+// Live playback takes the soundfont it is given, too: one that is none is refused by name
+// rather than replaced by an installed one.
+TEST(Render, LivePlaybackRefusesAnUnusableSoundfontByName) {
+    vltest::TempDir dir("vl_render");
+    fs::path fake = dir / "fake.sf2";
+    { std::ofstream(fake) << "not a soundfont"; }
+    const vltest::ToolRun r = vltest::RunToolArgs(
+        {"play", "tones", "60", "--soundfont", fake.string(), "--device", vl::kBuiltinSynthName});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("not a soundfont: " + fake.string()), std::string::npos) << r.err;
 }
 
 }  // namespace
@@ -162,7 +172,8 @@ TEST(Render, AnUnusableSoundfontRendersNothing) {
 namespace {
 
 TEST(Render, TestSoundIsTheSameForTheSameSeedAndChangesChordEveryHalfNote) {
-    fs::path a = TempWav("test_a.wav"), b = TempWav("test_b.wav");
+    vltest::TempDir dir("vl_render");
+    fs::path a = dir / "test_a.wav", b = dir / "test_b.wav";
     ASSERT_EQ(RunTool("play test --seed 7 --render " + a.string()), 0);
     ASSERT_EQ(RunTool("play test --seed 7 --render " + b.string()), 0);
     EXPECT_EQ(vl::ReadWholeFile(a), vl::ReadWholeFile(b));

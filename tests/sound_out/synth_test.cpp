@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <alsa/asoundlib.h>
+#include <fluidsynth.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -12,10 +13,12 @@
 #include <thread>
 
 #include "devices/builtin_synth.h"
+#include "devices/midi_lib_messages.h"
 #include "devices/synth_engine.h"
 #include "sound/midi_recording.h"
 #include "sound/player.h"
 #include "sound/ui_event_queue.h"
+#include "tests/support/temp_dir.h"
 
 // libinstpatch, which FluidSynth asks whether a file is a soundfont, keeps 16 bytes of a file
 // it could not identify; that is theirs to free.
@@ -161,7 +164,8 @@ TEST(SynthEngine, AStallFollowedByQuickCallbacksMovesNothingButLostTimeIsTakenOv
 }
 
 TEST(SynthEngine, RefusesWhatIsNotASoundfont) {
-    std::filesystem::path fake = std::filesystem::temp_directory_path() / "vl_not_a_soundfont.sf2";
+    vltest::TempDir dir;
+    const std::filesystem::path fake = dir / "not_a_soundfont.sf2";
     { std::ofstream(fake) << "RIFF\x10\0\0\0WAVEfmt but no soundfont"; }
     vl::SynthEngine engine;
     std::string error;
@@ -171,6 +175,53 @@ TEST(SynthEngine, RefusesWhatIsNotASoundfont) {
     EXPECT_NE(error.find(fake.string()), std::string::npos);
     EXPECT_FALSE(engine.Loaded());
     EXPECT_TRUE(engine.PushImmediate(vl::PackMidi(0x90, 60, 1)));  // still takes messages
+}
+
+// FluidSynth and ALSA report from any thread, an audio driver's rendering thread too: what they
+// say is kept only on a thread inside a scope, for the start-up code that explains a failure.
+TEST(AudioLibraryMessages, AreKeptOnlyOnAThreadInsideAScope) {
+    vl::SilenceAudioLibraryMessages();
+    {
+        vl::AudioLibraryMessageScope scope;
+        EXPECT_EQ(vl::LastAudioLibraryMessage(), "");
+        fluid_log(FLUID_WARN, "inside %d", 1);
+        EXPECT_EQ(vl::LastAudioLibraryMessage(), "inside 1");
+        snd_pcm_t* pcm = nullptr;
+        EXPECT_LT(snd_pcm_open(&pcm, "vl_no_such_pcm", SND_PCM_STREAM_PLAYBACK, 0), 0);
+        EXPECT_NE(vl::LastAudioLibraryMessage().find("vl_no_such_pcm"), std::string::npos)
+            << vl::LastAudioLibraryMessage();
+        std::string elsewhere = "unread";
+        std::thread([&] {
+            fluid_log(FLUID_ERR, "from another thread");
+            elsewhere = vl::LastAudioLibraryMessage();
+        }).join();
+        EXPECT_EQ(elsewhere, "");
+        EXPECT_NE(vl::LastAudioLibraryMessage().find("vl_no_such_pcm"), std::string::npos);
+    }
+    fluid_log(FLUID_ERR, "after the scope");
+    EXPECT_NE(vl::LastAudioLibraryMessage().find("vl_no_such_pcm"), std::string::npos);
+}
+
+TEST(AudioLibraryMessages, AWarningWhileRenderingIsNotKept) {
+    TracedEngine t;
+    // A program of a bank the soundfont lacks: FluidSynth warns as the renderer applies it.
+    auto askForAMissingInstrument = [&](int program) {
+        t.engine.PushImmediate(vl::PackMidi(0xB0, 0, 120));
+        t.engine.PushImmediate(vl::PackMidi(0xC0, program, 0));
+    };
+    askForAMissingInstrument(5);
+    std::string onRenderer = "unread";
+    std::thread([&] {
+        t.RenderOffline(256);
+        onRenderer = vl::LastAudioLibraryMessage();
+    }).join();
+    EXPECT_EQ(onRenderer, "");
+    // The same inside a scope is kept: the warning did come.
+    vl::AudioLibraryMessageScope scope;
+    askForAMissingInstrument(6);
+    t.RenderOffline(256);
+    EXPECT_NE(vl::LastAudioLibraryMessage().find("prog=6"), std::string::npos)
+        << vl::LastAudioLibraryMessage();
 }
 
 // The live path: the player's thread hands notes ahead to the built-in synthesizer, which a
@@ -216,17 +267,46 @@ TEST(BuiltinSynth, PlaysLiveThroughTheRealtimeNullSink) {
     EXPECT_TRUE(statusPosted);
 }
 
+// A soundfont named by the user is used or refused, never replaced by an installed one.
+TEST(BuiltinSynth, ANamedFileThatIsNoSoundfontIsRefusedAndNamed) {
+    vltest::TempDir dir;
+    const std::filesystem::path fake = dir / "not_a_soundfont.sf2";
+    { std::ofstream(fake) << "RIFF\x10\0\0\0WAVEfmt but no soundfont"; }
+    for (const std::filesystem::path& named : {fake, dir / "missing.sf2"}) {
+        SCOPED_TRACE(named.string());
+        vl::RecordingUiPoster events;
+        vl::BuiltinSynth::Options options;
+        options.soundfont = named.string();
+        options.drivers = {"null"};
+        vl::BuiltinSynth synth(options, &events);
+        EXPECT_TRUE(synth.Available());  // listed, so that choosing it tells what is wrong
+        synth.StartLoading();
+        ASSERT_TRUE(synth.WaitLoaded(30'000));
+        EXPECT_EQ(synth.Status(), vl::kSynthNoSoundfont);
+        EXPECT_NE(synth.Detail().find(named.string()), std::string::npos) << synth.Detail();
+        auto posted = events.Take();
+        ASSERT_EQ(posted.size(), 1u);
+        EXPECT_EQ(posted[0].param1, vl::kSynthNoSoundfont);
+    }
+}
+
 // No audio device: loading still ends, says so once, and the port swallows what it is sent.
 TEST(BuiltinSynth, WithoutAnAudioDeviceItSaysSoAndStaysSilent) {
-    std::filesystem::path home =
-        std::filesystem::temp_directory_path() / ("vl_noaudio_" + std::to_string(getpid()));
-    std::filesystem::create_directories(home);
+    vltest::TempDir home("vl_noaudio");
     {
         std::ofstream rc(home / ".asoundrc");
         rc << "pcm.!default { type hw card 99 }\nctl.!default { type hw card 99 }\n";
     }
-    setenv("HOME", home.c_str(), 1);
+    const std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
+    setenv("HOME", home.path().c_str(), 1);
     snd_config_update_free_global();
+    struct RestoreHome {
+        const std::string& old;
+        ~RestoreHome() {
+            setenv("HOME", old.c_str(), 1);
+            snd_config_update_free_global();
+        }
+    } restoreHome{oldHome};
 
     vl::RecordingUiPoster events;
     vl::BuiltinSynth::Options options;

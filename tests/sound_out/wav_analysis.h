@@ -1,16 +1,15 @@
-// Small analyses of rendered sound for the tests: reading a 16-bit WAV, the power of one
+// Small analyses of rendered sound for the tests: reading a WAV, the power of one
 // frequency (Goertzel over a Hann window), RMS levels and onsets.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
+#include <cstddef>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
-#include <string>
+#include <utility>
 #include <vector>
+
+#include "sound/mic_wav.h"
 
 namespace vltest {
 
@@ -20,37 +19,13 @@ struct Sound {
     double Seconds() const { return rate ? static_cast<double>(mono.size()) / rate : 0; }
 };
 
-// Reads a 16-bit PCM WAV (mono or stereo) with a plain 44-byte header.
+// Reads a WAV of the program (16-bit PCM, mono or stereo; any format the microphone reads);
+// throws vl::WavError for anything else.
 inline Sound ReadWav16(const std::filesystem::path& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::vector<char> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    auto u16 = [&](size_t at) {
-        uint16_t v;
-        std::memcpy(&v, &b[at], 2);
-        return v;
-    };
-    auto u32 = [&](size_t at) {
-        uint32_t v;
-        std::memcpy(&v, &b[at], 4);
-        return v;
-    };
-    if (b.size() < 44 || std::string(b.data(), 4) != "RIFF" || std::string(&b[8], 4) != "WAVE" ||
-        u16(20) != 1 || u16(34) != 16 || std::string(&b[36], 4) != "data")
-        throw std::runtime_error("not a 16-bit PCM WAV: " + path.string());
+    vl::MonoSound wav = vl::ReadWavMono(path);
     Sound s;
-    int channels = u16(22);
-    s.rate = static_cast<int>(u32(24));
-    size_t frames = std::min<size_t>(u32(40), b.size() - 44) / (2 * channels);
-    s.mono.resize(frames);
-    for (size_t i = 0; i < frames; ++i) {
-        float sum = 0;
-        for (int c = 0; c < channels; ++c) {
-            int16_t v;
-            std::memcpy(&v, &b[44 + (i * channels + c) * 2], 2);
-            sum += v / 32768.0f;
-        }
-        s.mono[i] = sum / channels;
-    }
+    s.rate = static_cast<int>(wav.rate);
+    s.mono = std::move(wav.samples);
     return s;
 }
 
