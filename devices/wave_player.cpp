@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "devices/mic_portaudio_capture.h"
+#include "devices/midi_lib_messages.h"
 
 namespace vl {
 
