@@ -44,6 +44,12 @@ bool IsValidDate(int year, int month, int day) {
     return day <= max;
 }
 
+bool IsValidDateTime(TDateTime t) {
+    // 0001-01-01 is day -693593; before the epoch the fraction counts forwards, so the whole
+    // of that day lies above -693594. 9999-12-31 is day 2958465.
+    return std::isfinite(t) && t > -693594.0 && t < 2958466.0;
+}
+
 TDateTime EncodeDateTime(const DateTimeParts& p) {
     double days = static_cast<double>(DaysFromEpoch(p.year, p.month, p.day));
     double frac = (p.hour * 3600000.0 + p.minute * 60000.0 + p.second * 1000.0 + p.millisecond) /
@@ -53,7 +59,7 @@ TDateTime EncodeDateTime(const DateTimeParts& p) {
 
 DateTimeParts DecodeDateTime(TDateTime t) {
     DateTimeParts p;
-    if (!std::isfinite(t)) return p;
+    if (!IsValidDateTime(t)) return p;
     // Work in whole milliseconds, rounding like the time of day is shown.
     double dayPart = std::trunc(t);
     double frac = std::fabs(t - dayPart);
@@ -72,6 +78,7 @@ DateTimeParts DecodeDateTime(TDateTime t) {
 }
 
 std::string ToIso8601(TDateTime t) {
+    if (!IsValidDateTime(t)) return kInvalidDateTimeText;
     DateTimeParts p = DecodeDateTime(t);
     if (p.millisecond >= 500) {
         p = DecodeDateTime(EncodeDateTime(p) + (t >= 0 ? 1 : -1) * (1000 - p.millisecond) /
@@ -110,6 +117,7 @@ TDateTime FromUnixTime(std::time_t t, int millisecond) {
 }
 
 std::time_t ToUnixTime(TDateTime t) {
+    if (!IsValidDateTime(t)) return -1;
     DateTimeParts p = DecodeDateTime(t);
     std::tm tm{};
     tm.tm_year = p.year - 1900;

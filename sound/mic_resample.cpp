@@ -71,7 +71,10 @@ double MicRateConverter::Kernel(double distance) const {
 int MicRateConverter::Convert(const float* in, int count, int16_t* out) {
     int written = 0;
     for (int k = 0; k < count; ++k) {
-        history_[taken_ & mask_] = in[k];
+        // Full scale is +-1.0: anything beyond is clipped and NaN is silence, so the sum below
+        // stays finite.
+        const float x = in[k];
+        history_[taken_ & mask_] = std::isnan(x) ? 0.0f : std::clamp(x, -1.0f, 1.0f);
         ++taken_;
         // Output `made_` needs every input up to its position plus the half width.
         for (;;) {
@@ -83,7 +86,8 @@ int MicRateConverter::Convert(const float* in, int count, int16_t* out) {
             for (int64_t i = std::max<int64_t>(first, 0); i <= last; ++i)
                 acc += history_[i & mask_] * Kernel(pos - i);
             const double v = std::nearbyint(acc * gain_ * 32768.0);
-            out[written++] = static_cast<int16_t>(std::clamp(v, -32768.0, 32767.0));
+            out[written++] =
+                std::isnan(v) ? 0 : static_cast<int16_t>(std::clamp(v, -32768.0, 32767.0));
             ++made_;
         }
     }

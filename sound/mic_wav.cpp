@@ -83,7 +83,8 @@ MonoSound ParseWavMono(const std::vector<uint8_t>& b) {
             } else {
                 v = static_cast<int32_t>(U32(p)) / 2147483648.0;
             }
-            sum += std::isfinite(v) ? v : 0.0;
+            // Float files can hold anything: beyond full scale is clipped, NaN is silence.
+            sum += std::isnan(v) ? 0.0 : std::clamp(v, -1.0, 1.0);
         }
         out.samples[f] = static_cast<float>(sum / channels);
     }

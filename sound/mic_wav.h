@@ -21,7 +21,8 @@ class WavError : public std::runtime_error {
 };
 
 // PCM 8/16/24/32-bit and IEEE float 32/64-bit, plain or extensible; throws WavError (naming
-// the file) for anything else or a damaged file.
+// the file) for anything else or a damaged file. Float samples beyond full scale are clipped
+// to +-1.0 and NaN reads as 0, so every sample is within +-1.0.
 MonoSound ReadWavMono(const std::filesystem::path& path);
 MonoSound ParseWavMono(const std::vector<uint8_t>& bytes);
 

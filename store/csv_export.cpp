@@ -1,6 +1,7 @@
 #include "store/csv_export.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "base/files.h"
@@ -44,12 +45,16 @@ std::string TwoDigits(int v) {
 }
 
 std::string DateText(TDateTime t) {
-    return ToIso8601(t).substr(0, 10);
+    return IsValidDateTime(t) ? ToIso8601(t).substr(0, 10) : kInvalidDateTimeText;
 }
 std::string TimeText(TDateTime t) {
-    return ToIso8601(t).substr(11, 8);
+    return IsValidDateTime(t) ? ToIso8601(t).substr(11, 8) : kInvalidDateTimeText;
 }
+// Hours:minutes:seconds. A duration can be no longer than the span of valid dates; anything
+// longer (or not a number) comes from a damaged block and is shown as invalid.
 std::string DurationText(TDateTime span) {
+    constexpr double kLongestDays = 2958466.0 + 693594.0;
+    if (std::isnan(span) || span > kLongestDays) return kInvalidDateTimeText;
     long long s = span > 0 ? static_cast<long long>(span * 86400.0 + 0.5) : 0;
     return std::to_string(s / 3600) + ":" + TwoDigits(static_cast<int>(s / 60 % 60)) + ":" +
            TwoDigits(static_cast<int>(s % 60));

@@ -22,6 +22,18 @@ std::string Trim(std::string_view s) {
     return std::string(s.substr(a, b - a + 1));
 }
 
+// The lesson being read. It stands outside the compiler so that it is complete (and default
+// constructible) where the compiler's members use it.
+struct LessonSource {
+    TTutorItemV5 item;
+    int line = 0;
+    int textLines = 0;
+    bool haveExercise = false, haveQuestions = false;
+    std::optional<tExSetupV5> setup;
+    std::optional<std::vector<int>> items;
+    std::vector<std::pair<size_t, uint8_t>> bytes;
+};
+
 class Compiler {
   public:
     explicit Compiler(std::filesystem::path folder) : folder_(std::move(folder)) {
@@ -190,16 +202,6 @@ class Compiler {
             Number(w.substr(slash + 1), 0, kCatalogEntries - 1, "the chord code"));
         return t;
     }
-
-    struct LessonSource {
-        TTutorItemV5 item;
-        int line = 0;
-        int textLines = 0;
-        bool haveExercise = false, haveQuestions = false;
-        std::optional<tExSetupV5> setup;
-        std::optional<std::vector<int>> items;
-        std::vector<std::pair<size_t, uint8_t>> bytes;
-    };
 
     void LessonKey(const std::string& key, const std::string& value) {
         auto& l = *lesson_;

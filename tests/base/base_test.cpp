@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "base/byte_io.h"
 #include "base/codepage.h"
@@ -94,6 +95,25 @@ TEST(DateTime, CountsDaysFrom30December1899) {
     EXPECT_DOUBLE_EQ(*FromIso8601("2000-01-02"), 36527.0);
     EXPECT_FALSE(FromIso8601("2000-02-30").has_value());
     EXPECT_FALSE(FromIso8601("yesterday").has_value());
+}
+
+// Stored date-times come from files that may be damaged: values outside the years 1..9999
+// (a result block once held 8.9e276) are shown as invalid and never converted to a day count.
+TEST(DateTime, ValuesOutsideTheYears1To9999AreInvalidAndNeverConverted) {
+    const double kInvalid[] = {8.9e276, -8.9e276, 2958466.0, -693594.0, 1e19, -1e19,
+                               std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN()};
+    for (double t : kInvalid) {
+        EXPECT_FALSE(IsValidDateTime(t)) << t;
+        EXPECT_EQ(ToIso8601(t), "invalid") << t;
+        EXPECT_EQ(DecodeDateTime(t), DateTimeParts{}) << t;
+        EXPECT_EQ(ToUnixTime(t), -1) << t;
+    }
+    // The first and last valid moments.
+    EXPECT_EQ(ToIso8601(EncodeDateTime({1, 1, 1, 0, 0, 0, 0})), "0001-01-01T00:00:00");
+    EXPECT_EQ(ToIso8601(EncodeDateTime({9999, 12, 31, 23, 59, 59, 0})), "9999-12-31T23:59:59");
+    EXPECT_EQ(DecodeDateTime(EncodeDateTime({1, 1, 1, 12, 0, 0, 0})),
+              (DateTimeParts{1, 1, 1, 12, 0, 0, 0}));
 }
 
 TEST(Crc32, IsTheZipCrcAndContinuesWithoutRestarting) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <map>
 
 #include "base/files.h"
@@ -61,6 +62,38 @@ TEST_F(ExportTest, ResultsAreGroupedByExerciseInMenuOrderWithAnswerTypeColumns) 
         "\"2025-03-02\",\"12:00:00\",\"Rhythm "
         "reading\",\"0:05:00\",\"\",\"0\",\"Rhythm\",\"10\",\"87%\"\r\n";
     EXPECT_EQ(text, expected);
+}
+
+// A block with a bad checksum is still exported; its start and duration may be anything.
+// Start 8.9e276 and a duration of 2e14 days were once cast to integers and printed as the
+// year 2030437201 and "-2562047788015215:-30:-8".
+TEST(Csv, StartsAndDurationsOutsideTheValidRangeAreExportedAsInvalid) {
+    struct Case {
+        double start, duration;
+        const char* date;
+        const char* time;
+        const char* shown;
+    } cases[] = {
+        {8.9e276, 300 / 86400.0, "invalid", "invalid", "0:05:00"},
+        {45000.5, 2e14, "2023-03-15", "12:00:00", "invalid"},
+        {-1e300, std::numeric_limits<double>::quiet_NaN(), "invalid", "invalid", "invalid"},
+        {45000.5, -1.0, "2023-03-15", "12:00:00", "0:00:00"},
+        {45000.5, 3652059.0, "2023-03-15", "12:00:00", "87649416:00:00"},
+    };
+    for (const auto& c : cases) {
+        TResultInfo r;
+        r.header.SetUserId(7);
+        r.header.SetExercise(5);
+        r.header.SetStart(c.start);
+        r.header.SetDuration(c.duration);
+        r.header.SetQuestions(4);
+        r.damage = BlockDamage::BadChecksum;
+        std::string text = ResultsCsvText(std::span(&r, 1), 1u << 4,
+                                           -std::numeric_limits<double>::infinity());
+        std::string row = std::string("\"") + c.date + "\",\"" + c.time +
+                          "\",\"Rhythm reading\",\"" + c.shown + "\",";
+        EXPECT_NE(text.find("\r\n" + row), std::string::npos) << text;
+    }
 }
 
 TEST_F(ExportTest, UsersFileListsLoginDisplayNameLevelAndClass) {
