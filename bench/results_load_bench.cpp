@@ -1,6 +1,10 @@
-// Loads and summarises a results file of 100,000 blocks and prints the time and peak memory.
+// Loads and summarises a results file of 100,000 blocks and prints the time and peak memory;
+// then loads 4 MiB files with a damaged stretch of 3 MiB in the middle (zero-filled, noise,
+// and small numbers that make every offset look like a possible block), where the reader
+// searches for the next readable block.
 //
 //   build/bench/results_load_bench [BLOCKS]
+//   build/bench/results_load_bench --damaged      (the damaged files only)
 //
 // The file is written first (one block in ten with three user-defined answer types), then a
 // fresh copy of this program loads it, so the peak memory is that of loading alone.
@@ -14,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -29,11 +34,9 @@ long PeakKiB() {
     return u.ru_maxrss;
 }
 
-void MakeFile(const std::filesystem::path& path, int blocks) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    std::vector<uint8_t> buf;
-    for (int i = 0; i < blocks; ++i) {
+std::vector<uint8_t> MakeBlocks(int blocks, int first = 0) {
+    std::vector<uint8_t> out;
+    for (int i = first; i < first + blocks; ++i) {
         vl::TFileResultHeaderV5 h;
         h.SetUserId(7);
         h.SetExercise(static_cast<uint16_t>(1 + i % 3));
@@ -50,10 +53,67 @@ void MakeFile(const std::filesystem::path& path, int blocks) {
             for (int j = 0; j < 3; ++j)
                 d.push_back(vl::TFileResultExtV5::Make(1, 2, "Custom " + std::to_string(j)));
         vl::SealResultBlock(h, d);
-        out.write(reinterpret_cast<const char*>(h.b.data()), h.b.size());
+        out.insert(out.end(), h.b.begin(), h.b.end());
         for (const auto& x : d)
-            out.write(reinterpret_cast<const char*>(x.b.data()), x.b.size());
+            out.insert(out.end(), x.b.begin(), x.b.end());
     }
+    return out;
+}
+
+void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void MakeFile(const std::filesystem::path& path, int blocks) {
+    WriteFile(path, MakeBlocks(blocks));
+}
+
+// 4 MiB: half a MiB of blocks, 3 MiB of damage, blocks to the end.
+int Damaged(const std::filesystem::path& dataFolder) {
+    vl::RecordingMessageSink reports;  // the damage reports: not shown
+    vl::SetMessageSink(&reports);
+    const size_t total = 4u << 20, damaged = 3u << 20;
+    const char* kinds[] = {"no damage", "zero-filled", "noise", "small numbers"};
+    std::mt19937 random(4);
+    std::printf("4 MiB results file with a damaged stretch of 3 MiB (best and median of 5;\n"
+                "the first without damage, all blocks):\n");
+    for (int kind = 0; kind < 4; ++kind) {
+        std::vector<uint8_t> bytes = MakeBlocks(1700);
+        const size_t before = bytes.size();
+        for (size_t i = 0; kind > 0 && i < damaged; ++i)
+            bytes.push_back(kind == 1   ? 0
+                            : kind == 2 ? static_cast<uint8_t>(random())
+                                        : (i % 2 ? 0 : static_cast<uint8_t>(random() % 121)));
+        int next = 1700;
+        while (bytes.size() < total) {
+            auto more = MakeBlocks(100, next);
+            next += 100;
+            bytes.insert(bytes.end(), more.begin(), more.end());
+        }
+        WriteFile(vl::ResultsFilePath(dataFolder, 7), bytes);
+        std::vector<double> ms;
+        size_t blocks = 0, stretches = 0;
+        for (int round = 0; round < 5; ++round) {
+            vl::UserStore store(dataFolder);
+            auto t0 = std::chrono::steady_clock::now();
+            store.LoadResults(7);
+            auto t1 = std::chrono::steady_clock::now();
+            ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            blocks = store.Results().size();
+            stretches = 0;
+            for (const auto& r : store.Results())
+                stretches += !r.ChecksumOk();
+        }
+        std::sort(ms.begin(), ms.end());
+        std::printf("  %-14s %.2f MiB, damage at %zu: %zu blocks (%zu damaged), load best %.1f ms, "
+                    "median %.1f ms\n",
+                    kinds[kind], bytes.size() / 1048576.0, before, blocks, stretches, ms.front(),
+                    ms[2]);
+    }
+    vl::SetMessageSink(nullptr);
+    return 0;
 }
 
 int Load(const std::filesystem::path& dataFolder) {
@@ -88,10 +148,15 @@ int Load(const std::filesystem::path& dataFolder) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--load") return Load(argv[2]);
-    int blocks = argc > 1 ? std::atoi(argv[1]) : 100000;
     std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("vl-bench-" + std::to_string(getpid()));
     std::filesystem::path data = dir / "Data";
+    if (argc == 2 && std::string(argv[1]) == "--damaged") {
+        int rc = Damaged(data);
+        std::filesystem::remove_all(dir);
+        return rc;
+    }
+    int blocks = argc > 1 ? std::atoi(argv[1]) : 100000;
     MakeFile(vl::ResultsFilePath(data, 7), blocks);
     std::printf("results file: %d blocks, %.1f MiB\n", blocks,
                 std::filesystem::file_size(vl::ResultsFilePath(data, 7)) / 1048576.0);
@@ -104,5 +169,9 @@ int main(int argc, char** argv) {
     int status = 0;
     waitpid(pid, &status, 0);
     std::filesystem::remove_all(dir);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
+    std::fflush(stdout);
+    int rc = Damaged(data);
+    std::filesystem::remove_all(dir);
+    return rc;
 }

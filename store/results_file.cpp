@@ -3,8 +3,11 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace vl {
 namespace {
@@ -33,8 +36,90 @@ bool GoodBlockAt(ByteWindow& w, uint64_t pos) {
                                std::span(p + kHeader, static_cast<size_t>(len) - kHeader));
 }
 
+// The raw CRC-32 register update (no start value, no final complement) and what it makes of
+// a register when n zero bytes follow. The update is linear over GF(2) in the register and the
+// bytes together, so for any bytes x:
+//   R(c, x) = Z_n(c) ^ R(0, x),   n = |x|,
+// and with the running prefix P[i] = R(0, bytes 0..i) of a stretch,
+//   R(0, bytes a..b) = P[b] ^ Z_(b-a)(P[a]).
+// That gives the checksum of a block at any offset from two prefixes and two table look-ups
+// of Z, instead of a pass over its bytes.
+class CrcAlgebra {
+  public:
+    static const CrcAlgebra& Get() {
+        static const CrcAlgebra a;
+        return a;
+    }
+    uint32_t Step(uint32_t c, uint8_t b) const { return (c >> 8) ^ byte_[(c ^ b) & 0xFF]; }
+    // Z_n for the header's checked bytes (n = 290).
+    uint32_t ZeroHeader(uint32_t c) const { return Apply(header_, c); }
+    // Z_n for `count` detail records (n = 56 x count, count 1..kMaxResultDetails).
+    uint32_t ZeroDetails(int count, uint32_t c) const { return Apply(details_[count], c); }
+
+  private:
+    using Table = std::array<std::array<uint32_t, 256>, 4>;
+    using Columns = std::array<uint32_t, 32>;  // the images of the 32 single bits
+
+    CrcAlgebra() {
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+            byte_[i] = c;
+        }
+        auto zeros = [this](size_t n) {
+            Columns m;
+            for (int bit = 0; bit < 32; ++bit) {
+                uint32_t c = 1u << bit;
+                for (size_t k = 0; k < n; ++k)
+                    c = Step(c, 0);
+                m[bit] = c;
+            }
+            return m;
+        };
+        header_ = MakeTable(zeros(TFileResultHeaderV5::kChecksum));
+        const Columns one = zeros(kDetail);
+        Columns m = one;
+        details_.resize(kMaxResultDetails + 1);
+        for (int count = 1; count <= kMaxResultDetails; ++count) {
+            details_[count] = MakeTable(m);
+            Columns next;  // one more record: Z_56 after the present map
+            for (int bit = 0; bit < 32; ++bit)
+                next[bit] = Times(one, m[bit]);
+            m = next;
+        }
+    }
+    static uint32_t Times(const Columns& m, uint32_t v) {
+        uint32_t r = 0;
+        for (int bit = 0; v; ++bit, v >>= 1)
+            if (v & 1) r ^= m[bit];
+        return r;
+    }
+    static Table MakeTable(const Columns& m) {
+        Table t;
+        for (int k = 0; k < 4; ++k) {
+            t[k][0] = 0;
+            for (uint32_t v = 1; v < 256; ++v) {
+                const int low = std::countr_zero(v);
+                t[k][v] = t[k][v & (v - 1)] ^ m[8 * k + low];
+            }
+        }
+        return t;
+    }
+    static uint32_t Apply(const Table& t, uint32_t c) {
+        return t[0][c & 0xFF] ^ t[1][(c >> 8) & 0xFF] ^ t[2][(c >> 16) & 0xFF] ^ t[3][c >> 24];
+    }
+
+    std::array<uint32_t, 256> byte_;
+    Table header_;
+    std::vector<Table> details_;
+};
+
 // The next readable block at or after `from`, remembering the last search: every offset
-// between a search's start and its result has been ruled out already.
+// between a search's start and its result has been ruled out already. The search reads the
+// bytes once, in pieces, keeping the running CRC register at every offset of the piece; the
+// checksum of a block at any offset then follows from those in constant time. A match is
+// confirmed with the block's own checksum.
 class NextGoodFinder {
   public:
     explicit NextGoodFinder(ByteWindow& w) : w_(w) {}
@@ -42,8 +127,13 @@ class NextGoodFinder {
         if (from >= searchedFrom_ && (found_ == kNone || from <= found_)) return found_;
         searchedFrom_ = from;
         found_ = kNone;
-        for (uint64_t p = from; p + kHeader <= w_.Size(); ++p) {
-            if (GoodBlockAt(w_, p)) {
+        const uint64_t size = w_.Size();
+        for (uint64_t start = from; start + kHeader <= size; start += kPiece) {
+            const uint64_t candidates = std::min<uint64_t>(kPiece, size - kHeader + 1 - start);
+            const uint64_t reach = std::min<uint64_t>(size - start, candidates + kLongest);
+            const uint64_t p = Search(start, static_cast<size_t>(candidates),
+                                      static_cast<size_t>(reach));
+            if (p != kNone) {
                 found_ = p;
                 break;
             }
@@ -52,24 +142,92 @@ class NextGoodFinder {
     }
 
   private:
+    static constexpr uint64_t kPiece = 256 * 1024;
+    static constexpr uint64_t kLongest = kHeader + kDetail * kMaxResultDetails;
+
+    // The first readable block among the `candidates` offsets from `start`; `reach` bytes
+    // from `start` are available.
+    uint64_t Search(uint64_t start, size_t candidates, size_t reach) {
+        const CrcAlgebra& crc = CrcAlgebra::Get();
+        const uint8_t* b = w_.At(start, reach);
+        if (!b) return kNone;
+        prefix_.resize(reach + 1);
+        prefix_[0] = 0;
+        for (size_t i = 0; i < reach; ++i)
+            prefix_[i + 1] = crc.Step(prefix_[i], b[i]);
+        // Crc32 of the header's bytes: its start value 0xFFFFFFFF carried over them, then
+        // complemented.
+        const uint32_t startOverHeader = crc.ZeroHeader(0xFFFFFFFFu);
+        for (size_t i = 0; i < candidates; ++i) {
+            const uint16_t count = LoadLE<uint16_t>(b + i + TFileResultHeaderV5::kCount);
+            if (count > kMaxResultDetails) continue;
+            const size_t len = static_cast<size_t>(BlockLength(count));
+            if (i + len > reach) continue;  // runs past the end of the file
+            const size_t h = i + TFileResultHeaderV5::kChecksum;
+            uint32_t sum = ~(startOverHeader ^ prefix_[h] ^ crc.ZeroHeader(prefix_[i]));
+            if (count > 0)  // Z(sum) ^ Z(P[d]) ^ P[end], with Z linear
+                sum = crc.ZeroDetails(count, sum ^ prefix_[i + kHeader]) ^ prefix_[i + len];
+            if (sum != LoadLE<uint32_t>(b + h)) continue;
+            if (GoodBlockAt(w_, start + i)) return start + i;
+            b = w_.At(start, reach);  // the check may have moved the window
+            if (!b) return kNone;
+        }
+        return kNone;
+    }
+
     ByteWindow& w_;
     uint64_t searchedFrom_ = kNone;
     uint64_t found_ = kNone;
+    std::vector<uint32_t> prefix_;
 };
 
 // Whether the declared lengths of the headers from `pos` on lead exactly to `target`: then the
-// stretch is a row of blocks whose counts can be believed, only their checksums are wrong.
-bool ChainReaches(ByteWindow& w, uint64_t pos, uint64_t target) {
-    for (int steps = 0; steps < 4096; ++steps) {
-        if (pos == target) return true;
-        const uint8_t* h = w.At(pos, kHeader);
-        if (pos > target || !h) return false;
-        uint16_t count = LoadLE<uint16_t>(h + TFileResultHeaderV5::kCount);
-        if (count > kMaxResultDetails) return false;
-        pos += BlockLength(count);
+// stretch is a row of blocks whose counts can be believed, only their checksums are wrong. A
+// row longer than kChainSteps is taken at its word.
+//
+// The scan asks this for every block of such a row in turn, each time with the same target,
+// so the row is walked once and remembered: the answer for the block at index k follows from
+// where the walk ended (index E, reaching the target or failing): the walk from k sees that
+// end when E - k < kChainSteps, and else takes the row at its word.
+class ChainChecker {
+  public:
+    explicit ChainChecker(ByteWindow& w) : w_(w) {}
+    bool Reaches(uint64_t pos, uint64_t target) {
+        if (target != target_ || chain_.empty() || pos < chain_.front() || pos > chain_.back() ||
+            !std::binary_search(chain_.begin(), chain_.end(), pos))
+            Walk(pos, target);
+        const size_t k = static_cast<size_t>(
+            std::lower_bound(chain_.begin(), chain_.end(), pos) - chain_.begin());
+        const size_t end = chain_.size() - 1;  // the walk's last position is its end
+        return end - k < kChainSteps ? reached_ : true;
     }
-    return true;  // a very long row of damaged blocks: take the first at its word
-}
+
+  private:
+    static constexpr size_t kChainSteps = 4096;
+
+    void Walk(uint64_t pos, uint64_t target) {
+        target_ = target;
+        chain_.clear();
+        for (;;) {
+            chain_.push_back(pos);
+            if (pos == target) {
+                reached_ = true;
+                return;
+            }
+            const uint8_t* h = w_.At(pos, kHeader);
+            if (pos > target || !h) break;
+            const uint16_t count = LoadLE<uint16_t>(h + TFileResultHeaderV5::kCount);
+            if (count > kMaxResultDetails) break;
+            pos += BlockLength(count);
+        }
+        reached_ = false;
+    }
+
+    ByteWindow& w_;
+    uint64_t target_ = kNone;
+    std::vector<uint64_t> chain_;  // the positions of the row, the last one where it ended
+    bool reached_ = false;
+};
 
 // The list of a large file is tens of megabytes written once from start to end; on huge pages
 // filling it does not stop at every 4 KiB page (which costs more than the reading itself).
@@ -136,6 +294,7 @@ ResultsScan ScanResults(ByteWindow& w,
     scan.size = w.Size();
     scan.tailOffset = scan.size;
     NextGoodFinder next(w);
+    ChainChecker chain(w);
     auto emit = [&](uint64_t off, uint64_t len, BlockDamage d) {
         ScannedStretch s{off, len, d};
         ++scan.blocks;
@@ -158,7 +317,7 @@ ResultsScan ScanResults(ByteWindow& w,
             continue;
         }
         uint64_t q = next.From(pos + 1);
-        if (fits && (q == kNone || ChainReaches(w, pos, q))) {
+        if (fits && (q == kNone || chain.Reaches(pos, q))) {
             // Its own length is believable and leads on to the next readable block.
             emit(pos, len, BlockDamage::BadChecksum);
             pos += len;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 
 #include "base/files.h"
 #include "store/results_file.h"
@@ -121,6 +122,56 @@ TEST_F(ResultsFileTest, GarbageBetweenBlocksIsKeptAsOneDamagedStretch) {
     EXPECT_EQ(r.blocks[2].raw.size(), 37u);
     EXPECT_EQ(r.blocks[3].header.Score(), 3);
     EXPECT_EQ(SerializeResults(r.blocks), bytes);
+}
+
+// After damage the reader searches for the next readable block at every offset. Long stretches
+// of several kinds (longer than the pieces the search reads at once) lie in front of blocks
+// with no, some and the most details: each block is found exactly where it is.
+TEST_F(ResultsFileTest, TheNextReadableBlockIsFoundBehindLongDamagedStretches) {
+    std::mt19937 random(20);
+    auto fill = [&](int kind, size_t n) {
+        std::vector<uint8_t> g(n);
+        for (auto& x : g) {
+            switch (kind) {
+                case 0:  // zero-filled
+                    x = 0;
+                    break;
+                case 1:  // noise
+                    x = static_cast<uint8_t>(random());
+                    break;
+                default:  // small numbers everywhere: every offset has a possible count
+                    x = static_cast<uint8_t>(&x - g.data()) % 2 ? 0 : random() % 121;
+            }
+        }
+        return g;
+    };
+    Built blocks = BuildFile({{Run(7, 1, Day(2025, 3, 1), 11, 10), 0},
+                              {Run(7, 2, Day(2025, 3, 2), 12, 10), 1},
+                              {Run(7, 1, Day(2025, 3, 3), 13, 10), kMaxResultDetails},
+                              {Run(7, 5, Day(2025, 3, 4), 14, 10), 7}});
+    for (int kind = 0; kind < 3; ++kind) {
+        for (size_t stretch : {size_t{1}, size_t{293}, size_t{262144 + 7}, size_t{300001}}) {
+            SCOPED_TRACE(::testing::Message() << "kind " << kind << ", stretch " << stretch);
+            std::vector<uint8_t> bytes;
+            std::vector<size_t> planted;  // where each block lands
+            for (size_t i = 0; i < blocks.offsets.size(); ++i) {
+                const auto g = fill(kind, stretch);
+                bytes.insert(bytes.end(), g.begin(), g.end());
+                planted.push_back(bytes.size());
+                const size_t end = i + 1 < blocks.offsets.size() ? blocks.offsets[i + 1]
+                                                                 : blocks.bytes.size();
+                bytes.insert(bytes.end(), blocks.bytes.begin() + static_cast<long>(blocks.offsets[i]),
+                             blocks.bytes.begin() + static_cast<long>(end));
+            }
+            LoadedResults r = ParseResults(bytes);
+            std::vector<size_t> found;
+            for (const auto& b : r.blocks)
+                if (b.ChecksumOk()) found.push_back(b.fileOffset);
+            EXPECT_EQ(found, planted);
+            EXPECT_FALSE(r.scan.HasTruncatedTail());
+            EXPECT_EQ(SerializeResults(r.blocks), bytes);
+        }
+    }
 }
 
 TEST_F(ResultsFileTest, AnAppendCutShortAtAnyByteLeavesEveryEarlierBlockAndIsRecognised) {
