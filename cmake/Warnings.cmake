@@ -1,8 +1,9 @@
 # Warnings for our own targets: vl_target_warnings(target)
 function(vl_target_warnings target)
   target_compile_options(${target} PRIVATE
-    -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Woverloaded-virtual
-    -Wimplicit-fallthrough -Wno-missing-field-initializers)
+    -Wall -Wextra -Wpedantic
+    $<IF:$<CXX_COMPILER_ID:Clang>,-Wshadow-uncaptured-local,-Wshadow=local>
+    -Wnon-virtual-dtor -Woverloaded-virtual -Wimplicit-fallthrough -Wno-missing-field-initializers)
   if(VL_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the program need.
-# Usage: scripts/setup-deps.sh [--with-extras]
+# Usage: scripts/setup-deps.sh [--with-extras] [--with-clang]
 #   --with-extras  also installs the larger FluidR3 GM soundfont (better sound).
+#   --with-clang   also installs clang and its sanitizer and libFuzzer runtimes (the clang
+#                  build of the fuzz harnesses that .ci/run makes).
 set -euo pipefail
 
 packages=(
@@ -24,9 +26,12 @@ packages=(
   # sound checks in tests
   sox
 )
-if [[ "${1:-}" == "--with-extras" ]]; then
-  packages+=(fluid-soundfont-gm)
-fi
+for arg in "$@"; do
+  case "$arg" in
+    --with-extras) packages+=(fluid-soundfont-gm) ;;
+    --with-clang) packages+=(clang libclang-rt-14-dev) ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
