@@ -17,8 +17,9 @@ fi
 bin=$build/fuzz
 # The harnesses that write files (users, settings, high scores) run much faster on tmpfs.
 if [[ -z "${TMPDIR:-}" && -w /dev/shm ]]; then export TMPDIR=/dev/shm; fi
-rm -rf "$bin/seeds"
-"$bin/fuzz_seeds" "$bin/seeds" "$src"
+seeds=$bin/seeds.$$  # this run's own, so that runs side by side do not meet
+trap 'rm -rf "$seeds"' EXIT
+"$bin/fuzz_seeds" "$seeds" "$src"
 mkdir -p "$bin/findings"
 status=0
 for h in "${harnesses[@]}"; do
@@ -29,7 +30,7 @@ for h in "${harnesses[@]}"; do
   if ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
      "$bin/fuzz_$h" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
        -artifact_prefix="$bin/findings/$h-" -print_final_stats=1 \
-       "$corpus" "$bin/seeds/$h" >"$log" 2>&1; then
+       "$corpus" "$seeds/$h" >"$log" 2>&1; then
     stats=$(grep -E '^stat::(number_of_executed_units|new_units_added)' "$log" | awk '{print $2}' | paste -sd/ -)
     cov=$(grep -oE 'cov: [0-9]+' "$log" | tail -1)
     echo "fuzz_$h: ok (runs/new units $stats, $cov)"
