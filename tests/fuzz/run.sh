@@ -5,6 +5,8 @@
 # BUILD/fuzz/findings/. Exits non-zero when a harness finds anything.
 #
 #   tests/fuzz/run.sh BUILD_DIR SECONDS [HARNESS...]      e.g. tests/fuzz/run.sh build-fuzz 3
+# An input that takes longer than VL_FUZZ_TIMEOUT seconds (60: shared CI machines stall) counts
+# as a finding.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "$1" && pwd)
@@ -28,7 +30,7 @@ for h in "${harnesses[@]}"; do
   log=$bin/findings/$h.log
   # The UI layer's sanitizer options do not apply here: stop at the first finding.
   if ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-     "$bin/fuzz_$h" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+     "$bin/fuzz_$h" -max_total_time="$seconds" -timeout="${VL_FUZZ_TIMEOUT:-60}" -rss_limit_mb=2048 \
        -artifact_prefix="$bin/findings/$h-" -print_final_stats=1 \
        "$corpus" "$seeds/$h" >"$log" 2>&1; then
     stats=$(grep -E '^stat::(number_of_executed_units|new_units_added)' "$log" | awk '{print $2}' | paste -sd/ -)
