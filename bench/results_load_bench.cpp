@@ -63,7 +63,8 @@ std::vector<uint8_t> MakeBlocks(int blocks, int first = 0) {
 void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 void MakeFile(const std::filesystem::path& path, int blocks) {
@@ -77,8 +78,9 @@ int Damaged(const std::filesystem::path& dataFolder) {
     const size_t total = 4u << 20, damaged = 3u << 20;
     const char* kinds[] = {"no damage", "zero-filled", "noise", "small numbers"};
     std::mt19937 random(4);
-    std::printf("4 MiB results file with a damaged stretch of 3 MiB (best and median of 5;\n"
-                "the first without damage, all blocks):\n");
+    std::printf(
+        "4 MiB results file with a damaged stretch of 3 MiB (best and median of 5;\n"
+        "the first without damage, all blocks):\n");
     for (int kind = 0; kind < 4; ++kind) {
         std::vector<uint8_t> bytes = MakeBlocks(1700);
         const size_t before = bytes.size();
@@ -107,10 +109,10 @@ int Damaged(const std::filesystem::path& dataFolder) {
                 stretches += !r.ChecksumOk();
         }
         std::sort(ms.begin(), ms.end());
-        std::printf("  %-14s %.2f MiB, damage at %zu: %zu blocks (%zu damaged), load best %.1f ms, "
-                    "median %.1f ms\n",
-                    kinds[kind], bytes.size() / 1048576.0, before, blocks, stretches, ms.front(),
-                    ms[2]);
+        std::printf(
+            "  %-14s %.2f MiB, damage at %zu: %zu blocks (%zu damaged), load best %.1f ms, "
+            "median %.1f ms\n",
+            kinds[kind], bytes.size() / 1048576.0, before, blocks, stretches, ms.front(), ms[2]);
     }
     vl::SetMessageSink(nullptr);
     return 0;

@@ -131,8 +131,8 @@ class NextGoodFinder {
         for (uint64_t start = from; start + kHeader <= size; start += kPiece) {
             const uint64_t candidates = std::min<uint64_t>(kPiece, size - kHeader + 1 - start);
             const uint64_t reach = std::min<uint64_t>(size - start, candidates + kLongest);
-            const uint64_t p = Search(start, static_cast<size_t>(candidates),
-                                      static_cast<size_t>(reach));
+            const uint64_t p =
+                Search(start, static_cast<size_t>(candidates), static_cast<size_t>(reach));
             if (p != kNone) {
                 found_ = p;
                 break;
@@ -196,8 +196,8 @@ class ChainChecker {
         if (target != target_ || chain_.empty() || pos < chain_.front() || pos > chain_.back() ||
             !std::binary_search(chain_.begin(), chain_.end(), pos))
             Walk(pos, target);
-        const size_t k = static_cast<size_t>(
-            std::lower_bound(chain_.begin(), chain_.end(), pos) - chain_.begin());
+        const size_t k = static_cast<size_t>(std::lower_bound(chain_.begin(), chain_.end(), pos) -
+                                             chain_.begin());
         const size_t end = chain_.size() - 1;  // the walk's last position is its end
         return end - k < kChainSteps ? reached_ : true;
     }

@@ -1,7 +1,7 @@
 // Course files of versions 4 and 5: the header alone and the whole course.
 #include "base/byte_io.h"
-#include "tutor/course_file.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tutor/course_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vl::fuzz::Quiet();

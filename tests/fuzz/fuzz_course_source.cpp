@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "base/byte_io.h"
-#include "tutor/course_compiler.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tutor/course_compiler.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vl::fuzz::Quiet();

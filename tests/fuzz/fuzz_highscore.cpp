@@ -13,9 +13,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (void)vl::RankHighScores(*list, sum);
         // A run raises a user's points in the file as it is; the file stays readable.
         vl::HighScoreUser user{7, "Anna", "Class"};
-        if (vl::UpdateHighScore(course, [&] { return std::optional<vl::HighScoreCourse>(
-                                                  vl::HighScoreCourse{list->title, list->table}); },
-                                user, 1, 50, 1))
+        if (vl::UpdateHighScore(
+                course,
+                [&] {
+                    return std::optional<vl::HighScoreCourse>(
+                        vl::HighScoreCourse{list->title, list->table});
+                },
+                user, 1, 50, 1))
             VL_FUZZ_CHECK(vl::ReadHighScores(file).has_value());
     }
     return 0;

@@ -55,7 +55,7 @@ void Results() {
     auto bytes = vl::SerializeResults(blocks);
     Seed("results", "clean", bytes);
     auto damaged = bytes;
-    damaged[300] ^= 0x10;               // a bad checksum
+    damaged[300] ^= 0x10;                          // a bad checksum
     damaged.insert(damaged.begin() + 600, 40, 0);  // a zero-filled stretch
     damaged.resize(damaged.size() - 100);          // an append cut short
     Seed("results", "damaged", damaged);
@@ -144,10 +144,9 @@ int main(int argc, char** argv) {
         const auto text = vl::ReadWholeFile(e.path());
         Seed("course_source", e.path().filename().string(), text);
         try {
-            const auto c =
-                vl::CompileCourse(std::string_view(reinterpret_cast<const char*>(text.data()),
-                                                   text.size()),
-                                  e.path().parent_path());
+            const auto c = vl::CompileCourse(
+                std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
+                e.path().parent_path());
             Seed("course", e.path().stem().string() + ".tut", c.Bytes());
         } catch (const std::exception& ex) {
             std::fprintf(stderr, "%s: %s\n", e.path().c_str(), ex.what());

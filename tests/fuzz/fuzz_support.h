@@ -41,13 +41,12 @@ inline void Quiet() {
 // An empty folder of this process (below $TMPDIR, removed at exit), emptied on every call.
 inline const std::filesystem::path& ScratchFolder() {
     static const std::filesystem::path dir = [] {
-        auto d = std::filesystem::temp_directory_path() /
-                 ("vl-fuzz-" + std::to_string(::getpid()));
+        auto d = std::filesystem::temp_directory_path() / ("vl-fuzz-" + std::to_string(::getpid()));
         std::atexit([] {
             std::error_code ec;
-            std::filesystem::remove_all(std::filesystem::temp_directory_path() /
-                                            ("vl-fuzz-" + std::to_string(::getpid())),
-                                        ec);
+            std::filesystem::remove_all(
+                std::filesystem::temp_directory_path() / ("vl-fuzz-" + std::to_string(::getpid())),
+                ec);
         });
         return d;
     }();
@@ -60,12 +59,14 @@ inline const std::filesystem::path& ScratchFolder() {
 inline void WriteBytes(const std::filesystem::path& file, std::span<const uint8_t> bytes) {
     std::filesystem::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 // Several files in one input: each is a 32-bit little-endian length and its bytes; a length
 // beyond the rest takes the rest, missing files are empty.
-inline std::vector<std::vector<uint8_t>> SplitFiles(const uint8_t* data, size_t size, size_t count) {
+inline std::vector<std::vector<uint8_t>> SplitFiles(const uint8_t* data, size_t size,
+                                                    size_t count) {
     std::vector<std::vector<uint8_t>> files(count);
     size_t pos = 0;
     for (auto& f : files) {
@@ -92,12 +93,12 @@ inline std::vector<uint8_t> JoinFiles(const std::vector<std::vector<uint8_t>>& f
 }
 
 // A broken promise of a reader: stops the run so libFuzzer keeps the input.
-#define VL_FUZZ_CHECK(cond)                                                   \
-    do {                                                                      \
-        if (!(cond)) {                                                        \
+#define VL_FUZZ_CHECK(cond)                                                               \
+    do {                                                                                  \
+        if (!(cond)) {                                                                    \
             std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-            std::abort();                                                     \
-        }                                                                     \
+            std::abort();                                                                 \
+        }                                                                                 \
     } while (0)
 
 }  // namespace vl::fuzz

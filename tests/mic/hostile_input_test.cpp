@@ -52,7 +52,8 @@ TEST(HostileSound, FloatSamplesBeyondFullScaleAreClippedWhenRead) {
     // The reproducer: finite samples far beyond the float range, +1e300 next to -1e300.
     const MonoSound mono =
         ParseWavMono(FloatWav64({1e300, -1e300, 0.25, nan, inf, -inf, 1.5, -1.0}, 1, 48000));
-    EXPECT_EQ(mono.samples, (std::vector<float>{1.0f, -1.0f, 0.25f, 0.0f, 1.0f, -1.0f, 1.0f, -1.0f}));
+    EXPECT_EQ(mono.samples,
+              (std::vector<float>{1.0f, -1.0f, 0.25f, 0.0f, 1.0f, -1.0f, 1.0f, -1.0f}));
     // Channels are clipped before they are mixed: two loud channels make full scale, not more.
     const MonoSound stereo = ParseWavMono(FloatWav64({1e300, 1e300, 1e300, -1e300}, 2, 48000));
     EXPECT_EQ(stereo.samples, (std::vector<float>{1.0f, 0.0f}));

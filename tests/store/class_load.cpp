@@ -200,13 +200,20 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         const int v = std::atoi(argv[i + 1]);
-        if (a == "--writers") o.writers = v;
-        else if (a == "--runs") o.runs = v;
-        else if (a == "--shared") o.shared = v;
-        else if (a == "--tries") o.tries = v;
-        else if (a == "--interval") o.interval = v;
-        else if (a == "--cancel-every") o.cancelEvery = v;
-        else return Fail("unknown option " + a);
+        if (a == "--writers")
+            o.writers = v;
+        else if (a == "--runs")
+            o.runs = v;
+        else if (a == "--shared")
+            o.shared = v;
+        else if (a == "--tries")
+            o.tries = v;
+        else if (a == "--interval")
+            o.interval = v;
+        else if (a == "--cancel-every")
+            o.cancelEvery = v;
+        else
+            return Fail("unknown option " + a);
     }
     char tmpl[] = "/tmp/vl-class-XXXXXX";
     if (!::mkdtemp(tmpl)) return Fail("no temporary folder");
@@ -227,7 +234,8 @@ int main(int argc, char** argv) {
     std::vector<pid_t> writers;
     for (int w = 0; w < o.writers; ++w) {
         const pid_t p = fork();
-        if (p == 0) _exit(Writer(data, o, w, shared, root / ("writer" + std::to_string(w) + ".log")));
+        if (p == 0)
+            _exit(Writer(data, o, w, shared, root / ("writer" + std::to_string(w) + ".log")));
         writers.push_back(p);
     }
     int failed = 0;
@@ -294,18 +302,22 @@ int main(int argc, char** argv) {
     std::map<uint16_t, int> listed;
     for (const auto& u : store.AllUsers()) {
         ++listed[u.record.Id()];
-        check(u.record.CrcOk() && !u.fromBackup, "user " + std::to_string(u.record.Id()) + " damaged");
+        check(u.record.CrcOk() && !u.fromBackup,
+              "user " + std::to_string(u.record.Id()) + " damaged");
     }
     for (uint16_t id : users)
-        check(listed[id] == 1, "user " + std::to_string(id) + " listed " + std::to_string(listed[id]) + " times");
+        check(listed[id] == 1,
+              "user " + std::to_string(id) + " listed " + std::to_string(listed[id]) + " times");
     check(listed[shared] == 1, "the shared user is not listed once");
     for (const auto& [id, n] : listed)
-        check(n == 1, "user id " + std::to_string(id) + " in the users file " + std::to_string(n) + " times");
+        check(n == 1, "user id " + std::to_string(id) + " in the users file " + std::to_string(n) +
+                          " times");
     if (auto backup = vl::ReadWholeDataFile(store.UsersBackupFile()))
         check(backup->size() % vl::TFileUserV5::kSize == 0, "Users.re5 has a torn record");
     store.LoadCommonBlock();
     const uint16_t nextUser = store.CommonBlock().NextUserId();
-    for (uint16_t id : userIds) check(id < nextUser, "user id counter below an id handed out");
+    for (uint16_t id : userIds)
+        check(id < nextUser, "user id counter below an id handed out");
     long runs = 0;
     std::set<uint16_t> withRuns(users);
     withRuns.insert(shared);
@@ -328,13 +340,16 @@ int main(int argc, char** argv) {
                 o.runs, o.shared, users.size() + 1, classIds.size());
     std::printf("runs in the files: %ld (shared user %ld), reported not stored: %ld\n", runs,
                 sharedRuns, lost);
-    std::printf("busy boxes: %ld answered (%ld cancelled); reader: %ld reads, %ld torn, %ld boxes\n",
-                boxes, cancelled, reads, torn, readerBoxes);
+    std::printf(
+        "busy boxes: %ld answered (%ld cancelled); reader: %ld reads, %ld torn, %ld boxes\n", boxes,
+        cancelled, reads, torn, readerBoxes);
     std::printf("writers finished in %.1f s (%.1f ms per stored run and process)\n", writeSeconds,
                 1000.0 * writeSeconds / std::max(1, o.runs + o.shared));
     std::error_code ec;
-    if (errors == 0) fs::remove_all(root, ec);
-    else std::fprintf(stderr, "the folder is kept: %s\n", root.c_str());
+    if (errors == 0)
+        fs::remove_all(root, ec);
+    else
+        std::fprintf(stderr, "the folder is kept: %s\n", root.c_str());
     std::printf("%s\n", errors == 0 ? "OK" : "FAILED");
     return errors == 0 ? 0 : 1;
 }

@@ -88,8 +88,8 @@ TEST(Csv, StartsAndDurationsOutsideTheValidRangeAreExportedAsInvalid) {
         r.header.SetDuration(c.duration);
         r.header.SetQuestions(4);
         r.damage = BlockDamage::BadChecksum;
-        std::string text = ResultsCsvText(std::span(&r, 1), 1u << 4,
-                                           -std::numeric_limits<double>::infinity());
+        std::string text =
+            ResultsCsvText(std::span(&r, 1), 1u << 4, -std::numeric_limits<double>::infinity());
         std::string row = std::string("\"") + c.date + "\",\"" + c.time +
                           "\",\"Rhythm reading\",\"" + c.shown + "\",";
         EXPECT_NE(text.find("\r\n" + row), std::string::npos) << text;

@@ -158,9 +158,10 @@ TEST_F(ResultsFileTest, TheNextReadableBlockIsFoundBehindLongDamagedStretches) {
                 const auto g = fill(kind, stretch);
                 bytes.insert(bytes.end(), g.begin(), g.end());
                 planted.push_back(bytes.size());
-                const size_t end = i + 1 < blocks.offsets.size() ? blocks.offsets[i + 1]
-                                                                 : blocks.bytes.size();
-                bytes.insert(bytes.end(), blocks.bytes.begin() + static_cast<long>(blocks.offsets[i]),
+                const size_t end =
+                    i + 1 < blocks.offsets.size() ? blocks.offsets[i + 1] : blocks.bytes.size();
+                bytes.insert(bytes.end(),
+                             blocks.bytes.begin() + static_cast<long>(blocks.offsets[i]),
                              blocks.bytes.begin() + static_cast<long>(end));
             }
             LoadedResults r = ParseResults(bytes);
