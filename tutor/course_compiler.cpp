@@ -1,10 +1,12 @@
 #include "tutor/course_compiler.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <tuple>
 
 #include "base/codepage.h"
 #include "base/files.h"
@@ -32,6 +34,9 @@ struct LessonSource {
     std::optional<tExSetupV5> setup;
     std::optional<std::vector<int>> items;
     std::vector<std::pair<size_t, uint8_t>> bytes;
+    // Settings written as words ("play: ascending", "time: 3/4"): line, key and value,
+    // applied once the exercise is known.
+    std::vector<std::tuple<int, std::string, std::string>> options;
 };
 
 class Compiler {
@@ -252,6 +257,8 @@ class Compiler {
             auto v = static_cast<uint16_t>(Number(value, 0, 65535, "a word"));
             l.bytes.emplace_back(at, static_cast<uint8_t>(v & 0xFF));
             l.bytes.emplace_back(at + 1, static_cast<uint8_t>(v >> 8));
+        } else if (IsOptionKey(key)) {
+            l.options.emplace_back(lineNo_, key, value);
         } else {
             Fail("unknown lesson key \"" + key + "\"");
         }
@@ -279,12 +286,197 @@ class Compiler {
             for (int i : *l.items)
                 tone.SetItem(i, true);
         }
+        ApplyOptions(l, setup);
         auto part = setup.ExercisePart(e);
         std::copy_n(part.begin(), std::min(part.size(), kLessonSectionSize),
                     l.item.section.begin());
         for (auto [at, v] : l.bytes)
             l.item.section[at] = v;
         course_.lessons[static_cast<size_t>(e - 1)].push_back(std::move(l.item));
+        lineNo_ = saved;
+    }
+
+    // The words of a value, lower case, split at blanks and commas.
+    static std::vector<std::string> Words(const std::string& value) {
+        std::vector<std::string> words;
+        std::string w;
+        for (char c : value + " ") {
+            if (c == ' ' || c == '\t' || c == ',') {
+                if (!w.empty()) words.push_back(w);
+                w.clear();
+            } else {
+                w += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            }
+        }
+        return words;
+    }
+
+    bool YesNo(const std::string& value, const char* what) const {
+        auto w = Words(value);
+        if (w.size() == 1 && (w[0] == "yes" || w[0] == "on")) return true;
+        if (w.size() == 1 && (w[0] == "no" || w[0] == "off")) return false;
+        Fail(std::string(what) + " is yes or no");
+    }
+
+    static bool IsToneOptionKey(const std::string& key) {
+        return key == "play" || key == "common root" || key == "voicing";
+    }
+    static bool IsOptionKey(const std::string& key) {
+        static const char* const kRhythmKeys[] = {"time",  "notes", "bars",  "tempo",
+                                                  "rests", "ties",  "swing", "strictness"};
+        return IsToneOptionKey(key) || std::find_if(std::begin(kRhythmKeys), std::end(kRhythmKeys),
+                                                    [&](const char* k) { return key == k; }) !=
+                                           std::end(kRhythmKeys);
+    }
+
+    void ToneOption(tToneExSetup& t, int e, const std::string& key, const std::string& value) {
+        if (key == "play") {
+            bool harmonic = false, up = false, down = false;
+            for (const auto& w : Words(value)) {
+                if (w == "harmonic" || w == "together")
+                    harmonic = true;
+                else if (w == "ascending" || w == "up")
+                    up = true;
+                else if (w == "descending" || w == "down")
+                    down = true;
+                else
+                    Fail("\"" + w + "\" is no play style; they are ascending, descending and "
+                         "harmonic");
+            }
+            if (!harmonic && !up && !down) Fail("the lesson needs at least one play style");
+            t.SetPlayStyles(harmonic, up, down);
+        } else if (key == "common root") {
+            if (e != 3) Fail("a common root belongs to interval comparison (exercise 3)");
+            t.SetCommonRoot(YesNo(value, "common root"));
+        } else if (key == "voicing") {
+            if (e != 1) Fail("voicings belong to chord identification (exercise 1)");
+            auto w = Words(value);
+            std::string v = w.empty() ? "" : w[0];
+            if (v == "root" && (w.size() == 1 || (w.size() == 2 && w[1] == "position")))
+                t.SetVoicing(0);
+            else if (v == "closed" && w.size() == 1)
+                t.SetVoicing(1);
+            else if (v == "open" && w.size() == 1)
+                t.SetVoicing(2);
+            else
+                Fail("the voicing is root position, closed or open");
+        }
+    }
+
+    void RhythmOption(tRhythmExSetup& r, int e, const std::string& key, const std::string& value) {
+        if (key == "time") {
+            TimeSignatureSet chosen;
+            for (const auto& w : Words(value)) {
+                int found = 0;
+                for (int n = 1; n <= kTimeSignatureCount; ++n)
+                    if (TimeSignatureWord(n) == w) found = n;
+                if (found == 0) Fail("\"" + w + "\" is no time signature of the rhythm options");
+                chosen.set(static_cast<size_t>(found));
+            }
+            if (chosen.none()) Fail("the lesson needs at least one time signature");
+            r.SetTimeSignatures(chosen);
+        } else if (key == "notes") {
+            NoteEntrySet chosen;
+            for (const auto& w : Words(value)) {
+                int found = 0;
+                for (int n = 1; n <= kNoteEntryCount; ++n)
+                    if (NoteEntryWord(n) == w) found = n;
+                if (found == 0)
+                    Fail("\"" + w + "\" is no note value of the rhythm options (as quarter, "
+                         "two-eighths, dotted-quarter, eighth-triplet, syncopation)");
+                chosen.set(static_cast<size_t>(found));
+            }
+            if (chosen.none()) Fail("the lesson needs at least one note value");
+            r.SetNoteEntries(chosen);
+        } else if (key == "bars") {
+            r.SetBars(static_cast<int>(
+                Number(value, tRhythmExSetup::kMinBars, tRhythmExSetup::kMaxBars, "the bars")));
+        } else if (key == "tempo") {
+            r.SetSpeed(static_cast<int>(
+                Number(value, tRhythmExSetup::kMinSpeed, tRhythmExSetup::kMaxSpeed, "the tempo")));
+        } else if (key == "rests") {
+            r.SetRests(YesNo(value, "rests"));
+        } else if (key == "ties") {
+            bool ties = YesNo(value, "ties");
+            if (ties && e == 6) Fail("exercise 6 has no ties");
+            r.SetTies(ties);
+        } else if (key == "swing") {
+            uint8_t bits = 0;
+            for (const auto& w : Words(value)) {
+                if (w == "eighths")
+                    bits |= 1;
+                else if (w == "sixteenths")
+                    bits |= 2;
+                else if (w != "none" && w != "no")
+                    Fail("the swing is none, eighths or sixteenths");
+            }
+            r.SetSwing(bits);
+        } else if (key == "strictness") {
+            auto w = Words(value);
+            std::string v = w.size() == 1 ? w[0] : "";
+            if (v == "lenient")
+                r.SetStrictness(0);
+            else if (v == "normal")
+                r.SetStrictness(1);
+            else if (v == "strict")
+                r.SetStrictness(2);
+            else
+                Fail("the strictness is lenient, normal or strict");
+        }
+    }
+
+    // The rhythm options must be ones the generator can fill every bar with, as the options
+    // dialog keeps them.
+    void CheckRhythm(const tRhythmExSetup& r) const {
+        const NoteEntrySet entries = r.NoteEntries();
+        const TimeSignatureSet signatures = r.TimeSignatures();
+        if (entries.none()) Fail("the lesson chooses no note values");
+        NoteEntrySet fitted = entries;
+        FitNoteValues(fitted, signatures, FitMode::AddPlain);
+        if (fitted != entries) {
+            std::string dropped, added;
+            for (int n = 1; n <= kNoteEntryCount; ++n) {
+                std::string w(NoteEntryWord(n));
+                if (entries.test(size_t(n)) && !fitted.test(size_t(n))) dropped += " " + w;
+                if (!entries.test(size_t(n)) && fitted.test(size_t(n))) added += " " + w;
+            }
+            std::string what = "the note values cannot fill the bars of the time signatures";
+            if (!dropped.empty()) what += "; drop" + dropped;
+            if (!added.empty()) what += "; add" + added;
+            Fail(what);
+        }
+        if (r.Swing() & 1) {
+            for (int s = 1; s <= kTimeSignatureCount; ++s)
+                if (signatures.test(size_t(s)) && s != 3 && s != 4 && s != 12)
+                    Fail("swing eighths go with 3/4, 4/4 and 5/4 only, not " +
+                         TimeSignatureWord(s));
+            for (int n : {6, 15, 21, 22})
+                if (entries.test(size_t(n)))
+                    Fail("swing eighths do not go with " + std::string(NoteEntryWord(n)));
+        }
+        if ((r.Swing() & 2) && !entries.test(size_t{kSixteenthNote}))
+            Fail("swing sixteenths need the sixteenth among the note values");
+    }
+
+    void ApplyOptions(const LessonSource& l, tExSetupV5& setup) {
+        const int e = l.item.exercise;
+        const int saved = lineNo_;
+        bool rhythm = false;
+        for (const auto& [line, key, value] : l.options) {
+            lineNo_ = line;
+            if (IsToneOptionKey(key)) {
+                if (RecordKindOf(e) != ExerciseRecordKind::Tone)
+                    Fail("\"" + key + "\" belongs to exercises 1, 2, 3, 7, 8, 10 and 12");
+                ToneOption(setup.ToneEx(e), e, key, value);
+            } else {
+                if (RecordKindOf(e) != ExerciseRecordKind::Rhythm)
+                    Fail("\"" + key + "\" belongs to the rhythm exercises 4, 5, 6 and 11");
+                RhythmOption(setup.RhythmEx(e), e, key, value);
+                rhythm = true;
+            }
+        }
+        lineNo_ = l.line;
+        if (rhythm) CheckRhythm(setup.RhythmEx(e));
         lineNo_ = saved;
     }
 
@@ -295,6 +487,26 @@ class Compiler {
 };
 
 }  // namespace
+
+std::string_view NoteEntryWord(int entry) {
+    static constexpr std::string_view kWords[kNoteEntryCount] = {
+        "whole",          "half",           "quarter",
+        "eighth",         "sixteenth",      "thirty-second",
+        "half-triplet",   "quarter-triplet", "eighth-triplet",
+        "sixteenth-triplet", "dotted-whole", "dotted-half",
+        "dotted-quarter", "dotted-eighth",  "dotted-sixteenth",
+        "two-eighths",    "three-eighths",  "two-sixteenths",
+        "three-sixteenths", "four-sixteenths", "two-thirty-seconds",
+        "four-thirty-seconds", "syncopation"};
+    if (entry < 1 || entry > kNoteEntryCount) return {};
+    return kWords[entry - 1];
+}
+
+std::string TimeSignatureWord(int signature) {
+    if (signature < 1 || signature > kTimeSignatureCount) return {};
+    const tTimeSignature& t = TimeSignatureNo(signature);
+    return std::to_string(t.numerator) + "/" + std::to_string(t.denominator);
+}
 
 CompiledCourse CompileCourse(std::string_view source, const std::filesystem::path& sourceFolder) {
     return Compiler(sourceFolder).Run(source);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +24,12 @@ struct CompiledCourse {
     std::array<std::vector<TTutorItemV5>, 12> lessons;  // by exercise, in source order
     std::vector<uint8_t> Bytes() const { return CourseFileBytes(header, catalog, lessons); }
 };
+
+// The words a course source uses for the rhythm options: note entries 1..23 ("quarter",
+// "two-eighths", "dotted-half", "eighth-triplet", "syncopation") and time signatures 1..14
+// ("3/4"); empty for other numbers.
+std::string_view NoteEntryWord(int entry);
+std::string TimeSignatureWord(int signature);
 
 // Compiles UTF-8 source text; setup files named in it are looked for in `sourceFolder`.
 // Throws CourseSourceError.

@@ -178,4 +178,11 @@ bool SectionUsesOwnAnswerTypes(int exercise, std::span<const uint8_t, kLessonSec
     return false;
 }
 
+tExSetupV5 SetupOfLesson(const TTutorItemV5& lesson, const tExSetupV5& base) {
+    tExSetupV5 setup = base;
+    auto part = setup.ExercisePart(lesson.exercise);
+    std::copy_n(lesson.section.begin(), std::min(part.size(), kLessonSectionSize), part.begin());
+    return setup;
+}
+
 }  // namespace vl

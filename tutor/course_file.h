@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "music/chord_data.h"
+#include "setup/setup_record.h"
 #include "store/highscore.h"
 
 namespace vl {
@@ -88,5 +89,9 @@ std::vector<uint8_t> CourseFileBytes(const tTutorHeaderV5& header, const tChordD
 // have no rule for exercise 9.
 bool SectionUsesOwnAnswerTypes(int exercise, std::span<const uint8_t, kLessonSectionSize> section,
                                int version = 5);
+
+// A setup with the lesson's section copied into its exercise's part (the rest of `base` kept),
+// as the lesson is applied to its exercise. The exercise must be 1..12.
+tExSetupV5 SetupOfLesson(const TTutorItemV5& lesson, const tExSetupV5& base = DefaultSetup());
 
 }  // namespace vl

@@ -73,6 +73,108 @@ TEST(CourseCompiler, MistakesNameTheirLine) {
     }
 }
 
+// The settings written as words land in the exercise's part of the setup.
+TEST(CourseCompiler, PlayAndRhythmLinesSetTheSection) {
+    CompiledCourse c = CompileCourse(
+        "title: T\n"
+        "[lesson]\ntitle: Chords\nexercise: 1\nquestions: 5\nplay: harmonic\nvoicing: open\n"
+        "[lesson]\ntitle: Compare\nexercise: 3\nquestions: 5\nplay: Descending, up\n"
+        "common root: yes\nitems: 4 5\n"
+        "[lesson]\ntitle: Rhythm\nexercise: 5\nquestions: 5\ntime: 3/4 4/4\n"
+        "notes: dotted-quarter, eighth quarter syncopation\nbars: 4\ntempo: 120\nrests: yes\n"
+        "ties: yes\nswing: eighths\nstrictness: strict\n",
+        "/nonexistent");
+    const tExSetupV5 chordSetup = SetupOfLesson(c.lessons[0][0]);
+    const tToneExSetup& chords = chordSetup.ToneEx(1);
+    EXPECT_TRUE(chords.PlayHarmonic());
+    EXPECT_FALSE(chords.PlayArpeggioUp() || chords.PlayArpeggioDown());
+    EXPECT_EQ(chords.Voicing(), 2);
+    EXPECT_EQ(chords.SelectedItems(), (std::vector<int>{1, 2}));  // the default's items stay
+    const tExSetupV5 compareSetup = SetupOfLesson(c.lessons[2][0]);
+    const tToneExSetup& compare = compareSetup.ToneEx(3);
+    EXPECT_FALSE(compare.PlayHarmonic());
+    EXPECT_TRUE(compare.PlayArpeggioUp() && compare.PlayArpeggioDown());
+    EXPECT_TRUE(compare.CommonRoot());
+    const tExSetupV5 rhythmSetup = SetupOfLesson(c.lessons[4][0]);
+    const tRhythmExSetup& rhythm = rhythmSetup.RhythmEx(5);
+    TimeSignatureSet time;
+    time.set(3).set(4);
+    EXPECT_EQ(rhythm.TimeSignatures(), time);
+    NoteEntrySet notes;
+    notes.set(13).set(4).set(3).set(23);
+    EXPECT_EQ(rhythm.NoteEntries(), notes);
+    EXPECT_EQ(rhythm.Bars(), 4);
+    EXPECT_EQ(rhythm.Speed(), 120);
+    EXPECT_TRUE(rhythm.Rests());
+    EXPECT_TRUE(rhythm.Ties());
+    EXPECT_EQ(rhythm.Swing(), 1);
+    EXPECT_EQ(rhythm.Strictness(), 2);
+    // The rest of the rhythm record is the default's.
+    tRhythmExSetup expected = DefaultSetup().RhythmEx(5);
+    expected.SetTimeSignatures(time);
+    expected.SetNoteEntries(notes);
+    expected.SetBars(4);
+    expected.SetSpeed(120);
+    expected.SetRests(true);
+    expected.SetTies(true);
+    expected.SetSwing(1);
+    expected.SetStrictness(2);
+    EXPECT_TRUE(std::equal(expected.Bytes().begin(), expected.Bytes().end(),
+                           c.lessons[4][0].section.begin()));
+}
+
+TEST(CourseCompiler, RhythmOptionsTheGeneratorWouldMendAreRefused) {
+    const std::string head = "title: T\n[lesson]\ntitle: L\nexercise: 5\nquestions: 3\n";
+    struct Case {
+        const char* lines;
+        const char* error;
+    } cases[] = {
+        {"notes: dotted-quarter quarter\n",
+         "line 2: the note values cannot fill the bars of the time signatures; add eighth"},
+        {"time: 3/8\nnotes: half eighth\n",
+         "line 2: the note values cannot fill the bars of the time signatures; drop half"},
+        {"time: 6/8\nnotes: two-eighths\nswing: eighths\n",
+         "line 2: swing eighths go with 3/4, 4/4 and 5/4 only, not 6/8"},
+        {"notes: quarter thirty-second\nswing: eighths\n",
+         "line 2: swing eighths do not go with thirty-second"},
+        {"notes: quarter\nswing: sixteenths\n",
+         "line 2: swing sixteenths need the sixteenth among the note values"},
+        {"notes: quarter crotchet\n", "line 6: \"crotchet\" is no note value"},
+        {"time: 4/3\n", "line 6: \"4/3\" is no time signature"},
+        {"bars: 13\n", "line 6: the bars must lie between 1 and 12"},
+        {"tempo: 20\n", "line 6: the tempo must lie between 30 and 300"},
+        {"rests: maybe\n", "line 6: rests is yes or no"},
+        {"play: ascending\n", "line 6: \"play\" belongs to exercises 1, 2, 3, 7, 8, 10 and 12"},
+    };
+    for (const auto& c : cases) {
+        try {
+            CompileCourse(head + c.lines, "/nonexistent");
+            ADD_FAILURE() << "compiled: " << c.lines;
+        } catch (const CourseSourceError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.error, 0), 0u) << e.what();
+        }
+    }
+    const std::string tone = "title: T\n[lesson]\ntitle: L\nquestions: 3\n";
+    struct ToneCase {
+        const char* lines;
+        const char* error;
+    } toneCases[] = {
+        {"exercise: 2\nplay: sideways\n", "line 6: \"sideways\" is no play style"},
+        {"exercise: 2\nvoicing: open\n", "line 6: voicings belong to chord identification"},
+        {"exercise: 1\ncommon root: yes\n", "line 6: a common root belongs to interval comparison"},
+        {"exercise: 1\nvoicing: drop two\n", "line 6: the voicing is root position, closed or open"},
+        {"exercise: 1\ntempo: 90\n", "line 6: \"tempo\" belongs to the rhythm exercises"},
+    };
+    for (const auto& c : toneCases) {
+        try {
+            CompileCourse(tone + c.lines, "/nonexistent");
+            ADD_FAILURE() << "compiled: " << c.lines;
+        } catch (const CourseSourceError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.error, 0), 0u) << e.what();
+        }
+    }
+}
+
 TEST(CourseFile, TheStoredLayout) {
     CompiledCourse c = Example("own_chords.course");
     std::vector<uint8_t> b = c.Bytes();

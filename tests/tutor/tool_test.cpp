@@ -44,7 +44,9 @@ TEST_F(CourseToolTest, CompileThenShow) {
             "{\"number\": 1, \"title\": \"Major or add nine\", \"questions\": 10, \"pass\": 80, "
             "\"fallback\": 50, \"weight\": 20, \"text\": \"The add-nine chord puts the ninth on "
             "top of "
-            "a major triad.\"}"),
+            "a major triad.\", \"items\": [{\"number\": 1, \"name\": \"major\", \"tones\": [0, 4, "
+            "7]}, {\"number\": 30, \"name\": \"Add nine\", \"tones\": [0, 4, 7, 14]}], \"play\": "
+            "[\"ascending\", \"descending\"], \"voicing\": \"root position\"}"),
         std::string::npos)
         << j.out;
 }
