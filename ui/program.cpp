@@ -319,26 +319,21 @@ void Program::SaveComputerSettings() {
 }
 
 bool Program::EditCustomStrings() {
-    TSettingsRecord& r = CurrentSettings().record;
-    tCustomStrings strings = CustomStringsOf(r);
     TSuspendRecord suspend;
     const bool active = kernel_->ActiveExercise > 0;
     if (active) kernel_->SuspendExercise(suspend);
     TMidiOut& out = kernel_->MidiOut();
-    const bool accepted = EditCustomTuning(
-        main_.get(), strings, [&out](const std::vector<int>& pitches, int ticks) {
+    const bool accepted = vl::EditCustomStrings(
+        main_.get(), CurrentSettings().record,
+        [&out](const std::vector<int>& pitches, int ticks) {
+            // One string after another on the guitar sound.
             const tMidiSound& g = out.Config().guitar;
             for (size_t i = 0; i < pitches.size(); ++i)
                 out.PlayNote(g.Channel, pitches[i], g.Attack, -1, ticks, i == 0,
                              i + 1 == pitches.size());
         });
     if (active) kernel_->ResumeExercise(suspend);
-    if (!accepted) return false;
-    r.b[so::kCustomTuning] = strings.count;
-    for (size_t i = 0; i < strings.pitches.size(); ++i)
-        r.b[so::kCustomTuning + 1 + i] = strings.pitches[i];
-    r.b[so::kCustomTuningOctaveDown] = strings.octaveLower ? 1 : 0;
-    return true;
+    return accepted;
 }
 
 void Program::ApplyDisplaySettings() {
@@ -475,9 +470,12 @@ void Program::Wire() {
 
     pump_ = std::make_unique<UiEventPump>(kernel_->Events(), [this](const UiEvent& e) {
         // A silent synthesizer is told in the status bar, where it stays.
-        if (e.type == kEvSynthStatus && e.param1 != kSynthReady)
-            ShowDeviceStatus(main_.get(), Q(Text(e.param1 == kSynthNoAudio ? kTextNoAudioOutput
-                                                                           : kTextNoSoundfont)));
+        if (e.type == kEvSynthStatus && e.param1 != kSynthReady) {
+            const QString said = DeviceStatus(main_.get());
+            const QString text =
+                Q(Text(e.param1 == kSynthNoAudio ? kTextNoAudioOutput : kTextNoSoundfont));
+            ShowDeviceStatus(main_.get(), said.isEmpty() ? text : said + "  " + text);
+        }
         switch (e.type) {
             case kEvMicPitch: {
                 int cents = 0;

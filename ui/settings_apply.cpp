@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "settings/settings_record.h"
+#include "ui/main_window.h"
 
 namespace vl {
 
@@ -21,7 +22,7 @@ QFont ProgramFont(const TSettingsRecord& r) {
         if (f.pointSizeF() > 10) f.setPointSize(10);
         return f;
     }
-    QFont f(QString::fromLocal8Bit(name.c_str()));
+    QFont f(QString::fromStdString(name));
     const int32_t size = r.get<int32_t>(so::kFontSize);
     if (size > 0) f.setPointSize(size);
     const uint8_t style = r.b[so::kFontStyle];
@@ -76,6 +77,16 @@ void PrepareGlyphs(QWidget* form, int tint) {
         two.addPixmap(QPixmap::fromImage(TintedGlyph(normal.toImage(), tint)), QIcon::Disabled);
         b->setIcon(two);
     }
+}
+
+bool EditCustomStrings(QWidget* parent, TSettingsRecord& r, const PlayStringsFunction& play) {
+    tCustomStrings strings = CustomStringsOf(r);
+    if (!EditCustomTuning(parent, strings, play)) return false;
+    r.b[so::kCustomTuning] = strings.count;
+    for (size_t i = 0; i < strings.pitches.size(); ++i)
+        r.b[so::kCustomTuning + 1 + i] = strings.pitches[i];
+    r.b[so::kCustomTuningOctaveDown] = strings.octaveLower ? 1 : 0;
+    return true;
 }
 
 namespace {

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QString>
 
+#include "display/custom_tuning.h"
+
 class QMainWindow;
 class QWidget;
 
@@ -31,6 +33,10 @@ void SetFormColours(const QColor& colour);
 QImage TintedGlyph(const QImage& picture, int tint, QColor background = QColor(0xE9, 0xE9, 0xE9));
 // Gives every picture button of the form its tinted disabled picture.
 void PrepareGlyphs(QWidget* form, int tint = 0);
+
+// The custom-strings dialog on the record's custom strings; on OK they (count, pitches, octave
+// flag) go into the record and the result is true; on Cancel nothing changes.
+bool EditCustomStrings(QWidget* parent, TSettingsRecord& record, const PlayStringsFunction& play);
 
 // A lasting note about the devices in the status bar (it stays while menu hints come and go);
 // an empty text removes it.
