@@ -107,6 +107,7 @@ TEST_F(DeviceSettings, MidiInputSwitchedOnWithoutADeviceSaysSo) {
     EXPECT_EQ(messages.entries.size(), 1u);
 
     // With a keyboard it simply runs.
+    messages.entries.clear();
     WithInputs({{"Keys A", 20}});
     Open("Keys A");
     Select(1);
@@ -165,11 +166,18 @@ TEST_F(DeviceSettings, TheUsersOwnChordsAreSavedWhenChangedAndLoadedAtStart) {
     catalog.SetName(CatalogSection::Chords, entry, "my chord");
 
     // Unchanged (as far as the program knows) nothing is written.
+    const auto file = dir / "Data" / "Chord.da5";
+    auto size = [&file] {
+        std::error_code ec;
+        return std::filesystem::exists(file, ec) ? std::filesystem::file_size(file, ec) : 0;
+    };
+    const auto before = size();
     ASSERT_TRUE(SaveCustomCatalog(K(), store));
-    EXPECT_FALSE(std::filesystem::exists(dir / "Data" / "Chord.da5"));
+    EXPECT_EQ(size(), before);
     K().SetupDataChanged = true;
     ASSERT_TRUE(SaveCustomCatalog(K(), store));
     EXPECT_FALSE(K().SetupDataChanged);
+    EXPECT_GT(size(), before);
 
     Make({});
     UserStore again(dir / "Data");
