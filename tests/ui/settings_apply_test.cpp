@@ -94,6 +94,7 @@ TEST(Glyphs, PreparedButtonsShowTheTintedPictureWhenDisabled) {
 TEST(DeviceStatus, TheNoteStaysWhileHintsComeAndGo) {
     App();
     QMainWindow main;
+    main.statusBar();  // there before the window shows, as in the program
     main.show();
     ShowDeviceStatus(&main, "No audio output was found.");
     EXPECT_EQ(DeviceStatus(&main), "No audio output was found.");
@@ -141,7 +142,7 @@ TEST(CustomStrings, TheDialogOpensAndOnlyOkChangesTheRecord) {
         const TSettingsRecord before = r;
         bool shown = false;
         QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<CustomTuningDialog*>(QApplication::activeModalWidget());
+            auto* dialog = dynamic_cast<CustomTuningDialog*>(QApplication::activeModalWidget());
             shown = dialog != nullptr;
             if (!dialog) return;
             dialog->CountBox()->setValue(4);
