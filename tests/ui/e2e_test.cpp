@@ -236,15 +236,17 @@ TEST(EndToEnd, WithoutAudioOutputTheStatusBarSaysSoAndNoBoxAppears) {
     }
     ASSERT_FALSE(window.isEmpty());
     EXPECT_EQ(window["window"].toString(), "Virandole Lumen - Exercise menu");
-    if (window.contains("shownTitle"))
+    if (window.contains("shownTitle")) {
         EXPECT_EQ(window["shownTitle"].toString(),
                   "_NET_WM_NAME(UTF8_STRING) = \"Virandole Lumen - Exercise menu\"");
+    }
     // With a soundfont the synthesizer reports that it has no audio output (1); without one
     // it is not in the device list and has nothing to report.
     EXPECT_NE(window["synth"].toInt(), 0) << "the synthesizer found audio output";
-    if (window["synth"].toInt() == 1)
+    if (window["synth"].toInt() == 1) {
         EXPECT_EQ(window["status"].toString(),
                   "No audio output was found. The built-in synthesizer stays silent.");
+    }
 }
 
 }  // namespace

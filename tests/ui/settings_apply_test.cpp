@@ -150,10 +150,11 @@ TEST(CustomStrings, TheDialogOpensAndOnlyOkChangesTheRecord) {
         });
         EXPECT_EQ(EditCustomStrings(nullptr, r, [](const std::vector<int>&, int) {}), ok);
         EXPECT_TRUE(shown);
-        if (ok)
+        if (ok) {
             EXPECT_EQ(r.b[so::kCustomTuning], 4);
-        else
+        } else {
             EXPECT_TRUE(r.b == before.b);
+        }
     }
 }
 
