@@ -217,7 +217,9 @@ void Program::CreateObjects() {
     // the synthesizer is then silent as on a machine without audio output.
     if (qEnvironmentVariableIsSet("VL_AUDIO_DRIVERS")) {
         devOptions.synth.drivers.clear();
-        for (const QString& d : qEnvironmentVariable("VL_AUDIO_DRIVERS").split(',', Qt::SkipEmptyParts))
+        const QStringList drivers =
+            qEnvironmentVariable("VL_AUDIO_DRIVERS").split(',', Qt::SkipEmptyParts);
+        for (const QString& d : drivers)
             devOptions.synth.drivers.push_back(d.trimmed().toStdString());
     }
     devices_ = std::make_unique<DeviceMidiSystem>(devOptions, &poster_);

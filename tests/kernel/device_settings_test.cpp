@@ -77,8 +77,9 @@ TEST_F(DeviceSettings, AMissingStoredDeviceGivesWayToTheFirstWithAStatusText) {
     WithInputs({{"Keys A", 20}, {"Keys B", 24}});
     const auto status = Open("Keys C", "Gone synth");
     ASSERT_EQ(status.size(), 2u);
-    EXPECT_EQ(status[0], "The MIDI output device \"Gone synth\" was not found; \"Headless "
-                         "output\" plays instead.");
+    EXPECT_EQ(status[0],
+              "The MIDI output device \"Gone synth\" was not found; \"Headless "
+              "output\" plays instead.");
     EXPECT_EQ(status[1],
               "The MIDI input device \"Keys C\" was not found; \"Keys A\" is used instead.");
     EXPECT_TRUE(K().MidiOut().Opened());

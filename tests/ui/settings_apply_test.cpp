@@ -85,8 +85,8 @@ TEST(Glyphs, PreparedButtonsShowTheTintedPictureWhenDisabled) {
     b->setIconSize(QSize(16, 16));
     PrepareGlyphs(&form);
     const QImage disabled = b->icon().pixmap(QSize(16, 16), 1.0, QIcon::Disabled).toImage();
-    EXPECT_EQ(QColor(disabled.pixel(8, 8)), QColor(0xE9 * 170 / 256, 0xE9 * 170 / 256,
-                                                   0xE9 * 170 / 256));
+    EXPECT_EQ(QColor(disabled.pixel(8, 8)),
+              QColor(0xE9 * 170 / 256, 0xE9 * 170 / 256, 0xE9 * 170 / 256));
     const QImage normal = b->icon().pixmap(QSize(16, 16), 1.0, QIcon::Normal).toImage();
     EXPECT_EQ(QColor(normal.pixel(8, 8)), QColor(Qt::black));
 }
