@@ -35,6 +35,8 @@ void TMidiIn::ListDevices() {
 }
 
 void TMidiIn::AddNoDeviceEntry() {
+    // Once: the output may be opened again (a user change) without a second such entry.
+    if (hasNoDeviceEntry_) return;
     hasNoDeviceEntry_ = true;
     devices_.push_back({0, NoDeviceName(), false, false, true});
 }

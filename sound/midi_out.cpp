@@ -264,6 +264,8 @@ bool TMidiOut::HandleUiEvent(const UiEvent& event) {
             }
             return true;
         case kEvSynthStatus:
+            // At start-up the status bar says it; a box only for a device the user picked.
+            if (!synthStatusBoxes_) return true;
             if (event.param1 == kSynthNoAudio) ShowMidiMessage(Text(kTextNoAudioOutput));
             if (event.param1 == kSynthNoSoundfont) ShowMidiMessage(Text(kTextNoSoundfont));
             return true;

@@ -140,6 +140,10 @@ class TMidiOut {
     // Reports of the device threads: kEvMidiDeviceGone (output), kEvSynthStatus and
     // kEvPlayerProblem. Returns whether the event was one of these.
     bool HandleUiEvent(const UiEvent& event);
+    // Whether a silent synthesizer (no audio output, no soundfont) is reported in a message
+    // box: off at start-up, where the program's status bar tells it; on while the user picks a
+    // device.
+    void SetSynthStatusBoxes(bool on) { synthStatusBoxes_ = on; }
 
   private:
     void Close();
@@ -156,6 +160,7 @@ class TMidiOut {
     int32_t openId_ = 0;
     uint8_t lastChannel_ = 0;
     uint16_t volume_ = 0;
+    bool synthStatusBoxes_ = false;
 };
 
 }  // namespace vl

@@ -36,6 +36,22 @@ inline constexpr MidiText kTextNoSoundfont{
     "No General MIDI soundfont was found. Install the package fluid-soundfont-gm or "
     "timgm6mb-soundfont; until then the built-in synthesizer stays silent."};
 
+// A device stored for this computer that is not there at start-up: the stored name, and the
+// device used instead (the first of the list), or only the stored name when there is none.
+inline constexpr MidiText kTextMidiOutReplaced{
+    5784, "The MIDI output device \"%s\" was not found; \"%s\" plays instead."};
+inline constexpr MidiText kTextMidiInReplaced{
+    5785, "The MIDI input device \"%s\" was not found; \"%s\" is used instead."};
+inline constexpr MidiText kTextMidiOutMissing{
+    5786, "The MIDI output device \"%s\" was not found. There is no other to play on."};
+inline constexpr MidiText kTextMidiInMissing{
+    5787, "The MIDI input device \"%s\" was not found. There is no other to use."};
+// MIDI input switched on while no input device can be used.
+inline constexpr MidiText kTextNoMidiInput{
+    5788,
+    "No MIDI input device is connected. Connect a MIDI keyboard and switch MIDI input on "
+    "again; the other answer inputs still work."};
+
 inline std::string Text(const MidiText& t) {
     return InterfaceTextOr(t.number, t.english);
 }

@@ -356,10 +356,13 @@ void ExerciseMenu::RefreshMenu() {
         const bool usable = s.tutorAvailable && courses[i]->has_value() &&
                             (s.mayOpenCourses || s.currentCourse == i);
         r->setEnabled(usable);
+        // "Not installed" only when the course file is missing; an installed course that
+        // cannot be chosen now keeps its title.
         if (i < 2)
-            r->setText(elided(r, usable ? Q(**courses[i])
-                                        : Q(InterfaceText(i == 0 ? t::kStandardCourseMissing
-                                                                 : t::kJazzCourseMissing))));
+            r->setText(elided(r, courses[i]->has_value()
+                                     ? Q(**courses[i])
+                                     : Q(InterfaceText(i == 0 ? t::kStandardCourseMissing
+                                                              : t::kJazzCourseMissing))));
         else
             r->setText(elided(r, Q(FormatText(InterfaceText(t::kOwnCourse),
                                               {"\"" + courses[i]->value_or("") + "\""}))));

@@ -18,12 +18,14 @@
 
 #include "base/messages.h"
 #include "base/texts.h"
+#include "core/kernel/device_settings.h"
 #include "core/kernel/kernel.h"
 #include "core/language/language_loader.h"
 #include "core/language/languages.h"
 #include "devices/mic_portaudio_capture.h"
 #include "devices/midi_devices.h"
 #include "devices/wave_player.h"
+#include "display/custom_tuning.h"
 #include "display/guitar_geometry.h"
 #include "settings/folders.h"
 #include "settings/registry.h"
@@ -40,6 +42,7 @@
 #include "ui/exercise_window_qt.h"
 #include "ui/key_filters.h"
 #include "ui/main_window.h"
+#include "ui/settings_apply.h"
 #include "ui/test_driver.h"
 #include "ui/ui_texts.h"
 
@@ -160,6 +163,11 @@ class Program {
     void CreateObjects();
     void LoadSettings(uint16_t userId);
     void ApplyDisplaySettings();
+    void ApplyDeviceSettings(const MidiDeviceNames& names);
+    void CollectSettings();
+    void SaveComputerSettings();
+    // The custom-strings dialog; false when it was cancelled.
+    bool EditCustomStrings();
     void Wire();
     void Command(MainCommand command, int tag);
     MenuState MenuStateNow();
@@ -205,6 +213,15 @@ void Program::CreateObjects() {
     DeviceMidiSystem::Options devOptions;
     // Scripted runs are silent: the synthesizer plays into FluidSynth's null sink.
     if (scripted_) devOptions.synth.drivers = {"null"};
+    // VL_AUDIO_DRIVERS: the audio drivers to try, comma-separated ("alsa,jack"); empty: none,
+    // the synthesizer is then silent as on a machine without audio output.
+    if (qEnvironmentVariableIsSet("VL_AUDIO_DRIVERS")) {
+        devOptions.synth.drivers.clear();
+        const QStringList drivers =
+            qEnvironmentVariable("VL_AUDIO_DRIVERS").split(',', Qt::SkipEmptyParts);
+        for (const QString& d : drivers)
+            devOptions.synth.drivers.push_back(d.trimmed().toStdString());
+    }
     devices_ = std::make_unique<DeviceMidiSystem>(devOptions, &poster_);
     store_ = std::make_unique<UserStore>(folders_.data);
     // The microphone opens its device only when an exercise first asks for it.
@@ -260,6 +277,7 @@ void Program::LoadSettings(uint16_t userId) {
         // this computer's values follow, then the kernel takes its part.
         CurrentSettings().Load(folders_.data, userId, system, area);
         names = ApplySettingsData(CurrentSettings(), folders_, registry_, area);
+        LoadCustomCatalog(*kernel_, *store_);
         kernel_->ApplyProgramSettings();
         microphone_->ApplyConfig(MicConfigOf(CurrentSettings().record));
     } catch (const std::exception& e) {
@@ -275,11 +293,49 @@ void Program::LoadSettings(uint16_t userId) {
     // The exercises name their answer buttons from the catalogue when their setup is applied;
     // the catalogue's names come with the language, so the setups are applied again.
     if (kernel_->ActiveExercise <= 0) kernel_->SetExerciseOption(0xFFF, 0);
+    ApplyFont(CurrentSettings().record);
     ApplyDisplaySettings();
     main_->RestoreToolLayout(CurrentSettings().record);
     main_->RestorePlacement(CurrentSettings().record);
-    kernel_->OpenMidiOutput(names.output);
+    ApplyDeviceSettings(names);
     TraceStartup("settings applied");
+}
+
+void Program::ApplyDeviceSettings(const MidiDeviceNames& names) {
+    // A stored device that is not there this time is named in the status bar, not in a box.
+    QStringList news;
+    for (const std::string& text : OpenStoredDevices(*kernel_, names))
+        news << Q(text);
+    ShowDeviceStatus(main_.get(), news.join("  "));
+}
+
+void Program::CollectSettings() {
+    // Before the kernel saves the record: what the devices and menus hold.
+    CollectDeviceSettings(*kernel_);
+}
+
+void Program::SaveComputerSettings() {
+    // After the record: the user's own catalogue entries and this computer's devices and delay.
+    SaveCustomCatalog(*kernel_, *store_);
+    SaveMidiDeviceNames(registry_, CurrentSettings().record, ChosenDeviceNames(*kernel_));
+}
+
+bool Program::EditCustomStrings() {
+    TSuspendRecord suspend;
+    const bool active = kernel_->ActiveExercise > 0;
+    if (active) kernel_->SuspendExercise(suspend);
+    TMidiOut& out = kernel_->MidiOut();
+    const bool accepted = vl::EditCustomStrings(
+        main_.get(), CurrentSettings().record,
+        [&out](const std::vector<int>& pitches, int ticks) {
+            // One string after another on the guitar sound.
+            const tMidiSound& g = out.Config().guitar;
+            for (size_t i = 0; i < pitches.size(); ++i)
+                out.PlayNote(g.Channel, pitches[i], g.Attack, -1, ticks, i == 0,
+                             i + 1 == pitches.size());
+        });
+    if (active) kernel_->ResumeExercise(suspend);
+    return accepted;
 }
 
 void Program::ApplyDisplaySettings() {
@@ -355,7 +411,12 @@ void Program::Wire() {
     for (ActionId id : kHiddenNoteTools)
         window_->SetActionVisible(id, false);
 
-    main_->canClose = [this] { return kernel_->CanClose(); };
+    main_->canClose = [this] {
+        CollectSettings();
+        if (!kernel_->CanClose()) return false;
+        SaveComputerSettings();
+        return true;
+    };
     main_->activeExercise = [this] { return kernel_->ActiveExercise; };
     main_->tutorMode = [this] { return kernel_->TutorModeOn; };
     main_->onCommand = [this](MainCommand c, int tag) { Command(c, tag); };
@@ -410,9 +471,13 @@ void Program::Wire() {
                      main_.get(), [this] { ShowHelpTopic(main_.get(), 0); });
 
     pump_ = std::make_unique<UiEventPump>(kernel_->Events(), [this](const UiEvent& e) {
-        if (e.type == kEvSynthStatus && e.param1 != kSynthReady)
-            main_->statusBar()->showMessage(
-                Q(Text(e.param1 == kSynthNoAudio ? kTextNoAudioOutput : kTextNoSoundfont)));
+        // A silent synthesizer is told in the status bar, where it stays.
+        if (e.type == kEvSynthStatus && e.param1 != kSynthReady) {
+            const QString said = DeviceStatus(main_.get());
+            const QString text =
+                Q(Text(e.param1 == kSynthNoAudio ? kTextNoAudioOutput : kTextNoSoundfont));
+            ShowDeviceStatus(main_.get(), said.isEmpty() ? text : said + "  " + text);
+        }
         switch (e.type) {
             case kEvMicPitch: {
                 int cents = 0;
@@ -449,7 +514,8 @@ void Program::Wire() {
 bool Program::StartUp() {
     TraceStartup("entry");
     app_.setApplicationName(kAppTitle);
-    app_.setApplicationDisplayName(kAppTitle);
+    // No display name: the platform would add it to every window title, which names the
+    // program itself.
     app_.setOrganizationName("Halvaro");
     InitArt();
     app_.setWindowIcon(ArtIcon("app_icon"));
@@ -548,6 +614,7 @@ bool Program::StartUp() {
     // The welcome heading greets the user by name.
     if (TUserInfo* u = store_->CurrentUser()) menu_->greeting = u->Record().FullName();
     menu_->BuildWelcomeText();
+    PrepareGlyphs(menu_);
     main_->show();
     TraceStartup("main window shown");
     if (splash_) splash_->finish(main_.get());
@@ -593,6 +660,11 @@ void Program::Command(MainCommand command, int tag) {
     TSettingsRecord& r = CurrentSettings().record;
     switch (command) {
         case MainCommand::GuitarTuning: {
+            // The custom tuning is chosen with its strings; cancelled, the tuning stays.
+            if (tag == kCustomTuning && !EditCustomStrings()) {
+                ApplyDisplaySettings();
+                break;
+            }
             GuitarSoundState state;
             state.tuningIndex = r.b[so::kGuitarTuning];
             state.instrument = r.get<uint16_t>(so::kGuitarSound + 2);

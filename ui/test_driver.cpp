@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QStackedWidget>
 
 #include "core/kernel/kernel.h"
@@ -17,6 +18,7 @@
 #include "ui/exercise_menu.h"
 #include "ui/exercise_window_qt.h"
 #include "ui/main_window.h"
+#include "ui/settings_apply.h"
 
 namespace vl {
 
@@ -57,6 +59,7 @@ void TestDriver::Start() {
 
 void TestDriver::Observe(const UiEvent& event) {
     if (event.type == kEvPlayerSync && event.param1 == 5 /* playback finished */) ++playEnds_;
+    if (event.type == kEvSynthStatus) synthStatus_ = int(event.param1);
 }
 
 void TestDriver::Log(const QString& json) {
@@ -256,6 +259,21 @@ bool TestDriver::Run(const QStringList& w) {
     const QString cmd = w.value(0);
     const QString arg = w.value(1);
     if (cmd == "wait-menu") return kernel_.ActiveExercise == 0 && menu_.isVisible();
+    // Without a soundfont the synthesizer never reports; 20 s is then enough to know.
+    if (cmd == "wait-synth") return synthStatus_ >= 0 || Now() - commandStart_ > 20000;
+    if (cmd == "log-window") {
+        QJsonObject o{{"window", main_.windowTitle()},
+                      {"status", DeviceStatus(&main_)},
+                      {"synth", synthStatus_}};
+        // The title as the window system got it (the platform may add to it), when xprop is
+        // there to ask.
+        QProcess xprop;
+        xprop.start("xprop", {"-id", QString::number(main_.winId()), "_NET_WM_NAME"});
+        if (xprop.waitForFinished(5000) && xprop.exitCode() == 0)
+            o["shownTitle"] = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+        Log(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
+        return true;
+    }
     if (cmd == "menu-exercise") {
         QToolButton* b = menu_.ExerciseButton(arg.toInt());
         if (!b->isVisible() || !b->isEnabled())

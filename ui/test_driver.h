@@ -3,6 +3,9 @@
 // would use the mouse, and writes what it sees to the log as JSON lines. Commands:
 //
 //   wait-menu                 until the exercise menu shows
+//   wait-synth                until the built-in synthesizer reported its state (20 s at most)
+//   log-window                write the window title, the device note of the status bar and the
+//                             synthesizer's state (-1 none yet)
 //   menu-exercise N           press exercise button N of the menu
 //   menu-hover N              move the pointer onto exercise button N (its description shows)
 //   begin                     press Begin
@@ -80,6 +83,7 @@ class TestDriver : public QObject {
     qint64 commandStart_ = 0;
     int playEnds_ = 0;  // playback-finished marks seen
     int playEndsAtQuestion_ = 0;
+    int synthStatus_ = -1;
 };
 
 }  // namespace vl

@@ -14,7 +14,7 @@ HeadlessKernel::HeadlessKernel(Options options)
     KernelDeps deps;
     deps.window = &window;
     deps.midiOut = outSystem.get();
-    deps.midiIn = &inSystem;
+    deps.midiIn = options.inSystem ? options.inSystem : &inSystem;
     deps.clock = clock_;
     deps.random = &random;
     deps.settings = &settings;

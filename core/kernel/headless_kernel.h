@@ -44,6 +44,8 @@ class HeadlessKernel {
         std::function<void(MidiBufferPlayer&)> runPlayer;
         UserStore* store = nullptr;
         MicrophoneControl* microphone = nullptr;
+        // The MIDI inputs; null: none (input is fed through the event queue).
+        MidiInSystem* inSystem = nullptr;
         std::filesystem::path personalFolder;
     };
 

@@ -7,6 +7,7 @@
 
 #include "base/messages.h"
 #include "base/texts.h"
+#include "core/kernel/device_settings.h"
 #include "core/kernel/kernel.h"
 #include "exercises/base/exercise_texts.h"
 #include "music/names.h"
@@ -171,7 +172,7 @@ void tKelKernel::MidiInputToggled(int tag, bool fromUser) {
     if (window_.ActionChecked(ActionId::Action_AnswerInput_MidiIn) ||
         window_.ActionChecked(ActionId::Action_MIDIremote)) {
         window_.SetMidiInLamp(MidiInLamp::Green);
-        midiIn_->StartMidiIn(ActiveExercise);
+        StartMidiInput(*midiIn_, ActiveExercise, fromUser);
     } else {
         midiIn_->StopMidiIn();
         window_.SetMidiInLamp(MidiInLamp::Hidden);

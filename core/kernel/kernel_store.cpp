@@ -6,6 +6,7 @@
 
 #include "base/messages.h"
 #include "base/texts.h"
+#include "core/kernel/device_settings.h"
 #include "core/kernel/kernel.h"
 #include "exercises/tones/tones_exercise.h"
 #include "music/names.h"
@@ -251,18 +252,9 @@ void tKelKernel::LoadProgramSettings(bool defaultsOnly) {
 void tKelKernel::ApplyProgramSettings() {
     const TSettingsRecord& s = settings_.record;
     MidiOutConfig& c = midiOut_->Config();
-    auto sound = [&s](size_t offset) {
-        return tMidiSound{s.get<uint16_t>(offset), s.get<uint16_t>(offset + 2),
-                          s.get<uint16_t>(offset + 4), s.get<uint16_t>(offset + 6)};
-    };
-    c.piano = sound(so::kPianoSound);
-    c.guitar = sound(so::kGuitarSound);
-    c.metronome = sound(so::kMetronomeOtherBeats);
-    c.metronomeAccent = sound(so::kMetronomeFirstBeat);
-    c.guitarOctaveDown = s.b[so::kGuitarOctaveDown] != 0;
-    c.sendProgramChange = s.b[so::kSendProgramChanges] != 0;
-    c.syncDelayMs = s.SyncroDelay();
+    MidiOutConfigFromSettings(s, c);
     player_->SetMetronomeSound(s.b[so::kMetronomeSound] != 0);
+    ApplyRhythmSwitches(s, window_);
     player_->SetSyncDelay(c.syncDelayMs);
     SetToneNamingMode(s.b[so::kToneNaming] <= 2 ? s.b[so::kToneNaming] : 0);
     window_.SetActionChecked(ActionId::Action_Note_MouseAccidentals,

@@ -19,7 +19,7 @@ class MidiExercisePlayer : public ExercisePlayer {
     void QueueDelay(int ticks) override;
     void QueueSync(int exercise, int code) override;
     void NoteOnNow(int note, bool guitarSound) override;
-    void NoteOffNow(int note) override { out_.NoteOffNow(note); }
+    void NoteOffNow(int note) override;
     void ProgramChangeNow(int program, int channel) override {
         out_.ProgramChangeNow(program, channel);
     }
@@ -28,6 +28,9 @@ class MidiExercisePlayer : public ExercisePlayer {
     }
 
   private:
+    // A note as it sounds: with the instrument transposition, within 1..127.
+    int Sounding(int note) const;
+
     TMidiOut& out_;
 };
 

@@ -297,6 +297,10 @@ TEST(MidiOut, ReportsOfTheSynthesizerAndThePlayer) {
     OutRig r;
     EXPECT_TRUE(r.out->HandleUiEvent(vl::UiEvent{vl::kEvSynthStatus, vl::kSynthReady, 0, 0}));
     EXPECT_TRUE(r.messages.entries.empty());
+    // At start-up a silent synthesizer is the status bar's to tell, not a box's.
+    EXPECT_TRUE(r.out->HandleUiEvent(vl::UiEvent{vl::kEvSynthStatus, vl::kSynthNoAudio, 0, 0}));
+    EXPECT_TRUE(r.messages.entries.empty());
+    r.out->SetSynthStatusBoxes(true);  // the user picks the device
     r.out->HandleUiEvent(vl::UiEvent{vl::kEvSynthStatus, vl::kSynthNoAudio, 0, 0});
     r.out->HandleUiEvent(vl::UiEvent{vl::kEvPlayerProblem, vl::kPlayerSyncOverrun, 0, 0});
     ASSERT_EQ(r.messages.entries.size(), 2u);
@@ -397,7 +401,9 @@ TEST(MidiTexts, FallbacksMatchTheEnglishLanguageFile) {
     }
     for (const vl::MidiText& t :
          {vl::kTextNoDevice, vl::kTextCannotOpenMidiIn, vl::kTextCannotOpenMidiOut,
-          vl::kTextMidiOutGone, vl::kTextMidiInGone, vl::kTextNoAudioOutput, vl::kTextNoSoundfont})
+          vl::kTextMidiOutGone, vl::kTextMidiInGone, vl::kTextNoAudioOutput, vl::kTextNoSoundfont,
+          vl::kTextMidiOutReplaced, vl::kTextMidiInReplaced, vl::kTextMidiOutMissing,
+          vl::kTextMidiInMissing, vl::kTextNoMidiInput})
         EXPECT_EQ(file[t.number], t.english) << t.number;
 }
 

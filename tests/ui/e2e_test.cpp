@@ -176,10 +176,15 @@ TEST(EndToEnd, ExercisesOneToThreeArePlayableAndTheRunIsStored) {
     EXPECT_EQ(o["icon"].toInt(), 4);
     EXPECT_EQ(text(o, "correctTotal"), "1 of 2 correct");
 
-    // Closing asked whether to store the run (answered yes).
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(text(messages[0], "message"),
+    // Closing asked whether to store the run (answered yes). Switching MIDI input on for the
+    // scripted keyboard may have said first that no MIDI input device is connected.
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(text(messages.back(), "message"),
               "Do you want to store the results of this exercise session?");
+    for (size_t i = 0; i + 1 < messages.size(); ++i)
+        EXPECT_EQ(text(messages[i], "message").rfind("No MIDI input device is connected", 0), 0u)
+            << text(messages[i], "message");
+    EXPECT_LE(messages.size(), 2u);
     for (const QJsonObject& s : shotsTaken)
         EXPECT_TRUE(s["saved"].toBool()) << text(s, "screenshot");
     EXPECT_EQ(shotsTaken.size(), 4u);
@@ -198,6 +203,50 @@ TEST(EndToEnd, ExercisesOneToThreeArePlayableAndTheRunIsStored) {
     EXPECT_EQ(run["questions"].toInt(), 5);
     EXPECT_EQ(run["score"].toInt(), right);
     EXPECT_TRUE(run["checksum_ok"].toBool());
+}
+
+// A first start on a machine without audio output: the status bar says so, no box appears,
+// and the window title names the program once.
+TEST(EndToEnd, WithoutAudioOutputTheStatusBarSaysSoAndNoBoxAppears) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    vltest::TempDir home("vl_e2e_silent");
+    const auto scriptFile = home / "script.txt";
+    const auto logFile = home / "log.jsonl";
+    std::ofstream(scriptFile) << "wait-menu\nwait-synth\nwait 300\nlog-window\nclose\n";
+    const std::string env = "HOME=" + ShellQuote(home.path().string()) +
+                            " XDG_CONFIG_HOME=" + ShellQuote((home / ".config").string()) +
+                            " XDG_DATA_HOME=" + ShellQuote((home / "data").string()) +
+                            " XDG_RUNTIME_DIR=" + ShellQuote(home.path().string()) +
+                            " QT_QPA_PLATFORM=xcb VL_AUDIO_DRIVERS=";
+    const vltest::ToolRun program = RunCommand(
+        env + " timeout 120 xvfb-run -a -s '-screen 0 1280x900x24' " +
+        ShellQuote(std::string(VL_BIN_DIR) + "/virandole") + " --test-script " +
+        ShellQuote(scriptFile.string()) + " --test-log " + ShellQuote(logFile.string()));
+    EXPECT_EQ(program.code, 0) << program.out << program.err;
+
+    std::vector<QJsonObject> lines;
+    std::ifstream log(logFile);
+    for (std::string line; std::getline(log, line);)
+        lines.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(line)).object());
+    QJsonObject window;
+    for (const QJsonObject& o : lines) {
+        EXPECT_FALSE(o.contains("error")) << o["error"].toString().toStdString();
+        EXPECT_FALSE(o.contains("message")) << o["message"].toString().toStdString();
+        if (o.contains("window")) window = o;
+    }
+    ASSERT_FALSE(window.isEmpty());
+    EXPECT_EQ(window["window"].toString(), "Virandole Lumen - Exercise menu");
+    if (window.contains("shownTitle")) {
+        EXPECT_EQ(window["shownTitle"].toString(),
+                  "_NET_WM_NAME(UTF8_STRING) = \"Virandole Lumen - Exercise menu\"");
+    }
+    // With a soundfont the synthesizer reports that it has no audio output (1); without one
+    // it is not in the device list and has nothing to report.
+    EXPECT_NE(window["synth"].toInt(), 0) << "the synthesizer found audio output";
+    if (window["synth"].toInt() == 1) {
+        EXPECT_EQ(window["status"].toString(),
+                  "No audio output was found. The built-in synthesizer stays silent.");
+    }
 }
 
 }  // namespace

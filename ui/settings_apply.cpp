@@ -1,0 +1,116 @@
+#include "ui/settings_apply.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
+#include <stdexcept>
+
+#include "settings/settings_record.h"
+#include "ui/main_window.h"
+
+namespace vl {
+
+QFont ProgramFont(const TSettingsRecord& r) {
+    const std::string name = r.FontName();
+    if (name.empty()) {
+        QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        if (f.pointSizeF() > 10) f.setPointSize(10);
+        return f;
+    }
+    QFont f(QString::fromStdString(name));
+    const int32_t size = r.get<int32_t>(so::kFontSize);
+    if (size > 0) f.setPointSize(size);
+    const uint8_t style = r.b[so::kFontStyle];
+    f.setBold(style & 1);
+    f.setItalic(style & 2);
+    f.setUnderline(style & 4);
+    f.setStrikeOut(style & 8);
+    return f;
+}
+
+void ApplyFont(const TSettingsRecord& record) {
+    QApplication::setFont(ProgramFont(record));
+}
+
+void SetFormColours(const QColor& colour) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QDialog*>(w) || w->property("tag").toInt() == 1) continue;
+        QPalette p = w->palette();
+        p.setColor(QPalette::Window, colour);
+        w->setPalette(p);
+    }
+}
+
+QImage TintedGlyph(const QImage& picture, int tint, QColor background) {
+    static constexpr int kDivisor[] = {3, 8, 20};
+    static constexpr int kOffset[] = {170, 224, 243};
+    if (tint < 0 || tint > 2) throw std::invalid_argument("tint index above 2");
+    QImage out = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            const QRgb p = line[x];
+            const int r = qRed(p), g = qGreen(p), b = qBlue(p);
+            if (qAlpha(p) == 0 || (r == 255 && g == 255 && b == 255)) continue;
+            const int e = ((29 * r + 150 * g + 76 * b) / 256) / kDivisor[tint] + kOffset[tint];
+            line[x] = qRgba(background.red() * e / 256, background.green() * e / 256,
+                            background.blue() * e / 256, qAlpha(p));
+        }
+    }
+    return out;
+}
+
+void PrepareGlyphs(QWidget* form, int tint) {
+    if (!form) return;
+    for (QAbstractButton* b : form->findChildren<QAbstractButton*>()) {
+        const QIcon icon = b->icon();
+        if (icon.isNull()) continue;
+        const qreal dpr = b->devicePixelRatioF();
+        const QPixmap normal = icon.pixmap(b->iconSize(), dpr);
+        QIcon two;
+        two.addPixmap(normal, QIcon::Normal);
+        two.addPixmap(QPixmap::fromImage(TintedGlyph(normal.toImage(), tint)), QIcon::Disabled);
+        b->setIcon(two);
+    }
+}
+
+bool EditCustomStrings(QWidget* parent, TSettingsRecord& r, const PlayStringsFunction& play) {
+    tCustomStrings strings = CustomStringsOf(r);
+    if (!EditCustomTuning(parent, strings, play)) return false;
+    r.b[so::kCustomTuning] = strings.count;
+    for (size_t i = 0; i < strings.pitches.size(); ++i)
+        r.b[so::kCustomTuning + 1 + i] = strings.pitches[i];
+    r.b[so::kCustomTuningOctaveDown] = strings.octaveLower ? 1 : 0;
+    return true;
+}
+
+namespace {
+constexpr const char* kStatusLabel = "DeviceStatus";
+}
+
+void ShowDeviceStatus(QMainWindow* main, const QString& text) {
+    if (!main) return;
+    QStatusBar* bar = main->statusBar();
+    auto* label = bar->findChild<QLabel*>(kStatusLabel);
+    if (!label) {
+        label = new QLabel(bar);
+        label->setObjectName(kStatusLabel);
+        bar->addWidget(label, 1);
+    }
+    label->setText(text);
+    label->setToolTip(text);
+    label->setVisible(!text.isEmpty());
+}
+
+QString DeviceStatus(const QMainWindow* main) {
+    if (!main) return {};
+    const auto* label = main->statusBar()->findChild<QLabel*>(kStatusLabel);
+    return label ? label->text() : QString();
+}
+
+}  // namespace vl
