@@ -187,6 +187,8 @@ TEST_F(TonesQuestion, TonesAreSpelledInTheKey) {
     const Case cases[] = {
         {-3, {{3, "Eb G Bb"}, {8, "Ab C Eb"}, {10, "Bb D F"}}},
         {4, {{4, "E G# B"}, {9, "A C# E"}, {11, "B D# F#"}}},
+        // The fourth degree of Gb major is Cb, and its chord Cb Eb Gb.
+        {-6, {{6, "Gb Bb Db"}, {11, "Cb Eb Gb"}, {1, "Db F Ab"}}},
     };
     for (const Case& c : cases) {
         Select(1);
@@ -209,6 +211,34 @@ TEST_F(TonesQuestion, TonesAreSpelledInTheKey) {
         EXPECT_EQ(seen.size(), 3u);
         K().SelectExercise(0);
     }
+}
+
+// An interval on the scale tone Cb of Gb major is written from Cb, and a B entered on the
+// piano is named Cb as well.
+TEST_F(TonesQuestion, IntervalsOnCbInGbMajorAreSpelledFromCb) {
+    Settings().b[so::kMidiAnswerInput] = 1;
+    Select(2);
+    UseSetup([&](tExSetupV5& s) {
+        OnlyItems(s.ToneEx(2), {8});  // the perfect fifth
+        Roots(s.ToneEx(2), {-6}, RootOrder::Random, RootPosition::AnyTone, 59, 59);
+    });
+    Ask();
+    const tExTonesID& t = Tones();
+    ASSERT_EQ(t.QuestionTones.size(), 2u);
+    EXPECT_EQ(LetterName(t.QuestionTones[0].pitch, t.QuestionTones[0].spelling), "Cb");
+    EXPECT_EQ(LetterName(t.QuestionTones[1].pitch, t.QuestionTones[1].spelling), "Gb");
+
+    // On Db (Db Ab) the key B is no question tone: it is named as the key writes it.
+    UseSetup([&](tExSetupV5& s) {
+        OnlyItems(s.ToneEx(2), {8});
+        Roots(s.ToneEx(2), {-6}, RootOrder::Random, RootPosition::AnyTone, 61, 61);
+    });
+    Ask();
+    ASSERT_EQ(Tones().Root, 61);
+    Midi(0x90, 71, 100);
+    Midi(0x80, 71, 0);
+    ASSERT_EQ(Tones().AnswerTones.size(), 1u);
+    EXPECT_EQ(LetterName(71, Tones().AnswerTones[0].spelling), "Cb");
 }
 
 // ---- what is played ----
