@@ -213,28 +213,31 @@ TEST_F(TonesQuestion, TonesAreSpelledInTheKey) {
     }
 }
 
-// An interval on the scale tone Cb of Gb major is written from Cb, and a B entered on the
-// piano is named Cb as well.
-TEST_F(TonesQuestion, IntervalsOnCbInGbMajorAreSpelledFromCb) {
+// A perfect fifth on the scale tone Cb of Gb major is written with Cb (Cb Gb, or Fb Cb when Cb
+// is the upper tone), and a B entered on the keyboard is named Cb as well.
+TEST_F(TonesQuestion, FifthsOnCbInGbMajorAreSpelledWithCb) {
     Settings().b[so::kMidiAnswerInput] = 1;
     Select(2);
-    UseSetup([&](tExSetupV5& s) {
-        OnlyItems(s.ToneEx(2), {8});  // the perfect fifth
-        Roots(s.ToneEx(2), {-6}, RootOrder::Random, RootPosition::AnyTone, 59, 59);
-    });
-    Ask();
-    const tExTonesID& t = Tones();
-    ASSERT_EQ(t.QuestionTones.size(), 2u);
-    EXPECT_EQ(LetterName(t.QuestionTones[0].pitch, t.QuestionTones[0].spelling), "Cb");
-    EXPECT_EQ(LetterName(t.QuestionTones[1].pitch, t.QuestionTones[1].spelling), "Gb");
+    // The reference tone of the question lies on the given pitch.
+    auto ask = [&](int reference) {
+        UseSetup([&](tExSetupV5& s) {
+            OnlyItems(s.ToneEx(2), {8});  // the perfect fifth
+            Roots(s.ToneEx(2), {-6}, RootOrder::Random, RootPosition::AnyTone, reference,
+                  reference);
+        });
+        Ask();
+    };
+    ask(59);
+    const std::vector<tToneRec>& q = Tones().QuestionTones;
+    ASSERT_EQ(q.size(), 2u);
+    const std::string low = LetterName(q[0].pitch, q[0].spelling);
+    const std::string high = LetterName(q[1].pitch, q[1].spelling);
+    EXPECT_TRUE((low == "Cb" && high == "Gb") || (low == "Fb" && high == "Cb")) << low << high;
 
-    // On Db (Db Ab) the key B is no question tone: it is named as the key writes it.
-    UseSetup([&](tExSetupV5& s) {
-        OnlyItems(s.ToneEx(2), {8});
-        Roots(s.ToneEx(2), {-6}, RootOrder::Random, RootPosition::AnyTone, 61, 61);
-    });
-    Ask();
-    ASSERT_EQ(Tones().Root, 61);
+    // On Db the key B is no question tone: it is named as the key writes it.
+    ask(61);
+    for (const tToneRec& t : Tones().QuestionTones)
+        ASSERT_NE(Mod(t.pitch, 12), 11);
     Midi(0x90, 71, 100);
     Midi(0x80, 71, 0);
     ASSERT_EQ(Tones().AnswerTones.size(), 1u);

@@ -93,8 +93,8 @@ TEST(SpellInKey, SpellsByDegreeAndSimplifiesWhiteKeys) {
         {71, 3, -6, kMajor, true, 1, 3},   // Cb, the fourth of Gb major, stays Cb
         {71, 5, -6, kMinor, true, 1, 5},   // ... and the sixth of eb minor
         {65, 6, 6, kMajor, true, -1, 6},   // E#, the seventh of F# major, stays E#
-        {64, 4, -7, kMajor, true, 1, 3},   // Fb in Cb major stays Fb
-        {71, 3, -5, kMajor, true, 0, 2},   // in Db major a Cb is simplified to B
+        {64, 3, -7, kMajor, true, 1, 3},   // Fb in Cb major stays Fb
+        {71, 6, -5, kMajor, true, 0, 5},   // in Db major a Cb is simplified to B
         {60, 0, -3, kMinor, false, 0, 0},  // C as the tonic of c minor
         {63, 2, -3, kMinor, false, 1, 2},  // Eb, the third of c minor
         {67, 6, 5, kMinor, false, -2, 6},  // F## as the seventh of g# minor
