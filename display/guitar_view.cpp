@@ -26,6 +26,7 @@ const QColor kTopEdge(0xFE, 0xC9, 0x85);
 const QColor kDegreeOutline(0x9E, 0x5A, 0x1D);
 const QColor kRosewood(0x4A, 0x2A, 0x1A);
 const QColor kBinding(0x2E, 0x1A, 0x10);
+const QColor kStringNamePlate(0x1A, 0x10, 0x08, 0xD8);
 
 QString Q(const std::string& s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
@@ -339,15 +340,29 @@ void GuitarView::PaintMarks(QPainter& painter) const {
         painter.drawText(QRectF(x, y, 20, 18), Qt::AlignCenter, label);
     }
     if (tones_.empty()) {
-        // The open strings' names, sharps for the black keys.
-        painter.setPen(QColor(0xC0, 0xC0, 0xC0));
+        // The open strings' names, sharps for the black keys: white on a dark plate at the
+        // board's edge, wholly inside it, so that they read on the wood of the head.
+        const QFont font = SansFont(h > 131 ? 12 : 11, true);
+        painter.setFont(font);
+        const QFontMetrics names(font);
+        const int spacing = h / (2 * n) * 2;
+        painter.setRenderHint(QPainter::Antialiasing, true);
         for (int s = 1; s <= n; ++s) {
             int pc = Mod(t.OpenPitch[size_t(s)], 12);
             QString name = Q(LetterName(pc, SharpSpelling[size_t(pc)].altered ? -1 : 0));
+            const int pw = names.horizontalAdvance(name) + 6;
+            const int ph = std::max(8, std::min(names.height(), spacing - 1));
             int cx = t.LeftHanded ? w - 4 : 5;
-            painter.drawText(QRectF(cx - 10, g.StringY[size_t(s)] - 9, 20, 18), Qt::AlignCenter,
-                             name);
+            cx = std::clamp(cx, pw / 2 + 1, std::max(pw / 2 + 1, w - pw / 2 - 1));
+            const QRectF plate(cx - pw / 2.0, g.StringY[size_t(s)] - ph / 2.0, pw, ph);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(kStringNamePlate);
+            painter.drawRoundedRect(plate, 3, 3);
+            painter.setPen(Qt::white);
+            painter.drawText(plate, Qt::AlignCenter, name);
         }
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setBrush(Qt::NoBrush);
     }
     // Strings no tone uses are marked at the nut.
     if (!conflict && !hover && degreeTonic_ == 0 && !tones_.empty()) {

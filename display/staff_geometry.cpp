@@ -56,6 +56,13 @@ bool SheetGeometry::OnLowerStaff(int pitch, bool bassMark) const {
     }
 }
 
+bool SheetGeometry::OnLowerStaffMarked(int pitch, int staffMark) const {
+    if (!IsGrand()) return false;
+    if (staffMark == kStaffMarkLower) return true;
+    if (staffMark == kStaffMarkUpper) return false;
+    return OnLowerStaff(pitch, false);
+}
+
 int SheetGeometry::ClefOf(int pitch, bool bassMark) const {
     if (IsGrand()) return OnLowerStaff(pitch, bassMark) ? kBassClef : kTrebleClef;
     return ClefLayout == kBassClef || ClefLayout == kAltoClef ? ClefLayout : kTrebleClef;

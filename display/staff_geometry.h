@@ -76,6 +76,9 @@ class SheetGeometry {
     bool IsGrand() const { return ClefLayout >= kGrandSplit && ClefLayout <= kGrandLower; }
     // Whether a tone is written on the lower staff of a grand staff.
     bool OnLowerStaff(int pitch, bool bassMark) const;
+    // The same for a tone's staff mark (StaffMark): a note marked for a staff of a grand staff
+    // stands on it whatever the layout; an unmarked one goes where the layout puts it.
+    bool OnLowerStaffMarked(int pitch, int staffMark) const;
     // The clef a tone is read in: kTrebleClef, kBassClef or kAltoClef.
     int ClefOf(int pitch, bool bassMark) const;
 

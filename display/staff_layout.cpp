@@ -191,8 +191,7 @@ StaffPicture LayoutStaff(SheetGeometry& sheet, std::span<tToneRec> tones,
         note.index = drawn[j];
         note.slot = h;
         note.system = system;
-        bool bass = StaffBassMark(tone);
-        note.lowerStaff = sheet.IsGrand() && sheet.OnLowerStaff(tone.pitch, bass);
+        note.lowerStaff = sheet.OnLowerStaffMarked(tone.pitch, StaffMarkOf(tone));
         note.y = sheet.NoteYOnStaff(tone.pitch, tone.spelling, system, note.lowerStaff);
         note.value = DecodeNoteValue(tone.noteValue);
         note.hollow = StaffHollow(tone);
@@ -256,7 +255,10 @@ EnteredNotePlacement PlaceEnteredNote(const SheetGeometry& sheet, const tToneDef
     p.slot = sheet.CursorX;
     p.x = sheet.CursorX + 8;
     p.system = system;
-    if (sheet.IsGrand())
+    // A note from a staff hit carries the staff it was found on (StaffMark in its info byte).
+    if (sheet.IsGrand() && (tone.info == kStaffMarkLower || tone.info == kStaffMarkUpper))
+        p.lowerStaff = tone.info == kStaffMarkLower;
+    else if (sheet.IsGrand())
         p.lowerStaff =
             sheet.ClefFixed || sheet.ClefChosen ? sheet.ClefUsed == kLowerStaff : tone.pitch < 60;
     p.y = sheet.NoteYOnStaff(tone.pitch, tone.spelling, system, p.lowerStaff);

@@ -7,7 +7,7 @@
 //   byte 16     system (row) number, written
 //   byte 17     bar line after the note: 0 none, 1 single, 2 double, read
 //   byte 18     hollow head, read
-//   byte 19     written on the bass staff of a grand staff, read
+//   byte 19     the staff of a grand staff it is written on (StaffMark: 1 lower, 2 upper), read
 //   byte 24     accidental column of a stacked chord (255 = no sign), written
 #pragma once
 
@@ -30,6 +30,7 @@ inline constexpr int kBarLine = 7;
 inline constexpr int kHollow = 8;
 inline constexpr int kBassMark = 9;
 inline constexpr int kColumn = 14;
+static_assert(kBassMark == int(kStaffMarkByte));
 }  // namespace staff_bytes
 
 inline int StaffBeamGroup(const tToneRec& t) {
@@ -45,7 +46,7 @@ inline bool StaffHollow(const tToneRec& t) {
     return t.staffData[staff_bytes::kHollow] != 0;
 }
 inline bool StaffBassMark(const tToneRec& t) {
-    return t.staffData[staff_bytes::kBassMark] != 0;
+    return StaffMarkOf(t) == kStaffMarkLower;
 }
 inline int StaffSystem(const tToneRec& t) {
     return t.staffData[staff_bytes::kSystem];

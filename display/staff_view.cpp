@@ -294,6 +294,9 @@ DisplayHit SheetView::HitAt(QPoint p) {
     PixelBox area = DrawingArea();
     if (!area.Contains(p.x(), p.y())) return hit;
     hit.tone = sheet_.NoteAtY(c.y(), picture_.cursorSystem);
+    // On a grand staff the note says which staff it was found on, so that it is drawn there.
+    if (sheet_.IsGrand())
+        hit.tone.info = sheet_.ClefUsed == kLowerStaff ? kStaffMarkLower : kStaffMarkUpper;
     hit.valid = true;
     return hit;
 }

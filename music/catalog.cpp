@@ -286,6 +286,22 @@ int IntervalNameText(int entry) {
     return entry <= 25 ? 3100 + 2 * (entry - 1) : 3123 + entry;
 }
 
+int ChordShortNameText(int entry) {
+    return entry >= 1 && entry <= kBuiltInChords ? 3200 + entry : -1;
+}
+
+int IntervalShortNameText(int entry) {
+    return entry >= 1 && entry <= kBuiltInIntervals ? 3240 + entry : -1;
+}
+
+std::string CatalogShortName(CatalogSection section, int entry) {
+    const int text = section == S::Chords      ? ChordShortNameText(entry)
+                     : section == S::Intervals ? IntervalShortNameText(entry)
+                                               : -1;
+    if (text < 0 || !HasInterfaceText(text)) return {};
+    return CutUtf8(InterfaceText(text), kNameLength);
+}
+
 int ScaleNameText(int entry) {
     return entry >= 1 && entry <= kBuiltInScales ? kScales[static_cast<size_t>(entry - 1)].text
                                                  : -1;

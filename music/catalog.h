@@ -26,6 +26,15 @@ int BuiltInEntries(CatalogSection section);
 int ChordNameText(int entry);     // chords 1..27: 3000, 3002, ... 3058
 int IntervalNameText(int entry);  // intervals 1..37: 3100 + 2(i - 1) up to 25, then 3123 + i
 int ScaleNameText(int entry);     // scales 1..31: 3300 .. 3358
+// Short forms of the built-in chord and interval names, for places where a name must fit
+// into little room (the answer buttons): chords 1..27 texts 3201..3227, intervals 1..37 texts
+// 3241..3277; -1 for an entry without one. A chord's short form is also its chord-symbol
+// suffix (chord_types.h).
+int ChordShortNameText(int entry);
+int IntervalShortNameText(int entry);
+// The short form of an entry of the chord or interval section from the loaded texts; empty
+// when the entry has none (user entries, or no language file gives one).
+std::string CatalogShortName(CatalogSection section, int entry);
 // Inversion words 0..5 ("root position" .. "fifth inversion"): texts 1510..1515.
 inline constexpr int kInversionWordText = 1510;
 inline constexpr int kInversionWords = 6;

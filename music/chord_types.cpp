@@ -40,7 +40,10 @@ const std::string& ChordSuffixForCode(int code) {
 void ApplyChordSuffixTexts() {
     ChordSuffixes[1] = CutUtf8(InterfaceTextOr(kMinorSuffixText, ChordSuffixes[1]), kNameLength);
     for (int i = 2; i < kChordSuffixCount; ++i) {
-        int text = ChordNameText(CodeForSuffixIndex(i) + 1);
+        // A language that names its chords in words gives the chord symbol as the short form.
+        const int entry = CodeForSuffixIndex(i) + 1;
+        int text = ChordShortNameText(entry);
+        if (!HasInterfaceText(text)) text = ChordNameText(entry);
         auto& suffix = ChordSuffixes[static_cast<size_t>(i)];
         suffix = CutUtf8(InterfaceTextOr(text, suffix), kNameLength);
     }

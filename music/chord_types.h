@@ -26,10 +26,12 @@ extern const std::array<const char*, kChordSuffixCount> kBuiltInChordSuffixes;
 // The suffix of a chord type code, or an empty text when it has none.
 const std::string& ChordSuffixForCode(int code);
 
-// Interface text of suffix 1 ("mi"); suffixes 2..18 take the names of their chord entries.
+// Interface text of suffix 1 ("mi"); suffixes 2..18 take the short forms of their chord
+// entries, or their names where the texts give no short form.
 inline constexpr int kMinorSuffixText = 322;
-// Takes suffix 1 from text 322 and suffixes 2..18 from the chord-name texts of their entries
-// (cut to 51 characters as the catalogue's names are). A text never set keeps the suffix.
+// Takes suffix 1 from text 322 and suffixes 2..18 from the short-form texts of their chord
+// entries, else from their chord-name texts (cut to 51 characters as the catalogue's names
+// are). A text never set keeps the suffix.
 void ApplyChordSuffixTexts();
 
 }  // namespace vl

@@ -164,9 +164,16 @@ std::string SolfegeName(int pitch, int spelling, int k) {
 }
 
 std::string KeyName(int k, int mode) {
-    size_t pc = static_cast<size_t>(KeyTonicPc(mode, k));
-    int s = k > 0 ? (SharpSpelling[pc].altered ? -1 : 0) : (FlatSpelling[pc].altered ? 1 : 0);
-    std::string name = LetterName(static_cast<int>(pc), s);
+    const int pc = KeyTonicPc(mode, k);
+    int s;
+    if (k >= -7 && k <= 7) {
+        // The tonic's own letter: Cb for seven flats, C# for seven sharps.
+        s = Mod(NaturalPc[static_cast<size_t>(TonicLetterOfKey(k, mode))] - pc + 6, 12) - 6;
+    } else {
+        const size_t i = static_cast<size_t>(pc);
+        s = k > 0 ? (SharpSpelling[i].altered ? -1 : 0) : (FlatSpelling[i].altered ? 1 : 0);
+    }
+    std::string name = LetterName(pc, s);
     return mode == kMinor ? LowerCaseUtf8(name) : name;
 }
 

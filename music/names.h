@@ -65,8 +65,8 @@ std::string ToneName(int pitch, int spelling, int k, bool keyKnown);
 std::string ToneNameInMode(int mode, int pitch, int spelling, int k, bool keyKnown);
 // The solfege syllable relative to the tonic of the major key k; "???" for a bad offset.
 std::string SolfegeName(int pitch, int spelling, int k);
-// The key's name: "Eb" for (-3, major), "c#" for (4, minor). Keys beyond six accidentals are
-// named by their pitch class (-7 gives B, +7 gives C#).
+// The key's name: "Eb" for (-3, major), "c#" for (4, minor), "Cb" for (-7, major). Keys
+// beyond seven accidentals are named by their pitch class (-8 gives E).
 std::string KeyName(int k, int mode);
 
 // A chord word: byte 0 the root pitch relative to the tonic, byte 2 the chord type code.

@@ -19,6 +19,8 @@ int SpellInKey(int p, int& degree, int k, int mode, bool simplify) {
     if (!simplify || s == 0) return s;
     const Spelling& white = FlatSpelling[static_cast<size_t>(pc)];
     if (white.altered) return s;
+    // A tone of the key's scale keeps the letter the key signature gives it.
+    if (KeySignatureAlteration(letter, k) == -s) return s;
     // A white key is written with its own letter. For offsets of one or two semitones this is
     // the neighbouring letter (one degree down for flats, one up for sharps); taking the
     // key's own letter also names the rare wider offsets correctly.

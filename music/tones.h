@@ -99,6 +99,19 @@ struct tToneRec {
 };
 static_assert(sizeof(tToneRec) == 32 && alignof(tToneRec) == 1);
 
+// Byte 19 of a tone record (staff byte 9): the staff of a grand staff the tone is written on.
+// kStaffByLayout leaves it to the clef layout; a note entered on the staff keeps the staff it
+// was entered on. A staff hit carries the same value in the info byte of its tone word.
+enum StaffMark : uint8_t { kStaffByLayout = 0, kStaffMarkLower = 1, kStaffMarkUpper = 2 };
+inline constexpr size_t kStaffMarkByte = 9;  // into tToneRec::staffData
+inline int StaffMarkOf(const tToneRec& t) {
+    return t.staffData[kStaffMarkByte];
+}
+inline void SetStaffMark(tToneRec& t, int mark) {
+    t.staffData[kStaffMarkByte] =
+        uint8_t(mark == kStaffMarkLower || mark == kStaffMarkUpper ? mark : kStaffByLayout);
+}
+
 // ---- Fixed tables -------------------------------------------------------------------------
 
 // Letters 0..6 = C D E F G A B; the pitch class of each natural letter.
@@ -165,6 +178,31 @@ constexpr uint8_t KeySignatureLetters(int k) {
     return set;
 }
 
+// The alteration the key signature with k fifths gives letter L, as actual minus natural
+// pitch: -1 for a flat, +1 for a sharp, 0 for a letter it leaves alone.
+constexpr int KeySignatureAlteration(int letter, int k) {
+    if ((KeySignatureLetters(k) >> letter & 1u) == 0) return 0;
+    return k < 0 ? -1 : 1;
+}
+
+// The letter of pitch class pc as a tone of the scale of the keys with k fifths (Cb in Gb
+// major and eb minor, E# in F# major); -1 when the key signature does not give pc.
+constexpr int ScaleLetter(int pc, int k) {
+    pc = Mod(pc, 12);
+    for (int letter = 0; letter < 7; ++letter)
+        if (Mod(NaturalPc[static_cast<size_t>(letter)] + KeySignatureAlteration(letter, k), 12) ==
+            pc)
+            return letter;
+    return -1;
+}
+// The letter pitch class pc is written with in the keys with k fifths: its scale letter, else
+// its flat name in keys without sharps (k <= 0) and its sharp name in sharp keys.
+constexpr int LetterInKey(int pc, int k) {
+    const int letter = ScaleLetter(pc, k);
+    if (letter >= 0) return letter;
+    return (k <= 0 ? FlatSpelling : SharpSpelling)[static_cast<size_t>(Mod(pc, 12))].letter;
+}
+
 // Semitones of the major-scale step counted from C (step 0); the table's range is -14..+14,
 // the formula holds for every step.
 constexpr int StepSemitones(int step) {
@@ -179,7 +217,8 @@ int ToneLetter(const tToneDef& tone);
 
 // The spelling offset of pitch p written as the letter `degree` letters above the tonic of
 // (k, mode), a value in -5..+6. With `simplify`, a white-key pitch is written with its own
-// letter instead (offset 0) and `degree` is changed to that letter's degree.
+// letter instead (offset 0) and `degree` is changed to that letter's degree, unless the
+// offset is the one the key signature gives that letter (Cb in Gb major stays Cb).
 int SpellInKey(int p, int& degree, int k, int mode, bool simplify);
 
 // The degree 0..6 of a spelled tone: its letter counted from the tonic letter of (k, mode).

@@ -71,6 +71,8 @@ class HeadlessWindow : public ExerciseWindow {
     int ControlPicture(int index) const { return controlPictures_[static_cast<size_t>(index)]; }
     int FocusedControl() const { return focusedControl_; }
     const std::string& ButtonABCaption(int which) const { return abCaptions_[which]; }
+    // Caption of answer button `tag` (1-based).
+    const std::string& AnswerCaption(int tag) const { return answerCaptions_.at(tag - 1); }
     int ButtonABFontSize(int which) const { return abFontSizes_[which]; }
     const std::string& MainCaption() const { return caption_; }
     bool PanelInMainWindow() const { return panelInMain_; }

@@ -31,6 +31,9 @@ struct tControlButton {
 };
 using tControlButtonSettings = std::array<tControlButton, 5>;
 
+// The width of an answer button before a caption widens it.
+inline constexpr int kAnswerButtonWidth = 75;
+
 // The part of an exercise that the exercise window shows.
 struct tExWinState {
     tControlButtonSettings Buttons;
@@ -41,7 +44,7 @@ struct tExWinState {
     uint32_t ViewFlags = 0;
     int32_t AnswerButtonCount = 0;
     int32_t FocusedAnswerButton = 0;
-    int32_t AnswerButtonWidth = 75;
+    int32_t AnswerButtonWidth = kAnswerButtonWidth;
     int32_t CorrectMarkButton = 0;
     int32_t WrongMarkButton = 0;
 };

@@ -356,10 +356,12 @@ void TIntervalSam::ShowDisplays() {
     c.clefLayout = ChooseClef();
     c.rangeLow = LowNote;
     c.rangeHigh = HighNote;
+    // Hidden displays are given the tones as well: one that is switched on later shows this
+    // question, not what it last showed.
     ExerciseWindow& w = Win();
-    if (WinState.ViewFlags & view::kStaff) w.ShowTones(DisplayId::Staff, c);
-    if (WinState.ViewFlags & view::kPiano) w.ShowTones(DisplayId::Piano, c);
-    if (WinState.ViewFlags & view::kGuitar) w.ShowTones(DisplayId::Guitar, c);
+    w.ShowTones(DisplayId::Staff, c);
+    w.ShowTones(DisplayId::Piano, c);
+    w.ShowTones(DisplayId::Guitar, c);
 }
 
 void TIntervalSam::Reset(bool clearStatistics) {

@@ -38,10 +38,11 @@ bool tExTonesID::InsertionPending() const {
 tToneRec tExTonesID::SpelledTone(int pitch) const {
     tToneRec t;
     t.pitch = static_cast<int8_t>(std::clamp(pitch, 0, 127));
-    // The staff's rule: the letter of the key's degree that the pitch is nearest to.
-    int degree = Mod(FlatSpelling[static_cast<size_t>(Mod(pitch, 12))].letter -
-                         TonicLetterOfKey(KeyFifths(), KeyMode()),
-                     7);
+    // A tone of the key's scale takes its scale letter (F# in D major, Cb in Gb major); any
+    // other the letter of the key's degree that the pitch is nearest to.
+    int letter = ScaleLetter(pitch, KeyFifths());
+    if (letter < 0) letter = FlatSpelling[static_cast<size_t>(Mod(pitch, 12))].letter;
+    int degree = Mod(letter - TonicLetterOfKey(KeyFifths(), KeyMode()), 7);
     t.spelling = static_cast<int8_t>(SpellInKey(pitch, degree, KeyFifths(), KeyMode(), true));
     t.degree = static_cast<uint8_t>(degree);
     // In an open question a pitch class of the question is written as the question writes it.
@@ -242,7 +243,13 @@ void tExTonesID::PointerInput(DisplayId display, int kind, const tToneDef& tone,
     ReleaseHover();
     if (Item == 0 || Answered) return;
     tToneRec rec = SpelledTone(entered.pitch);
-    if (display == DisplayId::Staff) rec.spelling = entered.spelling;
+    // A note keeps the spelling and the staff it was entered on, a tone on the guitar its
+    // string.
+    if (display == DisplayId::Staff) {
+        rec.spelling = entered.spelling;
+        SetStaffMark(rec, entered.info);
+    }
+    if (display == DisplayId::Guitar) rec.guitarString = entered.weight;
     ToggleTone(rec, rightButton, true);
 }
 

@@ -132,11 +132,17 @@ void tExTonesID::ApplySetup() {
             while (w.AnswerButtonCount() < tag)
                 w.AddAnswerButton();
             rec.Button = tag;
-            w.SetAnswerButtonCaption(tag, rec.Name);
-            widest = std::max(widest, w.TextWidth(rec.Name));
+            // A name too wide for a button of the usual width shows its short form there.
+            std::string caption = rec.Name;
+            if (w.TextWidth(caption) + 10 > kAnswerButtonWidth) {
+                std::string shortName = CatalogShortName(section_, i);
+                if (!shortName.empty()) caption = shortName;
+            }
+            w.SetAnswerButtonCaption(tag, caption);
+            widest = std::max(widest, w.TextWidth(caption));
         }
     }
-    WinState.AnswerButtonWidth = std::max(75, widest + 10);
+    WinState.AnswerButtonWidth = std::max(kAnswerButtonWidth, widest + 10);
     WinState.AnswerButtonCount = ItemCount();
 
     // Every item twice, or as often as a tutor lesson's question count needs.
@@ -282,9 +288,9 @@ bool tExTonesID::BuildQuestion() {
     displayShift_ = shift;
 
     // The degree of the root in the key, from the letters of the reference tone and the tonic.
-    const auto& spell = k <= 0 ? FlatSpelling : SharpSpelling;
-    const int refLetter = spell[static_cast<size_t>(Mod(root + refOffset, 12))].letter;
-    const int tonicLetter = spell[static_cast<size_t>(KeyTonicPc(mode, k))].letter;
+    // A tone of the key's scale takes its scale letter (the fourth of Gb major is Cb, not B).
+    const int refLetter = LetterInKey(root + refOffset, k);
+    const int tonicLetter = TonicLetterOfKey(k, mode);
     int degree = Mod(refLetter - tonicLetter + 7, 7);
     if (refIndex > 0) {
         tToneDef ref = v.tones[static_cast<size_t>(refIndex)];
@@ -576,12 +582,13 @@ void tExTonesID::ShowDisplays() {
     c.clefLayout = ChooseClef();
     c.rangeLow = LowNote;
     c.rangeHigh = HighNote;
+    // Hidden displays are given the tones as well: one that is switched on later shows this
+    // question, not what it last showed.
     ExerciseWindow& w = Win();
-    const uint32_t flags = WinState.ViewFlags;
-    if (flags & view::kStaff) w.ShowTones(DisplayId::Staff, c);
+    w.ShowTones(DisplayId::Staff, c);
     c.octaveShift = -FloorDiv(displayShift_, 12) * 12;
-    if (flags & view::kPiano) w.ShowTones(DisplayId::Piano, c);
-    if (flags & view::kGuitar) w.ShowTones(DisplayId::Guitar, c);
+    w.ShowTones(DisplayId::Piano, c);
+    w.ShowTones(DisplayId::Guitar, c);
 }
 
 void tExTonesID::MarkButtons(int correctTag, int wrongTag) {

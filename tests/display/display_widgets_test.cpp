@@ -228,6 +228,34 @@ TEST_F(DisplayWidgets, GuitarPaintsTonesOnTheirStringsAndFrets) {
     }
 }
 
+// Without tones the open strings are named at the nut: light letters on a dark ground, wholly
+// on the board, for either hand.
+TEST_F(DisplayWidgets, GuitarNamesItsOpenStringsReadably) {
+    for (bool left : {false, true}) {
+        tCurrentTuning tuning;
+        ApplyTuning(tuning, 0);
+        tuning.LeftHanded = left;
+        GuitarView guitar(nullptr, &tuning);
+        guitar.resize(713, 172);
+        const GuitarGeometry& g = guitar.Geometry();
+        QImage image = guitar.Render(left ? 2.0 : 1.0);
+        const int x0 = g.BoardBox.x + (left ? g.BoardWidth - 26 : 0);
+        for (int s = 1; s <= 6; ++s) {
+            const QRect box(x0, g.BoardBox.y + g.StringY[size_t(s)] - 6, 26, 12);
+            int light = 0, dark = 0;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    const int grey = qGray(At(image, x, y).rgb());
+                    light += grey > 225;
+                    dark += grey < 60;
+                }
+            EXPECT_GT(light, 8) << "string " << s << (left ? " left-handed" : "");
+            EXPECT_GT(dark, 30) << "string " << s << (left ? " left-handed" : "");
+        }
+        Save(image, left ? "guitar-open-strings-left@2x.png" : "guitar-open-strings.png");
+    }
+}
+
 TEST_F(DisplayWidgets, GuitarMouseGivesPitchAndString) {
     tCurrentTuning tuning;
     ApplyTuning(tuning, 0);
@@ -392,6 +420,59 @@ TEST_F(DisplayWidgets, StaffMouseGivesTheNoteUnderThePointer) {
     Click(staff, QPoint(area.x + 150, area.y + top + 30));
     EXPECT_EQ(hits.back().tone.pitch, 68);
     EXPECT_EQ(hits.back().tone.spelling, -1);
+}
+
+// A note clicked on either staff of a grand staff is drawn where it was clicked, whatever
+// staff the clef layout gives the question: G on the second line of the treble staff stays
+// there when the question sits on the bass staff, and a B4 is not drawn where a D4 would be.
+TEST_F(DisplayWidgets, StaffNoteIsDrawnWhereItWasClicked) {
+    struct Case {
+        int layout;
+        int pitch;
+        bool lowerStaff;  // the staff clicked
+    };
+    const Case cases[] = {
+        {kGrandLower, 67, false}, {kGrandLower, 71, false}, {kGrandLower, 48, true},
+        {kGrandUpper, 48, true},  {kGrandUpper, 67, false}, {kGrandSplit, 59, false},
+        {kGrandSplit, 62, true},
+    };
+    for (const Case& c : cases) {
+        SheetView staff;
+        staff.resize(693, 260);
+        staff.SetClefLayout(c.layout);
+        staff.SetRange(40, 76);
+        PixelBox area = staff.DrawingArea();
+        std::optional<DisplayHit> released;
+        QObject::connect(&staff, &SheetView::pointerReleased,
+                         [&](const DisplayHit& hit, Qt::MouseButton) { released = hit; });
+        const int y = staff.Sheet().NoteYOnStaff(c.pitch, 0, 0, c.lowerStaff);
+        const QPoint at(area.x + 200, area.y + y - staff.ScrollPosition());
+        Move(staff, at);
+        Click(staff, at);
+        ASSERT_TRUE(released && released->valid) << c.pitch;
+        const tToneDef tone = released->tone;
+        ASSERT_EQ(tone.pitch, c.pitch) << "layout " << c.layout;
+        // The preview under the pointer stands on the staff clicked.
+        EnteredNotePlacement preview = PlaceEnteredNote(staff.Sheet(), tone, 1, 0, 14, false);
+        EXPECT_EQ(preview.lowerStaff, c.lowerStaff) << "layout " << c.layout << " " << c.pitch;
+        EXPECT_EQ(preview.y, y);
+        // Entered as an answer (the tone record keeps the staff mark) and shown again with the
+        // question's layout, it is drawn at the same place.
+        tToneRec entered = Tone(tone.pitch, tone.spelling, 1);
+        SetStaffMark(entered, tone.info);
+        // The question's given tone, a G2, goes where the layout puts it.
+        staff.SetClefLayout(c.layout);
+        staff.SetTones(std::vector<tToneRec>{Tone(43, 0, 2), entered});
+        ASSERT_EQ(staff.Picture().notes.size(), 2u);
+        const StaffNote& note = staff.Picture().notes[1];
+        EXPECT_EQ(note.lowerStaff, c.lowerStaff) << "layout " << c.layout << " " << c.pitch;
+        EXPECT_EQ(note.y, y) << "layout " << c.layout << " " << c.pitch;
+        if (c.layout == kGrandLower && c.pitch == 67) {
+            // No ledger line: G4 sits on the treble staff's second line.
+            EXPECT_EQ(note.ledger.count, 0);
+            Save(staff.Render(1.0), "staff-entered-on-treble.png");
+        }
+    }
 }
 
 TEST_F(DisplayWidgets, StaffScrollsWhenTheRangeDoesNotFit) {

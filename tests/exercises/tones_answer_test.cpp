@@ -158,6 +158,32 @@ TEST_F(TonesAnswer, StaffAnswerWithAnotherSpellingIsCorrectWithANote) {
     EXPECT_EQ(Info(), "Correct: C major  (check the spelling)");
 }
 
+// The answer buttons name the intervals in words, in their short forms where the full name
+// would widen a button; the verdict gives the full name.
+TEST_F(TonesAnswer, IntervalButtonsAndVerdictsNameTheIntervals) {
+    Select(2);
+    UseSetup([](tExSetupV5& s) {
+        for (int i = 1; i <= 120; ++i)
+            s.ToneEx(2).SetItem(i, i <= 13);
+    });
+    ASSERT_EQ(Tones().ItemCount(), 13);
+    for (int i = 1; i <= 13; ++i) {
+        const std::string caption = W().AnswerCaption(Tones().ItemRecs[i].Button);
+        EXPECT_LE(W().TextWidth(caption) + 10, kAnswerButtonWidth) << caption;
+        EXPECT_NE(caption.find_first_not_of("0123456789-"), std::string::npos) << caption;
+    }
+    EXPECT_EQ(W().AnswerCaption(Tones().ItemRecs[4].Button), "min 3rd");
+    EXPECT_EQ(W().AnswerCaption(Tones().ItemRecs[7].Button), "tritone");
+    EXPECT_EQ(Tones().WinState.AnswerButtonWidth, kAnswerButtonWidth);
+    Ask();
+    const int item = Tones().Item;
+    W().ClickAnswerButton(Tones().ItemRecs[static_cast<size_t>(item)].Button);
+    EXPECT_NE(Info().find(Tones().ItemRecs[static_cast<size_t>(item)].Name), std::string::npos)
+        << Info();
+    EXPECT_NE(Tones().ItemRecs[4].Name, "3-");
+    EXPECT_EQ(Tones().ItemRecs[4].Name, "minor third");
+}
+
 TEST_F(TonesAnswer, ChordsTakeEachPitchOnceIntervalsTwice) {
     SetUpChords();
     AskFor(1);

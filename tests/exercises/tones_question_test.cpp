@@ -187,6 +187,8 @@ TEST_F(TonesQuestion, TonesAreSpelledInTheKey) {
     const Case cases[] = {
         {-3, {{3, "Eb G Bb"}, {8, "Ab C Eb"}, {10, "Bb D F"}}},
         {4, {{4, "E G# B"}, {9, "A C# E"}, {11, "B D# F#"}}},
+        // The fourth degree of Gb major is Cb, and its chord Cb Eb Gb.
+        {-6, {{6, "Gb Bb Db"}, {11, "Cb Eb Gb"}, {1, "Db F Ab"}}},
     };
     for (const Case& c : cases) {
         Select(1);
@@ -209,6 +211,37 @@ TEST_F(TonesQuestion, TonesAreSpelledInTheKey) {
         EXPECT_EQ(seen.size(), 3u);
         K().SelectExercise(0);
     }
+}
+
+// A perfect fifth on the scale tone Cb of Gb major is written with Cb (Cb Gb, or Fb Cb when Cb
+// is the upper tone), and a B entered on the keyboard is named Cb as well.
+TEST_F(TonesQuestion, FifthsOnCbInGbMajorAreSpelledWithCb) {
+    Settings().b[so::kMidiAnswerInput] = 1;
+    Select(2);
+    // The reference tone of the question lies on the given pitch.
+    auto ask = [&](int reference) {
+        UseSetup([&](tExSetupV5& s) {
+            OnlyItems(s.ToneEx(2), {8});  // the perfect fifth
+            Roots(s.ToneEx(2), {-6}, RootOrder::Random, RootPosition::AnyTone, reference,
+                  reference);
+        });
+        Ask();
+    };
+    ask(59);
+    const std::vector<tToneRec>& q = Tones().QuestionTones;
+    ASSERT_EQ(q.size(), 2u);
+    const std::string low = LetterName(q[0].pitch, q[0].spelling);
+    const std::string high = LetterName(q[1].pitch, q[1].spelling);
+    EXPECT_TRUE((low == "Cb" && high == "Gb") || (low == "Fb" && high == "Cb")) << low << high;
+
+    // On Db the key B is no question tone: it is named as the key writes it.
+    ask(61);
+    for (const tToneRec& t : Tones().QuestionTones)
+        ASSERT_NE(Mod(t.pitch, 12), 11);
+    Midi(0x90, 71, 100);
+    Midi(0x80, 71, 0);
+    ASSERT_EQ(Tones().AnswerTones.size(), 1u);
+    EXPECT_EQ(LetterName(71, Tones().AnswerTones[0].spelling), "Cb");
 }
 
 // ---- what is played ----

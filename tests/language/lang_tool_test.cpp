@@ -70,7 +70,7 @@ TEST(Tool, TheCatalogue) {
     ToolRun chords = RunTool("catalog list chords");
     EXPECT_EQ(FirstLine(chords.out), "1\tmajor\tC3 E3 G3");
     EXPECT_EQ(CountLines(chords.out), 27);
-    EXPECT_NE(chords.out.find("\n11\tdim7\tC3 Eb3 Gb3 Bbb3\n"), std::string::npos);
+    EXPECT_NE(chords.out.find("\n11\tdiminished 7th\tC3 Eb3 Gb3 Bbb3\n"), std::string::npos);
     EXPECT_EQ(FirstLine(RunTool("catalog list inversions").out),
               "1\tmajor (root position)\tC3 E3 G3");
     EXPECT_EQ(CountLines(RunTool("catalog list intervals").out), 37);

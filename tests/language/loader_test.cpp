@@ -111,9 +111,10 @@ TEST_F(Loader, AFailingHandlerIsReportedAndTheOthersStillRun) {
     EXPECT_EQ(sink.entries[0].text, "Error loading language file\r\n\r\nno such menu");
 }
 
-// The shipped English file: every line is an entry, and the names it gives are the built-in
-// ones, so loading it changes no music name.
-TEST_F(Loader, TheEnglishFileGivesTheBuiltInNames) {
+// The shipped English file: every line is an entry; it names chords and intervals as
+// musicians read them, gives short forms for the answer buttons, and keeps the chord symbols
+// as suffixes. The scale names are the built-in ones.
+TEST_F(Loader, TheEnglishFileGivesTheNamesMusiciansRead) {
     const auto english = std::filesystem::path(VL_SOURCE_DIR) / "Language" / "English.lan";
     auto contents = ReadLanguageFile(english);
     EXPECT_TRUE(contents.ignored.empty());
@@ -123,20 +124,52 @@ TEST_F(Loader, TheEnglishFileGivesTheBuiltInNames) {
 
     tChordData filled = BuiltInCatalog();
     FillCatalogNames(filled);
-    for (CatalogSection s :
-         {CatalogSection::Chords, CatalogSection::Inversions, CatalogSection::Scales}) {
+    for (int e = 1; e <= BuiltInEntries(CatalogSection::Scales); ++e) {
+        EXPECT_EQ(filled.Name(CatalogSection::Scales, e),
+                  BuiltInCatalog().Name(CatalogSection::Scales, e))
+            << e;
+    }
+    struct Name {
+        CatalogSection section;
+        int entry;
+        const char* name;
+        const char* shortName;
+    };
+    const Name names[] = {
+        {CatalogSection::Intervals, 1, "unison", "unison"},
+        {CatalogSection::Intervals, 4, "minor third", "min 3rd"},
+        {CatalogSection::Intervals, 7, "tritone", "tritone"},
+        {CatalogSection::Intervals, 8, "perfect fifth", "perf 5th"},
+        {CatalogSection::Intervals, 13, "octave", "octave"},
+        {CatalogSection::Intervals, 25, "two octaves", "2 octaves"},
+        {CatalogSection::Intervals, 37, "three octaves", "3 octaves"},
+        {CatalogSection::Chords, 1, "major", ""},
+        {CatalogSection::Chords, 3, "diminished", "dim"},
+        {CatalogSection::Chords, 7, "dominant 7th", "7"},
+        {CatalogSection::Chords, 13, "half-diminished 7th", "mi7(b5)"},
+        {CatalogSection::Inversions, 8, "diminished (first inversion)", ""},
+    };
+    for (const Name& n : names) {
+        EXPECT_EQ(filled.Name(n.section, n.entry), n.name);
+        EXPECT_EQ(CatalogShortName(n.section, n.entry), n.shortName) << n.name;
+    }
+    // No built-in chord or interval is left with a bare number, and each has a short form
+    // (but major and minor, which are short already).
+    for (CatalogSection s : {CatalogSection::Chords, CatalogSection::Intervals}) {
         for (int e = 1; e <= BuiltInEntries(s); ++e) {
-            EXPECT_EQ(filled.Name(s, e), BuiltInCatalog().Name(s, e))
-                << static_cast<int>(s) << "/" << e;
+            const std::string name = filled.Name(s, e);
+            EXPECT_NE(name.find_first_not_of("0123456789-"), std::string::npos) << name;
+            if (s == CatalogSection::Chords && e <= 2) continue;
+            EXPECT_FALSE(CatalogShortName(s, e).empty()) << name;
         }
     }
-    for (int e = 1; e <= 20; ++e) {
-        EXPECT_EQ(filled.Name(CatalogSection::Intervals, e),
-                  BuiltInCatalog().Name(CatalogSection::Intervals, e));
-    }
-    EXPECT_EQ(filled.Name(CatalogSection::Intervals, 37), "22");
+    EXPECT_EQ(IntervalItemName(filled, 4), "minor third up");
+    const char* suffixes[kChordSuffixCount] = {
+        "",    "mi",       "dim",   "aug",     "sus2",  "sus4",  "7",
+        "mi7", "maj7",     "mi(maj7)", "dim7", "7(b5)", "mi7(b5)", "7(#5)",
+        "7sus4", "6",      "mi6",   "7(b9)",   "7(#9)"};
     for (int i = 0; i < kChordSuffixCount; ++i)
-        EXPECT_EQ(ChordSuffixes[i], kBuiltInChordSuffixes[i]) << i;
+        EXPECT_EQ(ChordSuffixes[i], suffixes[i]) << i;
     const char* notes[12] = {"C", " ", "D", " ", "E", "F", " ", "G", " ", "A", "Bb", "B"};
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(NoteNames[i], notes[i]) << i;

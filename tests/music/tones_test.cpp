@@ -90,6 +90,11 @@ TEST(SpellInKey, SpellsByDegreeAndSimplifiesWhiteKeys) {
         {62, 0, 0, kMajor, true, 0, 1},    // C## becomes D
         {60, 4, 0, kMajor, true, 0, 0},    // a wide offset still ends on the pitch's letter
         {61, 0, 0, kMajor, true, -1, 0},   // a black key keeps its spelling
+        {71, 3, -6, kMajor, true, 1, 3},   // Cb, the fourth of Gb major, stays Cb
+        {71, 5, -6, kMinor, true, 1, 5},   // ... and the sixth of eb minor
+        {65, 6, 6, kMajor, true, -1, 6},   // E#, the seventh of F# major, stays E#
+        {64, 3, -7, kMajor, true, 1, 3},   // Fb in Cb major stays Fb
+        {71, 6, -5, kMajor, true, 0, 5},   // in Db major a Cb is simplified to B
         {60, 0, -3, kMinor, false, 0, 0},  // C as the tonic of c minor
         {63, 2, -3, kMinor, false, 1, 2},  // Eb, the third of c minor
         {67, 6, 5, kMinor, false, -2, 6},  // F## as the seventh of g# minor
@@ -103,6 +108,43 @@ TEST(SpellInKey, SpellsByDegreeAndSimplifiesWhiteKeys) {
             << c.pitch << " degree " << c.degree << " key " << c.k;
         EXPECT_EQ(degree, c.newDegree) << c.pitch << " degree " << c.degree;
     }
+}
+
+// Every key with a key signature, major and minor: the scale tones spelled by their scale
+// letter use each letter once, with the key signature's accidental, and stay so when an
+// entered tone is simplified.
+TEST(SpellInKey, EveryScaleToneOfEveryKeyTakesItsOwnLetter) {
+    constexpr int kMajorSteps[7] = {0, 2, 4, 5, 7, 9, 11};
+    constexpr int kMinorSteps[7] = {0, 2, 3, 5, 7, 8, 10};
+    for (int k = -7; k <= 7; ++k) {
+        for (int mode : {int(kMajor), int(kMinor)}) {
+            const int tonic = 60 + KeyTonicPc(mode, k);
+            int lettersUsed = 0;
+            for (int d = 0; d < 7; ++d) {
+                const int pitch = tonic + (mode == kMinor ? kMinorSteps[d] : kMajorSteps[d]);
+                const int letter = LetterInKey(pitch, k);
+                EXPECT_EQ(Mod(letter - TonicLetterOfKey(k, mode), 7), d)
+                    << "key " << k << "/" << mode << " degree " << d;
+                lettersUsed |= 1 << letter;
+                for (bool simplify : {false, true}) {
+                    int degree = d;
+                    const int s = SpellInKey(pitch, degree, k, mode, simplify);
+                    EXPECT_EQ(degree, d) << "key " << k << "/" << mode << " degree " << d;
+                    // The accidental is the key signature's for that letter.
+                    EXPECT_EQ(-s, KeySignatureAlteration(letter, k))
+                        << "key " << k << "/" << mode << " degree " << d;
+                }
+            }
+            EXPECT_EQ(lettersUsed, 0x7F) << "key " << k << "/" << mode;
+        }
+    }
+    // Outside the scale the key's direction decides.
+    EXPECT_EQ(ScaleLetter(61, 0), -1);
+    EXPECT_EQ(LetterInKey(61, -1), 1);  // Db
+    EXPECT_EQ(LetterInKey(61, 2), 0);   // C# is a scale tone of D major
+    EXPECT_EQ(LetterInKey(63, 2), 1);   // D#
+    EXPECT_EQ(LetterInKey(59, -6), 0);  // Cb in Gb major
+    EXPECT_EQ(LetterInKey(59, -5), 6);  // B in Db major
 }
 
 TEST(ToneLetterAndDegree, FollowTheSpelling) {
