@@ -205,6 +205,8 @@ void Program::CreateObjects() {
     DeviceMidiSystem::Options devOptions;
     // Scripted runs are silent: the synthesizer plays into FluidSynth's null sink.
     if (scripted_) devOptions.synth.drivers = {"null"};
+    // The soundfont is read once the window is up (see StartUp); notes wait for it.
+    devOptions.synth.deferLoading = true;
     devices_ = std::make_unique<DeviceMidiSystem>(devOptions, &poster_);
     store_ = std::make_unique<UserStore>(folders_.data);
     // The microphone opens its device only when an exercise first asks for it.
@@ -555,6 +557,7 @@ bool Program::StartUp() {
     TraceStartup("menu shown");
     QTimer::singleShot(0, main_.get(), [this] {
         TraceStartup("first events processed");
+        devices_->Synth().LoadDeferred();
         WarmUp();
         // The start-up bench measures up to here and ends the program.
         if (qEnvironmentVariable("VL_STARTUP_TRACE") == "quit") {

@@ -150,17 +150,6 @@ double Nearest(const std::vector<double>& moments, double t) {
     return best;
 }
 
-// Onsets in seconds. vltest::Onsets counts its 2 ms analysis frames as 0.002 s although each
-// holds a whole number of samples (88 at 44.1 kHz: 1.995 ms), so its times run 0.23 % fast;
-// they are scaled back here.
-std::vector<double> HeardOnsets(const vltest::Sound& sound) {
-    const double frame = std::floor(0.002 * sound.rate) / sound.rate;
-    std::vector<double> onsets = vltest::Onsets(sound);
-    for (double& t : onsets)
-        t *= frame / 0.002;
-    return onsets;
-}
-
 // The rendered rhythm sounds its notes, and its metronome clicks, at the moments the onsets give.
 TEST_F(RhythmToolTest, RenderedRhythmSoundsWhereTheOnsetsSay) {
     // Quarters, eighths and pairs of eighths with rests and ties, two bars of 4/4 at tempo 120.
@@ -198,7 +187,7 @@ TEST_F(RhythmToolTest, RenderedRhythmSoundsWhereTheOnsetsSay) {
         r = vltest::RunToolWithSoundfont(soundfont, {"rhythm", "play", "--setup", mixed, "--seed",
                                                      "6", "--render", plain.string()});
         ASSERT_EQ(r.code, 0) << r.err;
-        std::vector<double> heard = HeardOnsets(vltest::ReadWav16(plain));
+        std::vector<double> heard = vltest::Onsets(vltest::ReadWav16(plain));
         ASSERT_EQ(heard.size(), notes.size());
         for (size_t i = 0; i < notes.size(); ++i)
             EXPECT_NEAR(heard[i], notes[i], 0.008) << "note onset " << i;
@@ -220,7 +209,7 @@ TEST_F(RhythmToolTest, RenderedRhythmSoundsWhereTheOnsetsSay) {
         ASSERT_EQ(r.code, 0) << r.err;
         const vltest::Sound sound = vltest::ReadWav16(full);
         EXPECT_NEAR(sound.Seconds(), 3 * bar + 1.0, 0.01);  // lead-in, two bars, the tail
-        heard = HeardOnsets(sound);
+        heard = vltest::Onsets(sound);
         for (double t : expected)
             EXPECT_LT(Nearest(heard, t), 0.008) << "nothing sounds at " << t;
         // Nothing else starts, but for the metronome samples' own second rise a little after a

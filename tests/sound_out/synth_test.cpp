@@ -272,6 +272,25 @@ TEST(BuiltinSynth, PlaysLiveThroughTheRealtimeNullSink) {
     EXPECT_TRUE(statusPosted);
 }
 
+// The program opens its port before its window shows and has the soundfont read after: a
+// deferred synthesizer loads nothing until told, then loads for the port opened before.
+TEST(BuiltinSynth, DeferredLoadingWaitsForLoadDeferred) {
+    vl::RecordingUiPoster events;
+    vl::BuiltinSynth::Options options;
+    options.soundfont = SmallSoundfont();
+    options.drivers = {"null"};
+    options.deferLoading = true;
+    vl::BuiltinSynth synth(options, &events);
+    auto port = synth.OpenPort();
+    EXPECT_FALSE(synth.WaitLoaded(300));
+    EXPECT_EQ(synth.Status(), vl::BuiltinSynth::kLoading);
+    EXPECT_TRUE(events.Take().empty());
+    synth.LoadDeferred();
+    ASSERT_TRUE(synth.WaitLoaded(30'000));
+    EXPECT_EQ(synth.Status(), vl::kSynthReady);
+    EXPECT_EQ(events.Take().size(), 1u);
+}
+
 // A soundfont named by the user is used or refused, never replaced by an installed one.
 TEST(BuiltinSynth, ANamedFileThatIsNoSoundfontIsRefusedAndNamed) {
     vltest::TempDir dir;

@@ -57,7 +57,7 @@ inline double RmsDb(const Sound& s, double from, double to) {
 // Onsets (seconds): moments where the high-frequency energy (of the sample-to-sample
 // difference, in frames of 2 ms, that is 88 samples at 44.1 kHz) rises 6 dB above its mean
 // over the 20 ms before, out of a level above -75 dB, and stays risen over the next 6 ms as an
-// attack does; at most one per 100 ms. Attacks stand out this way even over the tail of a
+// attack does; at most one per 50 ms. Attacks stand out this way even over the tail of a
 // released note, which is mostly low in pitch, while the flutter of a decaying sample (frames
 // a few dB apart, one at a time) does not count.
 inline std::vector<double> Onsets(const Sound& s) {
@@ -91,7 +91,7 @@ inline std::vector<double> Onsets(const Sound& s) {
             held += power[j];
         held = 10 * std::log10(held / static_cast<double>(end - k) + 1e-20);
         double t = static_cast<double>(k) * frameSeconds;
-        if (db[k] >= base + 6 && held >= base + 6 && db[k] > -75 && (last < 0 || t - last > 0.1)) {
+        if (db[k] >= base + 6 && held >= base + 6 && db[k] > -75 && (last < 0 || t - last > 0.05)) {
             onsets.push_back(t);
             last = t;
         }
