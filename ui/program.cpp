@@ -550,13 +550,15 @@ bool Program::StartUp() {
     // The welcome heading greets the user by name.
     if (TUserInfo* u = store_->CurrentUser()) menu_->greeting = u->Record().FullName();
     menu_->BuildWelcomeText();
-    main_->show();
-    TraceStartup("main window shown");
-    if (splash_) splash_->finish(main_.get());
+    // The menu is in place before the window shows: its first picture is the menu.
     kernel_->SelectExercise(0);
     TraceStartup("menu shown");
+    main_->show();
+    TraceStartup("main window shown");
     QTimer::singleShot(0, main_.get(), [this] {
         TraceStartup("first events processed");
+        // The splash stays until the window is on the screen; waiting for that turns the loop.
+        if (splash_) splash_->finish(main_.get());
         devices_->Synth().LoadDeferred();
         WarmUp();
         // The start-up bench measures up to here and ends the program.
