@@ -77,8 +77,14 @@ std::string BuiltinSynth::Detail() const {
     return detail_;
 }
 
+void BuiltinSynth::LoadDeferred() {
+    deferralEnded_ = true;
+    if (portOpened_) StartLoading();
+}
+
 std::unique_ptr<MidiOutPort> BuiltinSynth::OpenPort() {
-    StartLoading();
+    portOpened_ = true;
+    if (!options_.deferLoading || deferralEnded_) StartLoading();
     return std::make_unique<SynthPort>(engine_);
 }
 

@@ -32,6 +32,9 @@ class BuiltinSynth {
         // FluidSynth's audio drivers in the order tried; "null" is the real-time null sink.
         std::vector<std::string> drivers{"pulseaudio", "alsa", "jack"};
         SynthEngine::Options engine;
+        // Opening a port leaves the loading to LoadDeferred (the program lets its window appear
+        // first: reading a large soundfont takes a core for a second).
+        bool deferLoading = false;
     };
     static constexpr int kLoading = -1;  // Status() before loading ended
 
@@ -46,6 +49,8 @@ class BuiltinSynth {
     bool Available() const { return !soundfont_.empty(); }
     // Starts loading in the background; later calls do nothing.
     void StartLoading();
+    // With deferLoading: from now on an open port starts the loading, one opened before too.
+    void LoadDeferred();
     // Waits until loading ended; false on timeout.
     bool WaitLoaded(int timeoutMs);
     // A SynthStatus, or kLoading.
@@ -66,6 +71,7 @@ class BuiltinSynth {
     SynthEngine engine_;
     std::unique_ptr<RealtimeNullSink> nullSink_;
     std::thread loader_;
+    bool portOpened_ = false, deferralEnded_ = false;
     std::atomic<int> status_{kLoading};
     mutable std::mutex detailMutex_;
     std::string detail_;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 
 #include "devices/midi_lib_messages.h"
 #include "sound/player_event.h"
@@ -60,12 +61,25 @@ bool JackServerRunning() {
 
 }  // namespace
 
+std::vector<std::string> GmSoundfontCandidates() {
+    if (const char* search = std::getenv("VL_SOUNDFONT_SEARCH")) {
+        std::vector<std::string> files;
+        std::string_view rest = search;
+        while (!rest.empty()) {
+            const size_t colon = std::min(rest.find(':'), rest.size());
+            if (colon > 0) files.emplace_back(rest.substr(0, colon));
+            rest.remove_prefix(std::min(colon + 1, rest.size()));
+        }
+        return files;
+    }
+    return {"/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2",
+            "/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/soundfonts/default.sf2"};
+}
+
 std::string FindGmSoundfont(const std::string& preferred) {
     SilenceAudioLibraryMessages();
     if (IsSoundfont(preferred)) return preferred;
-    for (const char* p :
-         {"/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2",
-          "/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/soundfonts/default.sf2"})
+    for (const std::string& p : GmSoundfontCandidates())
         if (IsSoundfont(p)) return p;
     return {};
 }

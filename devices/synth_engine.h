@@ -23,8 +23,13 @@ typedef struct _fluid_audio_driver_t fluid_audio_driver_t;
 
 namespace vl {
 
-// The General MIDI soundfont to use: `preferred` when it names a soundfont file, else FluidR3_GM
-// when installed, else TimGM6mb (which comes with FluidSynth on Debian); empty when none exists.
+// The files the soundfont search tries, in order: FluidR3_GM, TimGM6mb (which comes with
+// FluidSynth on Debian) and the system's default General MIDI soundfont. The environment
+// variable VL_SOUNDFONT_SEARCH (paths separated by ':') replaces the list, so that the tests can
+// run as on a machine with only one of the soundfonts installed.
+std::vector<std::string> GmSoundfontCandidates();
+// The General MIDI soundfont to use: `preferred` when it names a soundfont file, else the first
+// candidate that is one; empty when none exists.
 std::string FindGmSoundfont(const std::string& preferred = {});
 
 // Where each note-on took effect, for the benchmark: due and applied frame, while room lasts.

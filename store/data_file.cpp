@@ -271,6 +271,14 @@ std::optional<DataFile> OpenDataFile(const std::filesystem::path& path, DataFile
                 reportError(errno, false);
                 return std::nullopt;
             }
+            // A folder (or device) in the file's place opens for reading on Linux; what reading
+            // it gives depends on the file system (tmpfs reports a size too small for a block,
+            // so it would pass for an empty file). It is refused as the error it is.
+            if (struct stat st{}; ::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+                ::close(fd);
+                reportError(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, false);
+                return std::nullopt;
+            }
             CrashPoint("open:before-lock");
             LockResult lr = TryLock(fd, write);
             if (lr == LockResult::Locked && StillAtPath(fd, path)) {

@@ -222,6 +222,8 @@ void Program::CreateObjects() {
         for (const QString& d : drivers)
             devOptions.synth.drivers.push_back(d.trimmed().toStdString());
     }
+    // The soundfont is read once the window is up (see StartUp); notes wait for it.
+    devOptions.synth.deferLoading = true;
     devices_ = std::make_unique<DeviceMidiSystem>(devOptions, &poster_);
     store_ = std::make_unique<UserStore>(folders_.data);
     // The microphone opens its device only when an exercise first asks for it.
@@ -615,13 +617,16 @@ bool Program::StartUp() {
     if (TUserInfo* u = store_->CurrentUser()) menu_->greeting = u->Record().FullName();
     menu_->BuildWelcomeText();
     PrepareGlyphs(menu_);
-    main_->show();
-    TraceStartup("main window shown");
-    if (splash_) splash_->finish(main_.get());
+    // The menu is in place before the window shows: its first picture is the menu.
     kernel_->SelectExercise(0);
     TraceStartup("menu shown");
+    main_->show();
+    TraceStartup("main window shown");
     QTimer::singleShot(0, main_.get(), [this] {
         TraceStartup("first events processed");
+        // The splash stays until the window is on the screen; waiting for that turns the loop.
+        if (splash_) splash_->finish(main_.get());
+        devices_->Synth().LoadDeferred();
         WarmUp();
         // The start-up bench measures up to here and ends the program.
         if (qEnvironmentVariable("VL_STARTUP_TRACE") == "quit") {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/sound_out/wav_analysis.h"
+#include "tests/support/soundfonts.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
 
@@ -108,34 +110,33 @@ TEST(DrillTool, WrongArgumentsAreRefused) {
 
 namespace {
 
-// The 16-bit samples of a WAV file written by the tool (44-byte header).
-std::vector<int16_t> Samples(const std::filesystem::path& file) {
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    std::vector<int16_t> s;
-    if (!f) return s;
-    std::fseek(f, 44, SEEK_SET);
-    int16_t v;
-    while (std::fread(&v, sizeof v, 1, f) == 1)
-        s.push_back(v);
-    std::fclose(f);
-    return s;
-}
-
 TEST(DrillTool, RenderedRunSoundsEveryQuestion) {
     vltest::TempDir dir;
     const auto wav = dir / "drill.wav";
-    const ToolRun o = RunTool("drill --exercise 3 --questions 3 --seed 2 --render " + wav.string());
-    ASSERT_EQ(o.code, 0);
-    const std::string summary = o.Lines().back();
-    // Three questions of two intervals, each about a second long, and a pause after each.
-    EXPECT_GE(Number(summary, "wav_seconds"), 6);
-    const auto samples = Samples(wav);
-    ASSERT_GT(samples.size(), 44100u * 2);
-    // Sound in the first second, where interval A plays.
-    int peak = 0;
-    for (size_t i = 0; i < 44100u * 2 && i < samples.size(); ++i)
-        peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
-    EXPECT_GT(peak, 1000);
+    const std::vector<std::string> soundfonts = vltest::GmSoundfonts();
+    ASSERT_FALSE(soundfonts.empty()) << "no General MIDI soundfont installed";
+    for (const std::string& soundfont : soundfonts) {
+        SCOPED_TRACE(soundfont);
+        const ToolRun o =
+            vltest::RunToolWithSoundfont(soundfont, {"drill", "--exercise", "3", "--questions", "3",
+                                                     "--seed", "2", "--render", wav.string()});
+        ASSERT_EQ(o.code, 0) << o.err;
+        const std::string summary = o.Lines().back();
+        // Three questions of two intervals, each about a second long, and a pause after each.
+        EXPECT_GE(Number(summary, "wav_seconds"), 6);
+        const vltest::Sound s = vltest::ReadWav16(wav);
+        EXPECT_NEAR(s.Seconds(), Number(summary, "wav_seconds"), 1.0);
+        // Every question is heard: two intervals of two tones one after the other, four
+        // attacks, the tones of an interval closer together than the intervals.
+        const std::vector<double> onsets = vltest::Onsets(s);
+        ASSERT_EQ(onsets.size(), 12u);
+        EXPECT_LT(onsets[0], 0.02);
+        for (size_t q = 0; q < 3; ++q) {
+            const double* t = &onsets[4 * q];
+            EXPECT_LT(t[1] - t[0], t[2] - t[1]) << "question " << q + 1;
+            EXPECT_LT(t[3] - t[2], t[2] - t[1]) << "question " << q + 1;
+        }
+    }
 }
 
 }  // namespace

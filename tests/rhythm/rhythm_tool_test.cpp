@@ -19,6 +19,7 @@
 #include "rhythm/rhythm_note.h"
 #include "setup/setup_file.h"
 #include "tests/sound_out/wav_analysis.h"
+#include "tests/support/soundfonts.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
 
@@ -149,17 +150,6 @@ double Nearest(const std::vector<double>& moments, double t) {
     return best;
 }
 
-// Onsets in seconds. vltest::Onsets counts its 2 ms analysis frames as 0.002 s although each
-// holds a whole number of samples (88 at 44.1 kHz: 1.995 ms), so its times run 0.23 % fast;
-// they are scaled back here.
-std::vector<double> HeardOnsets(const vltest::Sound& sound) {
-    const double frame = std::floor(0.002 * sound.rate) / sound.rate;
-    std::vector<double> onsets = vltest::Onsets(sound);
-    for (double& t : onsets)
-        t *= frame / 0.002;
-    return onsets;
-}
-
 // The rendered rhythm sounds its notes, and its metronome clicks, at the moments the onsets give.
 TEST_F(RhythmToolTest, RenderedRhythmSoundsWhereTheOnsetsSay) {
     // Quarters, eighths and pairs of eighths with rests and ties, two bars of 4/4 at tempo 120.
@@ -187,43 +177,50 @@ TEST_F(RhythmToolTest, RenderedRhythmSoundsWhereTheOnsetsSay) {
     }
     ASSERT_TRUE(rests && ties) << "the rhythm should show rests and ties: " << r.out;
 
-    // The notes alone.
-    const fs::path plain = dir.path() / "plain.wav";
-    r = RunToolArgs(
-        {"rhythm", "play", "--setup", mixed, "--seed", "6", "--render", plain.string()});
-    ASSERT_EQ(r.code, 0) << r.err;
-    std::vector<double> heard = HeardOnsets(vltest::ReadWav16(plain));
-    ASSERT_EQ(heard.size(), notes.size());
-    for (size_t i = 0; i < notes.size(); ++i)
-        EXPECT_NEAR(heard[i], notes[i], 0.008) << "note onset " << i;
+    // Every soundfont the program may pick sounds them where they are.
+    const std::vector<std::string> soundfonts = vltest::GmSoundfonts();
+    ASSERT_FALSE(soundfonts.empty()) << "no General MIDI soundfont installed";
+    for (const std::string& soundfont : soundfonts) {
+        SCOPED_TRACE(soundfont);
+        // The notes alone.
+        const fs::path plain = dir.path() / "plain.wav";
+        r = vltest::RunToolWithSoundfont(soundfont, {"rhythm", "play", "--setup", mixed, "--seed",
+                                                     "6", "--render", plain.string()});
+        ASSERT_EQ(r.code, 0) << r.err;
+        std::vector<double> heard = vltest::Onsets(vltest::ReadWav16(plain));
+        ASSERT_EQ(heard.size(), notes.size());
+        for (size_t i = 0; i < notes.size(); ++i)
+            EXPECT_NEAR(heard[i], notes[i], 0.008) << "note onset " << i;
 
-    // With the lead-in and the metronome: a bar of four clicks, then the rhythm a bar later with
-    // a click on every beat.
-    const double beat = 0.504, bar = 4 * beat;
-    std::vector<double> clicks, expected;
-    for (int k = 0; k < 12; ++k)
-        clicks.push_back(k * beat);
-    expected = clicks;
-    for (double t : notes)
-        expected.push_back(bar + t);
-    std::sort(expected.begin(), expected.end());
-    const fs::path full = dir.path() / "full.wav";
-    r = RunToolArgs({"rhythm", "play", "--setup", mixed, "--seed", "6", "--lead-in", "--metronome",
-                     "--render", full.string()});
-    ASSERT_EQ(r.code, 0) << r.err;
-    const vltest::Sound sound = vltest::ReadWav16(full);
-    EXPECT_NEAR(sound.Seconds(), 3 * bar + 1.0, 0.01);  // lead-in, two bars, the tail
-    heard = HeardOnsets(sound);
-    for (double t : expected)
-        EXPECT_LT(Nearest(heard, t), 0.008) << "nothing sounds at " << t;
-    // Nothing else starts, but for the metronome samples' own second rise a little after a
-    // click (the detector finds it in a plain metronome render as well).
-    for (double t : heard) {
-        if (Nearest(expected, t) < 0.008) continue;
-        bool afterClick = false;
-        for (double c : clicks)
-            afterClick = afterClick || (t - c > 0.09 && t - c < 0.2);
-        EXPECT_TRUE(afterClick) << "a sound starts at " << t;
+        // With the lead-in and the metronome: a bar of four clicks, then the rhythm a bar later
+        // with a click on every beat.
+        const double beat = 0.504, bar = 4 * beat;
+        std::vector<double> clicks, expected;
+        for (int k = 0; k < 12; ++k)
+            clicks.push_back(k * beat);
+        expected = clicks;
+        for (double t : notes)
+            expected.push_back(bar + t);
+        std::sort(expected.begin(), expected.end());
+        const fs::path full = dir.path() / "full.wav";
+        r = vltest::RunToolWithSoundfont(
+            soundfont, {"rhythm", "play", "--setup", mixed, "--seed", "6", "--lead-in",
+                        "--metronome", "--render", full.string()});
+        ASSERT_EQ(r.code, 0) << r.err;
+        const vltest::Sound sound = vltest::ReadWav16(full);
+        EXPECT_NEAR(sound.Seconds(), 3 * bar + 1.0, 0.01);  // lead-in, two bars, the tail
+        heard = vltest::Onsets(sound);
+        for (double t : expected)
+            EXPECT_LT(Nearest(heard, t), 0.008) << "nothing sounds at " << t;
+        // Nothing else starts, but for the metronome samples' own second rise a little after a
+        // click (the detector finds it in a plain metronome render as well).
+        for (double t : heard) {
+            if (Nearest(expected, t) < 0.008) continue;
+            bool afterClick = false;
+            for (double c : clicks)
+                afterClick = afterClick || (t - c > 0.09 && t - c < 0.2);
+            EXPECT_TRUE(afterClick) << "a sound starts at " << t;
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "devices/wav_render.h"
 #include "sound/midi_out.h"
 #include "sound/midi_single_port.h"
+#include "tests/support/soundfonts.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
 #include "wav_analysis.h"
@@ -18,16 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using vltest::MidiFrequency;
 
-// Every General MIDI soundfont the program may pick on this machine: what must sound right
-// with FluidR3 must with TimGM6mb too.
-std::vector<std::string> Soundfonts() {
-    std::vector<std::string> found;
-    for (const char* p :
-         {"/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2"})
-        if (fs::exists(p)) found.push_back(p);
-    if (found.empty() && !vl::FindGmSoundfont().empty()) found.push_back(vl::FindGmSoundfont());
-    return found;
-}
+using vltest::GmSoundfonts;
 
 // The tool's exit code.
 int RunTool(const std::string& args) {
@@ -35,9 +27,9 @@ int RunTool(const std::string& args) {
 }
 
 TEST(Render, TriadHasItsEnergyAtTheThreeFundamentalsAndSoundsForAHalfNote) {
-    ASSERT_FALSE(Soundfonts().empty()) << "no General MIDI soundfont installed";
+    ASSERT_FALSE(GmSoundfonts().empty()) << "no General MIDI soundfont installed";
     vltest::TempDir dir("vl_render");
-    for (const std::string& soundfont : Soundfonts()) {
+    for (const std::string& soundfont : GmSoundfonts()) {
         SCOPED_TRACE(soundfont);
         fs::path wav = dir / "triad.wav";
         ASSERT_EQ(RunTool("play tones 60 64 67 --style 0 --tempo 90 --render " + wav.string() +
@@ -75,7 +67,7 @@ TEST(Render, ArpeggioOnsetsFollowTheTempo) {
         double quarter;
     };
     vltest::TempDir dir("vl_render");
-    for (const std::string& soundfont : Soundfonts())
+    for (const std::string& soundfont : GmSoundfonts())
         for (const Case& c : {Case{90, 0.672}, Case{180, 0.336}}) {
             SCOPED_TRACE(soundfont);
             vl::SynthEngine::Options options;
@@ -120,7 +112,7 @@ TEST(Render, ArpeggioOnsetsFollowTheTempo) {
 
 TEST(Render, MetronomeClicksOnEveryBeatWithTheAccentOnTheFirst) {
     vltest::TempDir dir("vl_render");
-    for (const std::string& soundfont : Soundfonts()) {
+    for (const std::string& soundfont : GmSoundfonts()) {
         SCOPED_TRACE(soundfont);
         fs::path wav = dir / "metronome.wav";
         ASSERT_EQ(RunTool("play metronome --beats 3 --bars 2 --tempo 120 --render " + wav.string() +
@@ -173,16 +165,21 @@ namespace {
 
 TEST(Render, TestSoundIsTheSameForTheSameSeedAndChangesChordEveryHalfNote) {
     vltest::TempDir dir("vl_render");
-    fs::path a = dir / "test_a.wav", b = dir / "test_b.wav";
-    ASSERT_EQ(RunTool("play test --seed 7 --render " + a.string()), 0);
-    ASSERT_EQ(RunTool("play test --seed 7 --render " + b.string()), 0);
-    EXPECT_EQ(vl::ReadWholeFile(a), vl::ReadWholeFile(b));
-    vltest::Sound s = vltest::ReadWav16(a);
-    EXPECT_NEAR(s.Seconds(), 3 * 0.8064 + 1.0, 0.01);  // three chords at tempo 150
-    std::vector<double> onsets = vltest::Onsets(s);
-    ASSERT_EQ(onsets.size(), 3u);
-    EXPECT_NEAR(onsets[1] - onsets[0], 0.8064, 0.008);
-    EXPECT_NEAR(onsets[2] - onsets[1], 0.8064, 0.008);
+    for (const std::string& soundfont : GmSoundfonts()) {
+        SCOPED_TRACE(soundfont);
+        fs::path a = dir / "test_a.wav", b = dir / "test_b.wav";
+        ASSERT_EQ(
+            RunTool("play test --seed 7 --render " + a.string() + " --soundfont " + soundfont), 0);
+        ASSERT_EQ(
+            RunTool("play test --seed 7 --render " + b.string() + " --soundfont " + soundfont), 0);
+        EXPECT_EQ(vl::ReadWholeFile(a), vl::ReadWholeFile(b));
+        vltest::Sound s = vltest::ReadWav16(a);
+        EXPECT_NEAR(s.Seconds(), 3 * 0.8064 + 1.0, 0.01);  // three chords at tempo 150
+        std::vector<double> onsets = vltest::Onsets(s);
+        ASSERT_EQ(onsets.size(), 3u);
+        EXPECT_NEAR(onsets[1] - onsets[0], 0.8064, 0.008);
+        EXPECT_NEAR(onsets[2] - onsets[1], 0.8064, 0.008);
+    }
 }
 
 }  // namespace

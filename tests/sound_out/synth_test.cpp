@@ -18,6 +18,7 @@
 #include "sound/midi_recording.h"
 #include "sound/player.h"
 #include "sound/ui_event_queue.h"
+#include "tests/support/soundfonts.h"
 #include "tests/support/temp_dir.h"
 
 // libinstpatch, which FluidSynth asks whether a file is a soundfont, keeps 16 bytes of a file
@@ -32,8 +33,12 @@ constexpr int kRate = 44100;
 
 // The smallest soundfont at hand loads fastest; these tests are about timing, not timbre.
 std::string SmallSoundfont() {
-    const char* small = "/usr/share/sounds/sf2/TimGM6mb.sf2";
-    return std::filesystem::exists(small) ? small : vl::FindGmSoundfont();
+    std::string small;
+    for (const std::string& soundfont : vltest::GmSoundfonts())
+        if (small.empty() ||
+            std::filesystem::file_size(soundfont) < std::filesystem::file_size(small))
+            small = soundfont;
+    return small;
 }
 int64_t FrameNs(int64_t frame) {
     return frame * 1'000'000'000 / kRate;
@@ -265,6 +270,25 @@ TEST(BuiltinSynth, PlaysLiveThroughTheRealtimeNullSink) {
         statusPosted |= e.type == vl::kEvSynthStatus && e.param1 == vl::kSynthReady;
     });
     EXPECT_TRUE(statusPosted);
+}
+
+// The program opens its port before its window shows and has the soundfont read after: a
+// deferred synthesizer loads nothing until told, then loads for the port opened before.
+TEST(BuiltinSynth, DeferredLoadingWaitsForLoadDeferred) {
+    vl::RecordingUiPoster events;
+    vl::BuiltinSynth::Options options;
+    options.soundfont = SmallSoundfont();
+    options.drivers = {"null"};
+    options.deferLoading = true;
+    vl::BuiltinSynth synth(options, &events);
+    auto port = synth.OpenPort();
+    EXPECT_FALSE(synth.WaitLoaded(300));
+    EXPECT_EQ(synth.Status(), vl::BuiltinSynth::kLoading);
+    EXPECT_TRUE(events.Take().empty());
+    synth.LoadDeferred();
+    ASSERT_TRUE(synth.WaitLoaded(30'000));
+    EXPECT_EQ(synth.Status(), vl::kSynthReady);
+    EXPECT_EQ(events.Take().size(), 1u);
 }
 
 // A soundfont named by the user is used or refused, never replaced by an installed one.

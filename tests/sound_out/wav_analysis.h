@@ -55,20 +55,25 @@ inline double RmsDb(const Sound& s, double from, double to) {
 }
 
 // Onsets (seconds): moments where the high-frequency energy (of the sample-to-sample
-// difference, in 2 ms frames) rises 6 dB above its mean over the 20 ms before, out of a level
-// above -75 dB; at most one per 100 ms. Attacks stand out this way even over the tail of a
-// released note, which is mostly low in pitch.
+// difference, in frames of 2 ms, that is 88 samples at 44.1 kHz) rises 6 dB above its mean
+// over the 20 ms before, out of a level above -75 dB, and stays risen over the next 6 ms as an
+// attack does; at most one per 50 ms. Attacks stand out this way even over the tail of a
+// released note, which is mostly low in pitch, while the flutter of a decaying sample (frames
+// a few dB apart, one at a time) does not count.
 inline std::vector<double> Onsets(const Sound& s) {
     const size_t frame = static_cast<size_t>(0.002 * s.rate);
-    std::vector<double> db;
+    const double frameSeconds = static_cast<double>(frame) / s.rate;
+    std::vector<double> db, power;
     for (size_t a = 1; a + frame <= s.mono.size(); a += frame) {
         double sum = 0;
         for (size_t i = a; i < a + frame; ++i) {
             double d = static_cast<double>(s.mono[i]) - s.mono[i - 1];
             sum += d * d;
         }
-        db.push_back(10 * std::log10(sum / static_cast<double>(frame) + 1e-20));
+        power.push_back(sum / static_cast<double>(frame));
+        db.push_back(10 * std::log10(power.back() + 1e-20));
     }
+    constexpr size_t kHold = 3;  // frames the rise must last
     std::vector<double> onsets;
     double last = -1;
     for (size_t k = 0; k < db.size(); ++k) {
@@ -80,8 +85,13 @@ inline std::vector<double> Onsets(const Sound& s) {
                 base += db[j];
             base /= static_cast<double>(k - from);
         }
-        double t = static_cast<double>(k) * 0.002;
-        if (db[k] >= base + 6 && db[k] > -75 && (last < 0 || t - last > 0.1)) {
+        double held = 0;
+        const size_t end = std::min(db.size(), k + kHold);
+        for (size_t j = k; j < end; ++j)
+            held += power[j];
+        held = 10 * std::log10(held / static_cast<double>(end - k) + 1e-20);
+        double t = static_cast<double>(k) * frameSeconds;
+        if (db[k] >= base + 6 && held >= base + 6 && db[k] > -75 && (last < 0 || t - last > 0.05)) {
             onsets.push_back(t);
             last = t;
         }

@@ -1,6 +1,10 @@
 // The statistics of a user and the selection of the result views.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "store_fixture.h"
 
 namespace vl {
@@ -62,17 +66,29 @@ TEST_F(StatisticsTest, ResultsThatCannotBeReadGiveNoStatisticsAndNoOneElses) {
     store->CalculateUser(User(), true);
     ASSERT_EQ(User().calc.Item(1).recentRuns, 1);
 
-    TUserCollection other;
-    other.record.SetId(8);
-    other.record.SetFullName("Joe_Bloggs");
-    // User 8's results file is there but cannot be read.
-    std::filesystem::create_directories(ResultsFilePath(data, 8));
-    store->CalculateUser(other, true);
-    EXPECT_FALSE(other.calc.calculated);
-    EXPECT_EQ(other.calc.Item(1).recentRuns, 0);
-    EXPECT_EQ(other.calc.Item(1).lastScore, 0);
-    EXPECT_EQ(other.calc.displayName, "Joe Bloggs");
-    EXPECT_FALSE(messages.entries.empty());
+    // User 8's results file is there but cannot be read, whatever the file system and whoever
+    // runs the test (root reads any file): a folder stands in its place, or a link to itself.
+    const std::filesystem::path path = ResultsFilePath(data, 8);
+    const std::vector<std::pair<const char*, std::function<void()>>> unreadable = {
+        {"a folder", [&] { std::filesystem::create_directories(path); }},
+        {"a link to itself", [&] { std::filesystem::create_symlink(path.filename(), path); }},
+    };
+    for (const auto& [what, make] : unreadable) {
+        SCOPED_TRACE(what);
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path.parent_path());
+        make();
+        messages.entries.clear();
+        TUserCollection other;
+        other.record.SetId(8);
+        other.record.SetFullName("Joe_Bloggs");
+        store->CalculateUser(other, true);
+        EXPECT_FALSE(other.calc.calculated);
+        EXPECT_EQ(other.calc.Item(1).recentRuns, 0);
+        EXPECT_EQ(other.calc.Item(1).lastScore, 0);
+        EXPECT_EQ(other.calc.displayName, "Joe Bloggs");
+        EXPECT_FALSE(messages.entries.empty());
+    }
 }
 
 TEST_F(StatisticsTest, AUserWithoutRunsIsReadOnce) {
