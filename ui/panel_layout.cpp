@@ -179,6 +179,20 @@ int InstrumentOctaveShift(int low, int high, int lowest, int highest) {
     return 0;
 }
 
+KeyRangeResult ComputeKeyRange(int low, int high, const InstrumentKeys& piano,
+                               const InstrumentKeys& guitar) {
+    KeyRangeResult r;
+    for (const InstrumentKeys& k : {guitar, piano}) {
+        if (!k.shown) continue;
+        const int shift = InstrumentOctaveShift(low, high, k.lowest, k.highest);
+        r.lowestKey = std::max(r.lowestKey, k.lowest + shift);
+        r.highestKey = std::min(r.highestKey, k.highest + shift);
+    }
+    r.lowestKey = std::min(r.lowestKey, 108);
+    r.highestKey = std::max(r.highestKey, 21);
+    return r;
+}
+
 StatusLayoutResult LayoutStatusBar(const StatusLayoutInput& in) {
     StatusLayoutResult r;
     int a = in.clientWidth + (in.tutorHead ? 0 : 34) - 44 - in.correctTotalWidth;

@@ -163,6 +163,8 @@ class HeadlessWindow : public ExerciseWindow {
     int GuitarFirstNote() const override { return guitarFirstNote; }
     void AssignGuitarStrings(std::span<tToneRec> tones) const override;
     void ScrollStaff(int position) override;
+    void SetStaffCursor(int cursor) override { staffCursor_ = cursor; }
+    int StaffCursor() const { return staffCursor_; }
 
     void SetProgress(int percent) override;
     void SetMidiInLamp(MidiInLamp lamp) override;
@@ -209,6 +211,7 @@ class HeadlessWindow : public ExerciseWindow {
     std::vector<int> tips_;
     std::vector<std::string> waves_;
     int level_ = 0;
+    int staffCursor_ = 0;
     std::pair<int, int> beat_{0, 0}, pitch_{0, 0};
 };
 

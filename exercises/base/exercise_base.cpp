@@ -167,6 +167,17 @@ void TExerciseBaseClass::NewQuestion() {
     QuestionStart = host_.Now();
 }
 
+void TExerciseBaseClass::NextNoteTool() {
+    int next = 0;
+    for (int tool = host_.SelectedNoteTool() + 1; tool <= 6; ++tool)
+        if ((NoteToolsEnabled >> tool) & 1) {
+            next = tool;
+            break;
+        }
+    host_.SelectNoteTool(next);
+    host_.UpdateNoteTools();
+}
+
 void TExerciseBaseClass::Activate() {
     ExerciseWindow& w = Win();
     for (int i = 0; i < 5; ++i) {

@@ -130,6 +130,9 @@ class TExerciseBaseClass {
     virtual void AddInterval(int steps) { (void)steps; }
     // Menu_PlayTonic.
     virtual void PlayTonicNow() {}
+    // A switch of what the displays show changed (key signature, key name, clef, tone
+    // naming): show the current question again with it.
+    virtual void RefreshDisplays() {}
     // The captions of the control buttons, the prompt and the description from the interface
     // texts (at creation and after each language load).
     virtual void ApplyTexts();
@@ -145,6 +148,8 @@ class TExerciseBaseClass {
     void SetButtonEnabled(int index, bool enabled);
     bool FocusButton(int index);
     void ScrollStaff(int position);
+    // Steps the selected note tool to the next enabled one of tools 1..6 (0 after the last).
+    void NextNoteTool();
 
     // Codes 4, 5 and 7 as every exercise gives them; returns whether the code was one of them.
     bool SharedPlaybackEvent(int code);

@@ -242,8 +242,19 @@ void tExTonesID::PointerInput(DisplayId display, int kind, const tToneDef& tone,
     ReleaseHover();
     if (Item == 0 || Answered) return;
     tToneRec rec = SpelledTone(entered.pitch);
-    if (display == DisplayId::Staff) rec.spelling = entered.spelling;
-    ToggleTone(rec, rightButton, true);
+    bool remove = rightButton;
+    if (display == DisplayId::Staff) {
+        rec.spelling = entered.spelling;
+        // The rubber removes; an accidental chosen for the next note alters its letter.
+        if (host_.SelectedNoteTool() == 0) remove = true;
+        if (const int acc = host_.TakeNoteAccidental(); acc != 0 && !remove) {
+            const int natural = rec.pitch + rec.spelling;
+            const int alter = acc == 10 ? 0 : acc;
+            rec.pitch = static_cast<int8_t>(std::clamp(natural + alter, 21, 108));
+            rec.spelling = static_cast<int8_t>(natural - rec.pitch);
+        }
+    }
+    ToggleTone(rec, remove, true);
 }
 
 void tExTonesID::MidiIn(uint32_t message) {

@@ -57,14 +57,36 @@ void tExTonesID::ApplyTexts() {
     WinState.Buttons[2].Caption = InterfaceText(txt::kPlayYourAnswer);
     WinState.Buttons[3].Caption = InterfaceText(txt::kEvaluate);
     PromptText = InterfaceText(IsChords() ? txt::kChordPrompt : txt::kIntervalPrompt);
+    // The catalogue's names follow the language.
+    for (uint8_t item : Items)
+        ItemRecs[item].Name = host_.Catalog().Name(section_, item);
     if (IsActive()) {
+        LabelAnswerButtons();
         Win().SetActionCaption(ControlAction(2), WinState.Buttons[2].Caption);
         Win().SetActionCaption(ControlAction(3), WinState.Buttons[3].Caption);
     }
 }
 
 bool tExTonesID::KeyKnown() const {
-    return host_.Settings().b[so::kShowKeySignature] != 0 || PlayTonic;
+    // The check mark holds the effective switch (an exercise may withdraw it).
+    return host_.Window().ActionChecked(ActionId::Menub_ShowKeySignature) || PlayTonic;
+}
+
+void tExTonesID::LabelAnswerButtons() {
+    // Every tone exercise shares the window's answer buttons.
+    ExerciseWindow& w = Win();
+    for (size_t n = 0; n < Items.size(); ++n) {
+        const int tag = static_cast<int>(n) + 1;
+        while (w.AnswerButtonCount() < tag)
+            w.AddAnswerButton();
+        w.SetAnswerButtonCaption(tag, ItemRecs[Items[n]].Name);
+    }
+}
+
+void tExTonesID::RefreshDisplays() {
+    if (!IsActive()) return;
+    if (!Answered && (AnswerInputs & 0x01)) LabelAnswerButtons();
+    ShowDisplays();
 }
 
 int tExTonesID::NoteIdMode() const {
@@ -132,7 +154,8 @@ void tExTonesID::ApplySetup() {
             while (w.AnswerButtonCount() < tag)
                 w.AddAnswerButton();
             rec.Button = tag;
-            w.SetAnswerButtonCaption(tag, rec.Name);
+            // The buttons are shared: only the active exercise labels them.
+            if (IsActive()) w.SetAnswerButtonCaption(tag, rec.Name);
             widest = std::max(widest, w.TextWidth(rec.Name));
         }
     }
@@ -476,7 +499,7 @@ void tExTonesID::Button4() {
 }
 
 void tExTonesID::PlayTonicNow() {
-    if (Item == 0 && host_.Settings().b[so::kShowKeySignature] == 0) return;
+    if (Item == 0 && !Win().ActionChecked(ActionId::Menub_ShowKeySignature)) return;
     Play(kPlayTonicOnly);
 }
 
@@ -543,6 +566,7 @@ void tExTonesID::Reset(bool clearStatistics) {
 }
 
 void tExTonesID::Activate() {
+    LabelAnswerButtons();
     tInstrumentExercise::Activate();
     host_.ClearHeldMidiKeys();
     ShowDisplays();
@@ -576,6 +600,8 @@ void tExTonesID::ShowDisplays() {
     c.clefLayout = ChooseClef();
     c.rangeLow = LowNote;
     c.rangeHigh = HighNote;
+    c.reserveChord = !Answered;
+    c.keyKnown = KeyKnown();
     ExerciseWindow& w = Win();
     const uint32_t flags = WinState.ViewFlags;
     if (flags & view::kStaff) w.ShowTones(DisplayId::Staff, c);

@@ -14,6 +14,7 @@
 #include "base/texts.h"
 #include "core/kernel/headless_kernel.h"
 #include "core/language/language_loader.h"
+#include "exercises/tones/tones_exercise.h"
 #include "ui/exercise_menu.h"
 #include "ui/exercise_window_qt.h"
 #include "ui/key_filters.h"
@@ -194,6 +195,183 @@ TEST(ExerciseWindow, AnswerButtonsArePlacedOnThePanel) {
     click(w.Panel()->Answer(5), Qt::RightButton);
     EXPECT_EQ(input.answers, (std::vector<std::pair<int, bool>>{{4, false}, {5, true}}));
     w.SetInput(nullptr);
+}
+
+// A key as the window system gives it to the focused widget of the panel.
+void PressKey(QWidget* panel, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* target = panel->focusWidget() ? panel->focusWidget() : panel;
+    QKeyEvent press(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(target, &press);
+}
+
+TEST(ExerciseWindow, TabAndArrowsMoveTheFocusAsTheButtonsLie) {
+    App();
+    QtExerciseWindow w;
+    RecordingInput input;
+    w.SetInput(&input);
+    ExercisePanel* panel = w.Panel();
+    panel->resize(693, 493);
+    panel->show();
+    panel->activateWindow();
+    for (int i = 0; i < 13; ++i)
+        w.AddAnswerButton();
+    for (int i = 0; i < 5; ++i)
+        w.SetActionEnabled(ControlAction(i), true);
+    // A control button looks as its action is.
+    w.SetActionEnabled(ActionId::Action_ExCtrl_Button3, false);
+    EXPECT_FALSE(panel->Control(2)->isEnabled());
+    tExWinState s;
+    s.ViewFlags = view::kAnswerButtons;
+    s.AnswerButtonCount = 13;
+    s.AnswerButtonWidth = 75;
+    s.FocusedAnswerButton = 0;
+    w.ShowViews(s.ViewFlags, 13);
+    w.Layout(s, false);
+    // Seven buttons a row: 1..7, 8..13.
+    w.FocusControlButton(1);
+    ASSERT_EQ(panel->focusWidget(), panel->Control(1));
+    PressKey(panel, Qt::Key_Right);  // over the disabled button 3
+    EXPECT_EQ(panel->focusWidget(), panel->Control(3));
+    PressKey(panel, Qt::Key_Left);
+    EXPECT_EQ(panel->focusWidget(), panel->Control(1));
+    PressKey(panel, Qt::Key_Left);
+    PressKey(panel, Qt::Key_Left);  // the end: the focus stays
+    EXPECT_EQ(panel->focusWidget(), panel->Control(0));
+    PressKey(panel, Qt::Key_Tab);
+    EXPECT_EQ(panel->focusWidget(), panel->Answer(1));
+    PressKey(panel, Qt::Key_Right);
+    PressKey(panel, Qt::Key_Right);
+    EXPECT_EQ(panel->focusWidget(), panel->Answer(3));
+    PressKey(panel, Qt::Key_Down);
+    EXPECT_EQ(panel->focusWidget(), panel->Answer(10));
+    w.SetAnswerButtonEnabled(9, false);
+    PressKey(panel, Qt::Key_Left);  // the nearest enabled one to the left
+    EXPECT_EQ(panel->focusWidget(), panel->Answer(8));
+    PressKey(panel, Qt::Key_Left);
+    EXPECT_EQ(panel->focusWidget(), panel->Answer(8));
+    PressKey(panel, Qt::Key_Up);
+    EXPECT_EQ(panel->focusWidget(), panel->Answer(1));
+    // Tab leaves the answer area for the control button last used; Down comes back to the
+    // answer button last used.
+    PressKey(panel, Qt::Key_Right);
+    PressKey(panel, Qt::Key_Tab);
+    EXPECT_EQ(panel->focusWidget(), panel->Control(0));
+    PressKey(panel, Qt::Key_Down);
+    EXPECT_EQ(panel->focusWidget(), panel->Answer(2));
+    // Enter answers with the focused button.
+    PressKey(panel, Qt::Key_Return);
+    EXPECT_EQ(input.answers, (std::vector<std::pair<int, bool>>{{2, false}}));
+    w.SetInput(nullptr);
+}
+
+TEST(ExerciseWindow, KeySignatureAndKeyNameSwitchesRedrawTheStaffAtOnce) {
+    LoadEnglish();
+    KernelOnQt k([](TSettingsRecord& r) {
+        r.b[so::kShowKeySignature] = 1;
+        r.b[so::kShowKeyName] = 1;
+    });
+    k.window.Panel()->resize(900, 600);
+    k.window.Panel()->show();
+    k.kernel->SelectExercise(1);
+    auto* ex = dynamic_cast<tExTonesID*>(k.kernel->Active());
+    ASSERT_NE(ex, nullptr);
+    // A question, in a key with three sharps.
+    ex->NewQuestion();
+    ex->StaffOption3 = 3;
+    ex->StaffOption2 = 0;
+    ex->RefreshDisplays();
+    SheetView* staff = k.window.Panel()->Staff();
+    ASSERT_TRUE(staff->isVisibleTo(k.window.Panel()));
+    EXPECT_TRUE(staff->Sheet().ShowKeySignature);
+    const int firstWith = staff->Picture().firstX;
+    const QImage with = staff->grab().toImage();
+
+    k.window.Action(ActionId::Menub_ShowKeySignature)->trigger();
+    EXPECT_FALSE(k.settings.record.b[so::kShowKeySignature]);
+    EXPECT_FALSE(staff->Sheet().ShowKeySignature);
+    // Without the accidentals of the signature the notes start further left.
+    EXPECT_LT(staff->Picture().firstX, firstWith);
+    EXPECT_NE(staff->grab().toImage(), with);
+
+    k.window.Action(ActionId::Menub_ShowKeySignature)->trigger();
+    EXPECT_TRUE(staff->Sheet().ShowKeySignature);
+    EXPECT_EQ(staff->Picture().firstX, firstWith);
+    EXPECT_EQ(staff->grab().toImage(), with);
+
+    // The key name goes and comes the same way.
+    k.window.Action(ActionId::Menub_Showkeyname)->trigger();
+    EXPECT_FALSE(staff->Sheet().ShowKeyName);
+    EXPECT_NE(staff->grab().toImage(), with);
+    k.window.Action(ActionId::Menub_Showkeyname)->trigger();
+    EXPECT_TRUE(staff->Sheet().ShowKeyName);
+
+    // An open question leaves room for the answer's chord.
+    EXPECT_FALSE(ex->Answered);
+    // Interval comparison withdraws the key signature: its check mark and the staff say so.
+    k.kernel->SelectExercise(3);
+    EXPECT_FALSE(k.window.ActionChecked(ActionId::Menub_ShowKeySignature));
+    EXPECT_FALSE(staff->Sheet().ShowKeySignature);
+}
+
+TEST(ExerciseWindow, AnswerButtonsCarryTheActiveExercisesNamesFromTheStart) {
+    LoadEnglish();
+    KernelOnQt k;
+    // Both tone exercises label the shared buttons; the one shown must be the active one.
+    for (int n : {1, 2, 1}) {
+        SCOPED_TRACE(n);
+        k.kernel->SelectExercise(n);
+        auto* ex = dynamic_cast<tExTonesID*>(k.kernel->Active());
+        ASSERT_NE(ex, nullptr);
+        ASSERT_GE(ex->ItemCount(), 2);
+        for (int tag = 1; tag <= ex->ItemCount(); ++tag)
+            EXPECT_EQ(k.window.Panel()->Answer(tag)->text().toStdString(),
+                      ex->ItemRecs[ex->Items[size_t(tag - 1)]].Name)
+                << tag;
+    }
+}
+
+TEST(ExerciseWindow, NoteToolsChooseTheStaffCursorAndAccidentalsToggle) {
+    LoadEnglish();
+    KernelOnQt k;
+    k.kernel->SelectExercise(1);
+    // The whole note is the default tool of the tone exercises.
+    EXPECT_TRUE(k.window.ActionChecked(ActionId::Action_Note_whole));
+    EXPECT_EQ(k.window.StaffCursor(), 5);
+    k.window.Action(ActionId::Action_Note_Rubber)->trigger();
+    EXPECT_TRUE(k.window.ActionChecked(ActionId::Action_Note_Rubber));
+    EXPECT_EQ(k.kernel->SelectedNoteTool(), 0);
+    EXPECT_EQ(k.window.StaffCursor(), 12);
+    // Only the tools the exercise offers are enabled; another tool steps back.
+    EXPECT_FALSE(k.window.ActionEnabled(ActionId::Action_Note_quarter));
+    // An accidental is chosen for the next note; choosing it again clears it.
+    k.window.Action(ActionId::Action_Note_Sharp)->trigger();
+    EXPECT_EQ(k.kernel->NoteAccidental(), 1);
+    EXPECT_TRUE(k.window.ActionChecked(ActionId::Action_Note_Sharp));
+    k.window.Action(ActionId::Action_Note_Flat)->trigger();
+    EXPECT_EQ(k.kernel->NoteAccidental(), -1);
+    EXPECT_FALSE(k.window.ActionChecked(ActionId::Action_Note_Sharp));
+    k.window.Action(ActionId::Action_Note_Flat)->trigger();
+    EXPECT_EQ(k.kernel->NoteAccidental(), 0);
+    EXPECT_FALSE(k.window.ActionChecked(ActionId::Action_Note_Flat));
+    // Mouse accidentals go into the settings and to the staff.
+    k.window.Action(ActionId::Action_Note_MouseAccidentals)->trigger();
+    EXPECT_EQ(k.settings.record.b[so::kMouseAccidentals], 1);
+    EXPECT_TRUE(k.window.Panel()->Staff()->Sheet().MouseAccidentals);
+}
+
+TEST(ExerciseWindow, ExerciseTimeKeepsCountingPastTheFirstMinute) {
+    LoadEnglish();
+    KernelOnQt k;
+    k.kernel->SelectExercise(1);
+    const std::pair<int, const char*> cases[] = {
+        {36, "36 s"}, {61, "1:01"}, {75, "1:15"}, {3600 + 125, "1:02:05"}};
+    int at = 0;
+    for (const auto& [seconds, shown] : cases) {
+        k.clock.AdvanceMs(int64_t(seconds - at) * 1000);
+        at = seconds;
+        k.kernel->UpdateExerciseTime();
+        EXPECT_EQ(k.window.Label(LabelId::Label_ExerciseTime), shown) << seconds;
+    }
 }
 
 // Every menu item of the main window, recursively.
