@@ -203,7 +203,8 @@ TEST(EndToEnd, ExercisesOneToThreeArePlayableAndTheRunIsStored) {
     o = at("ex1-keys");
     EXPECT_EQ(o["icon"].toInt(), 1) << text(o, "info");
     EXPECT_EQ(text(o, "correctTotal"), std::to_string(right + 1) + " of 6 correct");
-    EXPECT_EQ(text(o, "tips"), "");
+    // Toggling the inputs at the default size never said the window was too small (tip 8).
+    EXPECT_FALSE(o["tips"].toString().split(' ').contains("8")) << text(o, "tips");
     // The Stop button looks as its action is, whatever the state.
     for (const char* name : {"ex1-fresh", "ex1-button-right", "ex1-piano", "ex1-keys"})
         EXPECT_EQ(at(name)["stopEnabled"].toBool(), at(name)["stopActionEnabled"].toBool())

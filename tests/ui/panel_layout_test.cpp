@@ -56,6 +56,15 @@ TEST(PanelLayout, StaffAndInstrumentsShareTheHeight) {
     PanelLayoutResult r = LayoutExercisePanel(in);
     EXPECT_EQ(r.staff.y, 95);
     EXPECT_EQ(r.staff.h, 210 + (493 - 93 - 210));
+    // It fits: the gaps around a part filling the rest do not make the panel too small.
+    EXPECT_FALSE(r.tooSmall);
+    in.viewFlags = view::kStaff | view::kPiano | view::kAnswerButtons;
+    in.answerButtonCount = 2;
+    in.staffTall = true;
+    in.panelHeight = 640;
+    EXPECT_FALSE(LayoutExercisePanel(in).tooSmall);
+    in.staffTall = false;
+    in.answerButtonCount = 0;
     // Piano alone: a multiple of 6 between 149 and 214.
     in.viewFlags = view::kPiano;
     r = LayoutExercisePanel(in);
