@@ -305,8 +305,13 @@ TEST(ExerciseWindow, KeySignatureAndKeyNameSwitchesRedrawTheStaffAtOnce) {
     k.window.Action(ActionId::Menub_Showkeyname)->trigger();
     EXPECT_TRUE(staff->Sheet().ShowKeyName);
 
-    // An open question leaves room for the answer's chord.
-    EXPECT_FALSE(ex->Answered);
+    // A clef choice redraws the question's staff at once.
+    k.window.Action(ActionId::Action_Clef_F)->trigger();
+    EXPECT_EQ(k.settings.record.b[so::kClefChoice], 4);
+    EXPECT_EQ(staff->Sheet().ClefLayout, 4);
+    k.window.Action(ActionId::Action_Clef_G)->trigger();
+    EXPECT_EQ(staff->Sheet().ClefLayout, 3);
+
     // Interval comparison withdraws the key signature: its check mark and the staff say so.
     k.kernel->SelectExercise(3);
     EXPECT_FALSE(k.window.ActionChecked(ActionId::Menub_ShowKeySignature));
