@@ -292,10 +292,11 @@ void tKelKernel::ActionExecuted(ActionId id) {
         idx <= static_cast<int>(ActionId::Action_Clef_Text)) {
         const int group = ClefGroup(ActiveExercise);
         if (group == 0) return;
-        SetSB(so::kClefChoice + static_cast<size_t>(group) - 1,
-              static_cast<uint8_t>(idx - static_cast<int>(ActionId::Action_Clef_Double) + 1));
+        const int choice = idx - static_cast<int>(ActionId::Action_Clef_Double) + 1;
+        SetSB(so::kClefChoice + static_cast<size_t>(group) - 1, static_cast<uint8_t>(choice));
         w.SetActionChecked(id, true);
-        // The staff takes the new clef for the question's range at once.
+        // The staff changes its clef at once and lays the question's range out for it.
+        if (auto* inst = dynamic_cast<tInstrumentExercise*>(ex)) inst->ClefChoiceChanged(choice);
         if (ex) ex->RefreshDisplays();
         w.RepaintDisplays();
         return;

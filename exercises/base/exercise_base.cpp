@@ -270,6 +270,26 @@ int tInstrumentExercise::ChooseClef() const {
     }
 }
 
+void tInstrumentExercise::ClefChoiceChanged(int choice) {
+    const int was = ClefLayout();
+    switch (choice) {
+        case 1:
+            ChosenClefLayout = was == 4 ? 2 : 1;
+            break;
+        case 2:
+            ChosenClefLayout = was == 2 ? 4 : 3;
+            break;
+        case 3:
+        case 4:
+        case 5:
+            ChosenClefLayout = choice;
+            break;
+        default:
+            ChosenClefLayout = -1;
+            break;
+    }
+}
+
 int tInstrumentExercise::DisplayShift(std::span<const int> notes, int t) const {
     if (notes.empty()) return 0;
     const auto [lo, hi] = std::minmax_element(notes.begin(), notes.end());

@@ -368,6 +368,7 @@ void tExTonesID::NewQuestion() {
         LowNote = std::min<int32_t>(LowNote, t.pitch);
         HighNote = std::max<int32_t>(HighNote, t.pitch);
     }
+    ChosenClefLayout = -1;  // the clef is chosen for the new question's range
     for (tToneRec& t : QuestionTones) {
         int degree = t.degree;
         t.spelling =
@@ -545,6 +546,7 @@ void tExTonesID::Reset(bool clearStatistics) {
     SetInfoText(InterfaceText(txt::kPressNewQuestion));
     Root = 60;
     HighNote = LowNote = 60;
+    ChosenClefLayout = -1;
     StaffOption3 = 0;
     StaffOption2 = 0;
     PlayStyle = 0;
@@ -597,7 +599,7 @@ void tExTonesID::ShowDisplays() {
     c.stackedChords = StaffOption1;
     c.keyFifths = KeyFifths();
     c.keyMode = KeyMode();
-    c.clefLayout = ChooseClef();
+    c.clefLayout = ClefLayout();
     c.rangeLow = LowNote;
     c.rangeHigh = HighNote;
     c.reserveChord = !Answered;

@@ -318,6 +318,77 @@ TEST(ExerciseWindow, KeySignatureAndKeyNameSwitchesRedrawTheStaffAtOnce) {
     EXPECT_FALSE(staff->Sheet().ShowKeySignature);
 }
 
+TEST(ExerciseWindow, ClefActionsToggleTheStaffsLayoutAtOnce) {
+    using A = ActionId;
+    KernelOnQt k;
+    k.window.Panel()->resize(900, 600);
+    k.window.Panel()->show();
+    k.kernel->SelectExercise(1);
+    auto* ex = dynamic_cast<tExTonesID*>(k.kernel->Active());
+    ASSERT_NE(ex, nullptr);
+    SheetView* staff = k.window.Panel()->Staff();
+    ASSERT_TRUE(staff->isVisibleTo(k.window.Panel()));
+    const auto clef = [&](A a) { k.window.Action(a)->trigger(); };
+    // A question above middle C: chosen from its range, double would give 1 and single 3.
+    const auto question = [&] {
+        ex->NewQuestion();
+        ex->LowNote = 64;
+        ex->HighNote = 76;
+        ex->RefreshDisplays();
+    };
+    struct Row {
+        std::vector<A> before;
+        int layoutBefore;
+        A action;
+        int layoutAfter;
+    };
+    const Row rows[] = {
+        {{A::Action_Clef_F}, 4, A::Action_Clef_Double, 2},
+        {{A::Action_Clef_G}, 3, A::Action_Clef_Double, 1},
+        {{A::Action_Clef_C}, 5, A::Action_Clef_Double, 1},
+        {{A::Action_Clef_F, A::Action_Clef_Double}, 2, A::Action_Clef_Single, 4},
+        {{A::Action_Clef_G, A::Action_Clef_Double}, 1, A::Action_Clef_Single, 3},
+        {{A::Action_Clef_F}, 4, A::Action_Clef_Single, 3},
+        {{A::Action_Clef_Double}, 1, A::Action_Clef_G, 3},
+        {{A::Action_Clef_Double}, 1, A::Action_Clef_F, 4},
+        {{A::Action_Clef_Single}, 3, A::Action_Clef_C, 5},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "to " << r.layoutAfter << " from " << r.layoutBefore);
+        question();
+        for (A a : r.before)
+            clef(a);
+        ASSERT_EQ(staff->Sheet().ClefLayout, r.layoutBefore);
+        const QImage shown = staff->grab().toImage();
+        clef(r.action);
+        EXPECT_EQ(k.settings.record.b[so::kClefChoice],
+                  static_cast<int>(r.action) - static_cast<int>(A::Action_Clef_Double) + 1);
+        EXPECT_EQ(staff->Sheet().ClefLayout, r.layoutAfter);
+        EXPECT_NE(staff->grab().toImage(), shown);
+    }
+
+    // The next question chooses its clef from its range again: double after the bass clef
+    // puts it on the upper staff of a grand staff.
+    question();
+    clef(A::Action_Clef_F);
+    clef(A::Action_Clef_Double);
+    ASSERT_EQ(staff->Sheet().ClefLayout, 2);
+    question();
+    EXPECT_EQ(staff->Sheet().ClefLayout, 1);
+
+    // Interval comparison (the same clef group) redraws its staff at once as well.
+    k.kernel->SelectExercise(3);
+    k.kernel->Active()->NewQuestion();
+    if (staff->isVisibleTo(k.window.Panel())) {
+        clef(A::Action_Clef_F);
+        EXPECT_EQ(staff->Sheet().ClefLayout, 4);
+        clef(A::Action_Clef_Double);
+        EXPECT_EQ(staff->Sheet().ClefLayout, 2);
+    } else {
+        ADD_FAILURE() << "interval comparison shows no staff";
+    }
+}
+
 TEST(ExerciseWindow, AnswerButtonsCarryTheActiveExercisesNamesFromTheStart) {
     LoadEnglish();
     KernelOnQt k;
