@@ -648,6 +648,10 @@ void QtExerciseWindow::SetShapeColour(ShapeId id, uint32_t colour) {
 // ---- displays ---------------------------------------------------------------------------
 
 void QtExerciseWindow::ShowTones(DisplayId display, const DisplayContent& content) {
+    // The keys shown follow the question on whichever display shows it.
+    questionLow_ = std::min(content.rangeLow, content.rangeHigh);
+    questionHigh_ = std::max(content.rangeLow, content.rangeHigh);
+    if (pitchExercise_) ComputeKeyRange();
     switch (display) {
         case DisplayId::Staff: {
             SheetView* staff = panel_->Staff();
@@ -657,9 +661,6 @@ void QtExerciseWindow::ShowTones(DisplayId display, const DisplayContent& conten
             staff->SetLayoutOptions(options);
             staff->SetNaming(content.keyFifths, content.keyKnown);
             staff->SetClefLayout(content.clefLayout);
-            questionLow_ = std::min(content.rangeLow, content.rangeHigh);
-            questionHigh_ = std::max(content.rangeLow, content.rangeHigh);
-            if (pitchExercise_) ComputeKeyRange();
             staff->SetKey(content.keyFifths, content.keyMode);
             staff->SetRange(content.rangeLow, content.rangeHigh);
             staff->SetStackedChords(content.stackedChords);

@@ -127,6 +127,7 @@ class QtExerciseWindow : public QObject, public ExerciseWindow {
     void SetHoverTone(const tToneDef& tone, int source) override;
     void RepaintDisplays() override;
     KeyRange InstrumentRange(DisplayId display) const override;
+    KeyRange KeysShown() const override { return {keyRange_.lowestKey, keyRange_.highestKey}; }
     int GuitarFirstNote() const override;
     void AssignGuitarStrings(std::span<tToneRec> tones) const override;
     void ScrollStaff(int position) override;

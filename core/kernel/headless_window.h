@@ -100,6 +100,7 @@ class HeadlessWindow : public ExerciseWindow {
     KeyRange pianoRange{41, 95};
     KeyRange guitarRange{40, 88};
     int guitarFirstNote = 40;
+    KeyRange keysShown{21, 108};
 
     // ---- ExerciseWindow ----
     void SetActionEnabled(ActionId id, bool enabled) override;
@@ -161,6 +162,7 @@ class HeadlessWindow : public ExerciseWindow {
     void RepaintDisplays() override;
     KeyRange InstrumentRange(DisplayId display) const override;
     int GuitarFirstNote() const override { return guitarFirstNote; }
+    KeyRange KeysShown() const override { return keysShown; }
     void AssignGuitarStrings(std::span<tToneRec> tones) const override;
     void ScrollStaff(int position) override;
     void SetStaffCursor(int cursor) override { staffCursor_ = cursor; }

@@ -53,7 +53,7 @@ struct DisplayContent {
     int keyFifths = 0;    // staff
     int keyMode = 0;
     int clefLayout = 0;
-    int rangeLow = 48, rangeHigh = 84;  // staff: the question's range
+    int rangeLow = 48, rangeHigh = 84;  // the question's range (staff layout, keys shown)
     // Staff: the tones of a chord share one x; a chord ends at a tone whose group marker is
     // not 0, and a bar line separates it from the next one.
     bool stackedChords = false;
@@ -177,6 +177,9 @@ class ExerciseWindow {
     // What piano and guitar can show without shifting, and the guitar's first (open lowest)
     // note.
     virtual KeyRange InstrumentRange(DisplayId display) const = 0;
+    // The keys the visible instruments show for the question (the lowest and highest key,
+    // octave shifts included); with neither instrument shown, all keys.
+    virtual KeyRange KeysShown() const = 0;
     virtual int GuitarFirstNote() const = 0;
     // Gives each tone the string of the current tuning that plays it (byte 3).
     virtual void AssignGuitarStrings(std::span<tToneRec> tones) const = 0;

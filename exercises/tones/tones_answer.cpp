@@ -269,7 +269,9 @@ void tExTonesID::MidiIn(uint32_t message) {
         if (PlayOnClick && !preview) host_.Player().NoteOffNow(key);
         return;
     }
-    if (key < 21 || key > 108) return;  // beyond the keyboard shown
+    // Keys beyond the keyboard shown, or beyond the piano's, enter nothing.
+    const KeyRange shown = Win().KeysShown();
+    if (key < std::max(21, shown.lowest) || key > std::min(108, shown.highest)) return;
     if (preview) {
         SetHover(tToneDef{static_cast<int8_t>(key), 0, 0, 0}, kHoverMidi);
         host_.StartInsertion();

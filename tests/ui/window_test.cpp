@@ -389,6 +389,55 @@ TEST(ExerciseWindow, ClefActionsToggleTheStaffsLayoutAtOnce) {
     }
 }
 
+TEST(ExerciseWindow, TheKeysShownFollowTheQuestionOnThePianoAndLimitMidiInput) {
+    KernelOnQt k([](TSettingsRecord& r) {
+        r.b[so::kAnswerInput] = 0x02;  // exercise 1 on the piano alone
+        r.b[so::kMidiAnswerInput] = 1;
+        r.b[so::kShowFirstTone] = 0;
+    });
+    k.window.Panel()->resize(700, 600);
+    k.window.Panel()->show();
+    k.kernel->SelectExercise(1);
+    auto* ex = dynamic_cast<tExTonesID*>(k.kernel->Active());
+    ASSERT_NE(ex, nullptr);
+    ASSERT_FALSE(k.window.Panel()->Staff()->isVisibleTo(k.window.Panel()));
+    ASSERT_TRUE(k.window.Panel()->Piano()->isVisibleTo(k.window.Panel()));
+    const PianoGeometry& piano = k.window.Panel()->Piano()->Geometry();
+    const int span = piano.LastNote - piano.FirstNote;
+    ASSERT_LT(span, 108 - 21) << "the piano shows every key: nothing to ignore";
+
+    const auto ask = [&](int low, int high) {
+        ex->NewQuestion();
+        ex->LowNote = low;
+        ex->HighNote = high;
+        ex->RefreshDisplays();
+        return k.window.KeysShown();
+    };
+    const auto key = [&](int n) {
+        for (int status : {0x90, 0x80})
+            k.kernel->Events().Post(UiEvent{kEvMidiInData, PackMidi(status, n, 90), 0, 0});
+        k.kernel->DrainEvents();
+    };
+    // A question within the piano's keys: the keys shown are the piano's own.
+    const KeyRange middle = ask(60, 64);
+    EXPECT_EQ(middle.lowest, piano.FirstNote);
+    EXPECT_EQ(middle.highest, piano.LastNote);
+    // A high question moves the keys shown up by octaves until it fits.
+    const KeyRange high = ask(piano.LastNote + 2, piano.LastNote + 5);
+    EXPECT_GT(high.lowest, middle.lowest);
+    EXPECT_EQ((high.lowest - middle.lowest) % 12, 0);
+    EXPECT_EQ(high.highest - high.lowest, span);
+    EXPECT_GE(high.highest, piano.LastNote + 5);
+
+    // MIDI keys below the keys shown enter nothing; a key shown does.
+    ASSERT_GT(high.lowest, 21);
+    key(high.lowest - 1);
+    EXPECT_TRUE(ex->AnswerTones.empty());
+    key(high.lowest);
+    ASSERT_EQ(ex->AnswerTones.size(), 1u);
+    EXPECT_EQ(ex->AnswerTones.front().pitch, high.lowest);
+}
+
 TEST(ExerciseWindow, AnswerButtonsCarryTheActiveExercisesNamesFromTheStart) {
     LoadEnglish();
     KernelOnQt k;
