@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <filesystem>
@@ -332,6 +333,17 @@ bool ExerciseMenu::eventFilter(QObject* watched, QEvent* event) {
         Hover(tag.isValid() ? tag.toInt() : 0);
     } else if (event->type() == QEvent::Leave && watched != this) {
         Hover(0);
+    } else if (event->type() == QEvent::KeyPress) {
+        // Enter on an exercise tile chooses it and begins.
+        auto* k = static_cast<QKeyEvent*>(event);
+        auto* tile = qobject_cast<QToolButton*>(watched);
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (tile && enter && watched->property("tag").isValid() && !k->isAutoRepeat() &&
+            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))) {
+            if (tile->isEnabled() && !tile->isChecked()) tile->click();
+            if (tile->isChecked() && begin_->isEnabled()) begin_->click();
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -100,7 +100,7 @@ ExercisePanel::ExercisePanel(QWidget* parent) : QWidget(parent) {
     staff_->setObjectName("PaintBox_Staff");
     staff2_ = new StaffFrameView(this);
     staff2_->setObjectName("PaintBox_Staff2");
-    chordQuality_ = new PlaceholderDisplay("Panel_ChordQuality", this);
+    chordQuality_ = new ChordQualityPanel(this);
     guitar_ = new GuitarView(this);
     guitar_->setObjectName("Paintbox_Guitar");
     piano_ = new PianoView(this);

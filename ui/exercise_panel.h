@@ -41,6 +41,7 @@ class ExercisePanel : public QWidget {
     GuitarView* Guitar() const { return guitar_; }
     PianoView* Piano() const { return piano_; }
     QWidget* Bars() const { return bars_; }
+    ChordQualityPanel* ChordQuality() const { return chordQuality_; }
     QWidget* ClapPad() const { return clapPad_; }
 
     // Shows and hides the parts for the view flags; the first `answerButtons` are shown.
@@ -73,7 +74,7 @@ class ExercisePanel : public QWidget {
     StaffFrameView* staff2_;
     GuitarView* guitar_;
     PianoView* piano_;
-    QWidget* chordQuality_;
+    ChordQualityPanel* chordQuality_;
     QWidget* bars_;
     QToolButton* tip_;
     QWidget* clapPad_;

@@ -1,6 +1,11 @@
 #include "ui/exercise_window_qt.h"
 
+#include <climits>
+
+#include <QCursor>
 #include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLayout>
 #include <QSignalBlocker>
 
 #include "base/texts.h"
@@ -125,12 +130,16 @@ void QtExerciseWindow::ApplyChecks(int group) {
 }
 
 void QtExerciseWindow::SetActionEnabled(ActionId id, bool enabled) {
-    Action(id)->setEnabled(enabled && !unavailable_[size_t(id)]);
+    const bool on = enabled && !unavailable_[size_t(id)];
+    Action(id)->setEnabled(on);
+    // A control button looks as its action is.
+    for (int i = 0; i < 5; ++i)
+        if (ControlAction(i) == id) panel_->Control(i)->setEnabled(on);
 }
 
 void QtExerciseWindow::SetUnavailable(ActionId id) {
     unavailable_[size_t(id)] = true;
-    Action(id)->setEnabled(false);
+    SetActionEnabled(id, false);
 }
 
 bool QtExerciseWindow::ActionEnabled(ActionId id) const {
@@ -151,6 +160,9 @@ void QtExerciseWindow::SetActionChecked(ActionId id, bool checked) {
         QSignalBlocker block(a);
         a->setChecked(checked);
     }
+    if (id == ActionId::Menub_ShowKeySignature || id == ActionId::Menub_Showkeyname ||
+        id == ActionId::Action_Note_MouseAccidentals)
+        SyncStaffSwitches();
 }
 
 bool QtExerciseWindow::ActionChecked(ActionId id) const {
@@ -272,6 +284,8 @@ void QtExerciseWindow::WirePanel() {
             QAction* a = Action(ControlAction(i));
             if (a->isEnabled()) a->trigger();
         });
+        b->setEnabled(Action(ControlAction(i))->isEnabled());
+        b->installEventFilter(this);
     }
     for (int which : {0, 1})
         connect(panel_->ButtonAB(which), &QPushButton::clicked, this, [this, which]() {
@@ -291,7 +305,9 @@ void QtExerciseWindow::LayoutControlButtons(int gap) {
 }
 
 void QtExerciseWindow::FocusControlButton(int index) {
-    if (index >= 0 && index < 5) panel_->Control(index)->setFocus(Qt::OtherFocusReason);
+    if (index < 0 || index >= 5) return;
+    panel_->Control(index)->setFocus(Qt::OtherFocusReason);
+    focusedControl_ = index;
 }
 
 int QtExerciseWindow::MainClientWidth() const {
@@ -303,6 +319,134 @@ void QtExerciseWindow::AddAnswerButton() {
     b->onClick = [this](int tag, bool listen) {
         if (input_ && !closing_) input_->AnswerButtonClicked(tag, listen);
     };
+    b->installEventFilter(this);
+}
+
+// ---- keyboard ---------------------------------------------------------------------------
+
+bool QtExerciseWindow::Usable(QWidget* w) const {
+    return w && w->isVisibleTo(panel_) && w->isEnabled();
+}
+
+bool QtExerciseWindow::FocusAnswerArea() {
+    if (!(panel_->ShownFlags() & view::kAnswerButtons)) return false;
+    AnswerButton* target = panel_->Answer(focusedAnswer_);
+    if (!Usable(target)) {
+        target = nullptr;
+        for (int tag = 1; tag <= panel_->AnswerCount() && !target; ++tag)
+            if (Usable(panel_->Answer(tag))) target = panel_->Answer(tag);
+    }
+    if (!target) return false;
+    target->setFocus(Qt::TabFocusReason);
+    Remember(target);
+    return true;
+}
+
+bool QtExerciseWindow::FocusControlArea() {
+    ControlButton* target = panel_->Control(focusedControl_);
+    for (int i = 0; i < 5 && !Usable(target); ++i)
+        target = panel_->Control(i);
+    if (!Usable(target)) return false;
+    target->setFocus(Qt::TabFocusReason);
+    Remember(target);
+    return true;
+}
+
+bool QtExerciseWindow::ControlKey(int index, int key, Qt::KeyboardModifiers mods) {
+    const bool shift = mods & Qt::ShiftModifier;
+    if ((key == Qt::Key_Tab && !shift) || key == Qt::Key_Down) {
+        if (FocusAnswerArea()) return true;
+        // The buttons A and B, or the clap pad, come next in the other exercises.
+        if (Usable(panel_->ButtonAB(0))) {
+            panel_->ButtonAB(0)->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        return false;
+    }
+    if (shift) return false;
+    int step = 0;
+    if (key == Qt::Key_Left || key == Qt::Key_Up) step = -1;
+    if (key == Qt::Key_Right) step = 1;
+    if (step == 0) return false;
+    // The nearest enabled button to that side; at the ends the focus stays.
+    for (int i = index + step; i >= 0 && i < 5; i += step)
+        if (Usable(panel_->Control(i))) {
+            panel_->Control(i)->setFocus(Qt::OtherFocusReason);
+            Remember(panel_->Control(i));
+            break;
+        }
+    return true;
+}
+
+bool QtExerciseWindow::AnswerKey(int tag, int key, Qt::KeyboardModifiers mods) {
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        // Tab leaves the answer area for the control buttons.
+        return FocusControlArea();
+    }
+    if (mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) return false;
+    if (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Up && key != Qt::Key_Down)
+        return false;
+    AnswerButton* from = panel_->Answer(tag);
+    if (!from) return false;
+    const QRect f = from->geometry();
+    AnswerButton* best = nullptr;
+    int bestDistance = INT_MAX;
+    for (int t = 1; t <= panel_->AnswerCount(); ++t) {
+        AnswerButton* b = panel_->Answer(t);
+        if (t == tag || !Usable(b)) continue;
+        const QRect g = b->geometry();
+        int distance = -1;
+        switch (key) {
+            case Qt::Key_Left:
+                if (g.top() == f.top() && g.left() < f.left()) distance = f.left() - g.left();
+                break;
+            case Qt::Key_Right:
+                if (g.top() == f.top() && g.left() > f.left()) distance = g.left() - f.left();
+                break;
+            case Qt::Key_Up:
+                if (g.left() == f.left() && g.top() < f.top()) distance = f.top() - g.top();
+                break;
+            case Qt::Key_Down:
+                if (g.left() == f.left() && g.top() > f.top()) distance = g.top() - f.top();
+                break;
+            default:
+                return false;
+        }
+        if (distance >= 0 && distance < bestDistance) {
+            bestDistance = distance;
+            best = b;
+        }
+    }
+    if (best) {
+        best->setFocus(Qt::OtherFocusReason);
+        Remember(best);  // also while the window is not the active one
+    }
+    return true;
+}
+
+void QtExerciseWindow::Remember(QObject* focused) {
+    if (auto* c = dynamic_cast<ControlButton*>(focused)) {
+        focusedControl_ = c->Index();
+        if (input_) input_->FocusEntered(false, c->Index());
+    } else if (auto* a = dynamic_cast<AnswerButton*>(focused)) {
+        focusedAnswer_ = a->Tag();
+        if (input_) input_->FocusEntered(true, a->Tag());
+    }
+}
+
+bool QtExerciseWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (closing_) return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn) {
+        Remember(watched);
+    } else if (event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (auto* c = dynamic_cast<ControlButton*>(watched)) {
+            if (ControlKey(c->Index(), k->key(), k->modifiers())) return true;
+        } else if (auto* a = dynamic_cast<AnswerButton*>(watched)) {
+            if (AnswerKey(a->Tag(), k->key(), k->modifiers())) return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void QtExerciseWindow::SetAnswerButtonCaption(int tag, const std::string& caption) {
@@ -382,6 +526,10 @@ void QtExerciseWindow::SetLabelVisible(LabelId id, bool visible) {
     }
 }
 
+void QtExerciseWindow::SetLabelHint(LabelId id, const std::string& hint) {
+    if (QLabel* l = labels_[size_t(id)]) l->setToolTip(Q(hint));
+}
+
 bool QtExerciseWindow::LabelVisible(LabelId id) const {
     return labelVisible_[size_t(id)];
 }
@@ -402,10 +550,25 @@ void QtExerciseWindow::ShowViews(uint32_t viewFlags, int answerButtons) {
 
 void QtExerciseWindow::Layout(const tExWinState& state, bool pitchExercise) {
     lastState_ = state;
+    focusedAnswer_ = state.FocusedAnswerButton;
+    if (state.FocusedButton >= 0 && state.FocusedButton < 5) focusedControl_ = state.FocusedButton;
     pitchExercise_ = pitchExercise;
     layoutValid_ = true;
     if (closing_) return;
     lastLayout_ = panel_->ApplyLayout(state);
+    if (pitchExercise_) ComputeKeyRange();
+}
+
+void QtExerciseWindow::ComputeKeyRange() {
+    const uint32_t shown = panel_->ShownFlags() | lastState_.ViewFlags;
+    InstrumentKeys piano, guitar;
+    piano.shown = shown & view::kPiano;
+    piano.lowest = panel_->Piano()->Geometry().FirstNote;
+    piano.highest = panel_->Piano()->Geometry().LastNote;
+    guitar.shown = shown & view::kGuitar;
+    guitar.lowest = panel_->Guitar()->Geometry().FirstNote;
+    guitar.highest = panel_->Guitar()->Geometry().LastNote;
+    keyRange_ = vl::ComputeKeyRange(questionLow_, questionHigh_, piano, guitar);
 }
 
 void QtExerciseWindow::Relayout() {
@@ -420,7 +583,11 @@ void QtExerciseWindow::SetSwitching(bool switching) {
 }
 
 void QtExerciseWindow::SetPanelInMainWindow(bool inMain) {
-    if (main_) main_->ShowExercisePanel(inMain ? panel_ : nullptr);
+    if (!main_) return;
+    main_->ShowExercisePanel(inMain ? panel_ : nullptr);
+    // The layout that follows must see the panel's size in the window, not its old one.
+    if (inMain && panel_->parentWidget() && panel_->parentWidget()->layout())
+        panel_->parentWidget()->layout()->activate();
 }
 
 void QtExerciseWindow::SetPanelEnabled(bool enabled) {
@@ -428,7 +595,11 @@ void QtExerciseWindow::SetPanelEnabled(bool enabled) {
 }
 
 void QtExerciseWindow::ShowExerciseMenu(bool shown) {
-    if (main_) main_->ShowExerciseMenu(shown);
+    if (!main_) return;
+    main_->ShowExerciseMenu(shown);
+    // Leaving the menu: the results toolbar takes its place in its dock row again once it
+    // is shown.
+    arrangeResults_ = !shown;
 }
 
 void QtExerciseWindow::SetMainCaption(const std::string& caption) {
@@ -438,7 +609,12 @@ void QtExerciseWindow::SetMainCaption(const std::string& caption) {
 }
 
 void QtExerciseWindow::ShowToolWindow(int index, bool visible) {
-    if (main_) main_->ShowToolWindow(index, visible);
+    if (!main_) return;
+    main_->ShowToolWindow(index, visible);
+    if (index == kToolWinResults && visible && arrangeResults_) {
+        arrangeResults_ = false;
+        main_->ArrangeResults();
+    }
 }
 
 // ---- shapes -----------------------------------------------------------------------------
@@ -472,9 +648,18 @@ void QtExerciseWindow::SetShapeColour(ShapeId id, uint32_t colour) {
 // ---- displays ---------------------------------------------------------------------------
 
 void QtExerciseWindow::ShowTones(DisplayId display, const DisplayContent& content) {
+    // The keys shown follow the question on whichever display shows it.
+    questionLow_ = std::min(content.rangeLow, content.rangeHigh);
+    questionHigh_ = std::max(content.rangeLow, content.rangeHigh);
+    if (pitchExercise_) ComputeKeyRange();
     switch (display) {
         case DisplayId::Staff: {
             SheetView* staff = panel_->Staff();
+            SyncStaffSwitches();
+            StaffLayoutOptions options;
+            options.reserveChord = content.reserveChord;
+            staff->SetLayoutOptions(options);
+            staff->SetNaming(content.keyFifths, content.keyKnown);
             staff->SetClefLayout(content.clefLayout);
             staff->SetKey(content.keyFifths, content.keyMode);
             staff->SetRange(content.rangeLow, content.rangeHigh);
@@ -497,11 +682,13 @@ void QtExerciseWindow::ShowTones(DisplayId display, const DisplayContent& conten
         // The exercise gives how far a tone is shown from where it sounds; the instruments
         // take how far a key sounds from where it is drawn.
         case DisplayId::Piano:
+            panel_->Piano()->SetNaming(content.keyFifths, content.keyKnown);
             panel_->Piano()->SetOctaveShift(-content.octaveShift);
             panel_->Piano()->SetTones(content.tones);
             break;
         case DisplayId::Guitar: {
             GuitarView* guitar = panel_->Guitar();
+            guitar->SetNaming(content.keyFifths, content.keyKnown);
             guitar->SetOctaveShift(-content.octaveShift);
             std::vector<tToneRec> tones(content.tones.begin(), content.tones.end());
             for (tToneRec& t : tones)
@@ -522,7 +709,67 @@ void QtExerciseWindow::SetHoverTone(const tToneDef& tone, int source) {
         panel_->Staff()->SetEnteredNote(std::nullopt);
 }
 
+void QtExerciseWindow::SyncStaffSwitches() {
+    SheetView* staff = panel_->Staff();
+    const bool signature = ActionChecked(ActionId::Menub_ShowKeySignature);
+    const bool name = ActionChecked(ActionId::Menub_Showkeyname);
+    const bool mouse = ActionChecked(ActionId::Action_Note_MouseAccidentals);
+    const SheetGeometry& g = staff->Sheet();
+    if (g.ShowKeySignature != signature) staff->SetShowKeySignature(signature);
+    if (g.ShowKeyName != name) staff->SetShowKeyName(name);
+    if (g.MouseAccidentals != mouse) staff->SetMouseAccidentals(mouse);
+}
+
+void QtExerciseWindow::SetStaffCursor(int cursor) {
+    staffCursor_ = cursor;
+    const char* picture = nullptr;
+    QPoint hot(4, 20);
+    switch (cursor) {
+        case 5:
+            picture = "note_whole";
+            hot = {8, 12};
+            break;
+        case 6:
+        case 16:
+            picture = "note_half";
+            break;
+        case 7:
+        case 17:
+            picture = "note_quarter";
+            break;
+        case 8:
+        case 18:
+            picture = "note_eighth";
+            break;
+        case 9:
+        case 19:
+            picture = "note_sixteenth";
+            break;
+        case 20:
+            picture = "note_32th";
+            break;
+        case 15:
+            picture = "note_whole";
+            hot = {8, 12};
+            break;
+        case 12:
+            picture = "note_rubber";
+            hot = {3, 21};
+            break;
+        default:
+            break;
+    }
+    SheetView* staff = panel_->Staff();
+    if (!picture) {
+        staff->unsetCursor();
+        return;
+    }
+    staff->setCursor(QCursor(ArtPixmap(picture, QSize(24, 24), staff->devicePixelRatioF()),
+                             hot.x(), hot.y()));
+}
+
 void QtExerciseWindow::RepaintDisplays() {
+    SyncStaffSwitches();
     panel_->Staff()->Refresh();
     panel_->Staff2()->Refresh();
     panel_->Guitar()->Refresh();

@@ -49,6 +49,8 @@ class QtExerciseWindow : public QObject, public ExerciseWindow {
     ExercisePanel* Panel() const { return panel_; }
     QTimer* Timer(TimerId id) const { return timers_[size_t(id)]; }
     const tExWinState& LastLayoutState() const { return lastState_; }
+    // LowestKey and HighestKey: the keys the visible instruments can show for the question.
+    KeyRangeResult KeyRangeShown() const { return keyRange_; }
 
     // Applies the interface texts to the actions (captions, hints, composed items).
     void ApplyTexts();
@@ -101,6 +103,7 @@ class QtExerciseWindow : public QObject, public ExerciseWindow {
     std::string Label(LabelId id) const override;
     void SetLabelVisible(LabelId id, bool visible) override;
     bool LabelVisible(LabelId id) const override;
+    void SetLabelHint(LabelId id, const std::string& hint) override;
     bool InfoTextFits(const std::string& text) const override;
 
     void ShowViews(uint32_t viewFlags, int answerButtons) override;
@@ -124,9 +127,12 @@ class QtExerciseWindow : public QObject, public ExerciseWindow {
     void SetHoverTone(const tToneDef& tone, int source) override;
     void RepaintDisplays() override;
     KeyRange InstrumentRange(DisplayId display) const override;
+    KeyRange KeysShown() const override { return {keyRange_.lowestKey, keyRange_.highestKey}; }
     int GuitarFirstNote() const override;
     void AssignGuitarStrings(std::span<tToneRec> tones) const override;
     void ScrollStaff(int position) override;
+    void SetStaffCursor(int cursor) override;
+    int StaffCursor() const { return staffCursor_; }
 
     void SetProgress(int percent) override;
     void SetMidiInLamp(MidiInLamp lamp) override;
@@ -143,6 +149,18 @@ class QtExerciseWindow : public QObject, public ExerciseWindow {
     void WireDisplays();
     void Triggered(ActionId id, bool checked);
     void ApplyChecks(int group);
+    // The staff's switches follow the check marks of their items (the effective values).
+    void SyncStaffSwitches();
+    // Keyboard between the control buttons and into the answer buttons.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool ControlKey(int index, int key, Qt::KeyboardModifiers mods);
+    bool AnswerKey(int tag, int key, Qt::KeyboardModifiers mods);
+    // Focuses the remembered answer button (else the first usable one); false when none.
+    bool FocusAnswerArea();
+    bool FocusControlArea();
+    bool Usable(QWidget* w) const;
+    // A control or answer button got the focus: it is remembered (here and by the exercise).
+    void Remember(QObject* focused);
 
     ExerciseWindowInput* input_ = nullptr;
     TVirandoleMain* main_ = nullptr;
@@ -165,6 +183,13 @@ class QtExerciseWindow : public QObject, public ExerciseWindow {
     bool switching_ = false;
     bool closing_ = false;
     bool pitchExercise_ = false;
+    int staffCursor_ = 0;
+    KeyRangeResult keyRange_;
+    int questionLow_ = 48, questionHigh_ = 84;
+    void ComputeKeyRange();
+    bool arrangeResults_ = false;  // the menu was left: arrange the results row when shown
+    int focusedAnswer_ = 0;   // the answer button that had the focus last
+    int focusedControl_ = 0;  // the control button that had the focus last
 };
 
 // An ActionId's caption from a "caption|hint" text and the hint part.

@@ -37,9 +37,27 @@ bool ClapKeyFilter::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool ExerciseKeyFilter::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress || !onKey) return QObject::eventFilter(watched, event);
+    const bool override = event->type() == QEvent::ShortcutOverride;
+    if ((event->type() != QEvent::KeyPress && !override) || !onKey)
+        return QObject::eventFilter(watched, event);
     auto* e = static_cast<QKeyEvent*>(event);
     auto* w = qobject_cast<QWidget*>(watched);
+    const bool claimed = claims && w && w->window() == main_ && !e->isAutoRepeat() &&
+                         !QApplication::activePopupWidget() && !qobject_cast<QLineEdit*>(w) &&
+                         !qobject_cast<QAbstractSpinBox*>(w) && claims(e->key(), e->modifiers());
+    if (override) {
+        // Accepting the override keeps the key from the shortcuts and the menu bar.
+        if (claimed) {
+            e->accept();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    if (claimed && (w == QApplication::focusWidget() || w == main_ || w->hasFocus())) {
+        onKey(e->key(), false);
+        e->accept();
+        return true;
+    }
     // Only keys meant for the main window, once (at the focus widget), and not while typing.
     if (!w || w->window() != main_ || (w != QApplication::focusWidget() && w != main_) ||
         QApplication::activePopupWidget() || qobject_cast<QAbstractSpinBox*>(w) ||

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QObject>
+#include <Qt>
 #include <array>
 #include <functional>
 
@@ -37,6 +38,9 @@ class ExerciseKeyFilter : public QObject {
         : QObject(parent), main_(mainWindow) {}
     // Returns whether the key was used (then no widget sees it).
     std::function<bool(int key, bool ctrl)> onKey;
+    // Keys the active exercise takes even with Alt held, before any shortcut or menu mnemonic
+    // (interval comparison's A and B).
+    std::function<bool(int key, Qt::KeyboardModifiers modifiers)> claims;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

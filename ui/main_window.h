@@ -98,6 +98,8 @@ class TVirandoleMain : public QMainWindow {
     QMenu* MenuNamed(const QString& objectName) const;
     QAction* ItemNamed(const QString& objectName) const;
     ResultsStatus* Status() const { return status_; }
+    // Puts the results toolbar back into its place in its dock row.
+    void ArrangeResults();
     ProgressBox* Progress() const { return status_->progress; }
 
   protected:
@@ -116,7 +118,6 @@ class TVirandoleMain : public QMainWindow {
     void ToggleToolWindow(int index);
     void Command(MainCommand command, int tag = 0);
     void LockToolbars(bool locked);
-    void ArrangeResults();
 
     QtExerciseWindow& ex_;
     QStackedWidget* stack_;

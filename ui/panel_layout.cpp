@@ -120,6 +120,13 @@ PanelLayoutResult LayoutExercisePanel(const PanelLayoutInput& in) {
         staff2H = std::max(kMinStaffHeight, kStaffBase + h - pianoH - guitarH);
     }
 
+    // What the parts themselves need; the few pixels between them may run into the margin
+    // below the answer buttons (the staff takes all the rest, so counting them would call
+    // every layout too small).
+    const int needed = y + (answers ? r.answerArea : 0) +
+                       (Has(f, view::kChordQuality) ? in.chordQualityHeight : 0) + staffH +
+                       staff2H + guitarH + pianoH;
+
     // 7. Place them from the top down.
     const int dw = W - 2 * kDisplayMargin;
     auto place = [&](PanelRect& rect, int height) {
@@ -153,7 +160,7 @@ PanelLayoutResult LayoutExercisePanel(const PanelLayoutInput& in) {
 
     // 9.
     r.contentBottom = y;
-    r.tooSmall = in.panelHeight < y;
+    r.tooSmall = in.panelHeight < needed;
     return r;
 }
 
@@ -177,6 +184,20 @@ int InstrumentOctaveShift(int low, int high, int lowest, int highest) {
     if (high > highest) return (high - highest - 1) / 12 * 12 + 12;
     if (low < lowest) return -((lowest - low - 1) / 12 * 12 + 12);
     return 0;
+}
+
+KeyRangeResult ComputeKeyRange(int low, int high, const InstrumentKeys& piano,
+                               const InstrumentKeys& guitar) {
+    KeyRangeResult r;
+    for (const InstrumentKeys& k : {guitar, piano}) {
+        if (!k.shown) continue;
+        const int shift = InstrumentOctaveShift(low, high, k.lowest, k.highest);
+        r.lowestKey = std::max(r.lowestKey, k.lowest + shift);
+        r.highestKey = std::min(r.highestKey, k.highest + shift);
+    }
+    r.lowestKey = std::min(r.lowestKey, 108);
+    r.highestKey = std::max(r.highestKey, 21);
+    return r;
 }
 
 StatusLayoutResult LayoutStatusBar(const StatusLayoutInput& in) {

@@ -91,6 +91,19 @@ ChordQualityLayout LayoutChordQuality(int panelWidth, int labelWidth, int button
 // lowest..highest (a multiple of 12, 0 when it fits).
 int InstrumentOctaveShift(int low, int high, int lowest, int highest);
 
+// The keys the visible instruments can show for a question range low..high: each shown
+// instrument (lowest..highest with its octave shift) narrows 1..127; the result is kept
+// reaching into the piano's 21..108.
+struct InstrumentKeys {
+    bool shown = false;
+    int lowest = 21, highest = 108;
+};
+struct KeyRangeResult {
+    int lowestKey = 1, highestKey = 127;
+};
+KeyRangeResult ComputeKeyRange(int low, int high, const InstrumentKeys& piano,
+                               const InstrumentKeys& guitar);
+
 // The status bar of the results tool window: which items show and where.
 struct StatusLayoutInput {
     int clientWidth = 421;

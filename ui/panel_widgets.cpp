@@ -9,6 +9,7 @@
 #include <QStyleOptionButton>
 
 #include "ui/art.h"
+#include "ui/panel_layout.h"
 
 namespace vl {
 
@@ -253,6 +254,62 @@ void InfoPanel::mousePressEvent(QMouseEvent* event) {
 void InfoPanel::mouseReleaseEvent(QMouseEvent* event) {
     if (onPress && event->button() == Qt::LeftButton) onPress(false);
     QWidget::mouseReleaseEvent(event);
+}
+
+// ---- ChordQualityPanel ------------------------------------------------------------------
+
+ChordQualityPanel::ChordQualityPanel(QWidget* parent) : QWidget(parent), label_(new QLabel(this)) {
+    setObjectName("Panel_ChordQuality");
+    label_->setObjectName("Label_ChordQuality");
+    SetButtons({QString()});
+    buttons_[0]->setObjectName("SpeedButton_NoAlteration");
+}
+
+void ChordQualityPanel::SetButtons(const QStringList& captions) {
+    const int count = std::max<int>(1, int(captions.size()));
+    while (int(buttons_.size()) < count) {
+        auto* b = new QPushButton(this);
+        const int index = int(buttons_.size());
+        b->setCheckable(true);
+        b->setAutoExclusive(true);
+        b->setFocusPolicy(Qt::StrongFocus);
+        connect(b, &QPushButton::clicked, this, [this, index] {
+            if (onButton) onButton(index);
+        });
+        buttons_.push_back(b);
+    }
+    while (int(buttons_.size()) > count) {
+        delete buttons_.back();
+        buttons_.pop_back();
+    }
+    for (int i = 0; i < count; ++i) {
+        const QString text = i < captions.size() ? captions[i] : QString();
+        buttons_[size_t(i)]->setText(text);
+        buttons_[size_t(i)]->setAccessibleName(QString(text).remove('&'));
+        buttons_[size_t(i)]->show();
+    }
+    Arrange();
+}
+
+void ChordQualityPanel::Arrange() {
+    const int labelWidth = QFontMetrics(label_->font()).horizontalAdvance(label_->text());
+    const ChordQualityLayout l =
+        LayoutChordQuality(width() - 4, labelWidth, ButtonCount(), height());
+    label_->setVisible(l.labelShown && !label_->text().isEmpty());
+    label_->setGeometry(8, 0, labelWidth + 2, height());
+    for (size_t i = 0; i < l.buttons.size() && i < buttons_.size(); ++i) {
+        const PanelRect& r = l.buttons[i];
+        buttons_[i]->setGeometry(r.x, r.y, r.w, r.h);
+    }
+}
+
+void ChordQualityPanel::resizeEvent(QResizeEvent*) {
+    Arrange();
+}
+
+void ChordQualityPanel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    TileBackground(p, this, "bg_main");
 }
 
 }  // namespace vl

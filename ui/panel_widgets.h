@@ -4,6 +4,9 @@
 #pragma once
 
 #include <functional>
+#include <vector>
+
+#include <QStringList>
 
 #include <QLabel>
 #include <QPushButton>
@@ -98,6 +101,30 @@ class InfoPanel : public QWidget {
     QLabel* label_;
     int icon_ = 0;
     int iconLeft_ = 8;
+};
+
+// Panel_ChordQuality: Label_ChordQuality and the quality buttons (the first one,
+// SpeedButton_NoAlteration, stands for the chord without alteration). The label shows only
+// when the buttons leave room for it; the buttons share the width.
+class ChordQualityPanel : public QWidget {
+  public:
+    explicit ChordQualityPanel(QWidget* parent);
+
+    QLabel* Label() const { return label_; }
+    // Sets the captions of the quality buttons (at least the first).
+    void SetButtons(const QStringList& captions);
+    QPushButton* Button(int i) const { return i >= 0 && i < int(buttons_.size()) ? buttons_[size_t(i)] : nullptr; }
+    int ButtonCount() const { return int(buttons_.size()); }
+    std::function<void(int index)> onButton;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void Arrange();
+    QLabel* label_;
+    std::vector<QPushButton*> buttons_;
 };
 
 }  // namespace vl

@@ -40,6 +40,7 @@
 #include "ui/dialogs.h"
 #include "ui/exercise_menu.h"
 #include "ui/exercise_window_qt.h"
+#include "ui/gm_names.h"
 #include "ui/key_filters.h"
 #include "ui/main_window.h"
 #include "ui/settings_apply.h"
@@ -350,6 +351,9 @@ void Program::ApplyDisplaySettings() {
     staff.showKeySignature = r.b[so::kShowKeySignature] != 0;
     staff.showKeyName = r.b[so::kShowKeyName] != 0;
     panel->Staff()->ApplySettings(staff);
+    // The piano's caption names the stored piano sound, and steps from it.
+    const int piano = std::clamp<int>(r.get<uint16_t>(so::kPianoSound + 2), 0, 127);
+    panel->Piano()->SetInstrument(piano, Q(std::string(GeneralMidiName(piano))));
     std::array<QString, 13> captions;
     const tCustomStrings custom = CustomStringsOf(r);
     for (int k = 0; k < 13; ++k)
@@ -435,7 +439,8 @@ void Program::Wire() {
         r.set<uint16_t>(so::kPianoSound + 2, uint16_t(program));
         kernel_->MidiOut().Config().piano.Instrument = uint16_t(program);
         kernel_->Player().ProgramChangeNow(program, kernel_->MidiOut().Config().piano.Channel);
-        window_->Panel()->Piano()->SetInstrument(program, QString("%1").arg(program + 1));
+        window_->Panel()->Piano()->SetInstrument(program,
+                                                 Q(std::string(GeneralMidiName(program))));
     };
 
     menu_->state = [this] { return MenuStateNow(); };
@@ -504,6 +509,11 @@ void Program::Wire() {
 
     keys_ = std::make_unique<ExerciseKeyFilter>(main_.get());
     keys_->onKey = [this](int key, bool ctrl) { return kernel_->KeyPressed(key, ctrl); };
+    // Interval comparison answers with A and B, Alt held or not, before the menu mnemonics.
+    keys_->claims = [this](int key, Qt::KeyboardModifiers mods) {
+        return kernel_->ActiveExercise == 3 && (key == Qt::Key_A || key == Qt::Key_B) &&
+               !(mods & (Qt::ControlModifier | Qt::ShiftModifier | Qt::MetaModifier));
+    };
     app_.installEventFilter(keys_.get());
     clapKeys_.onControl = [this](int, bool pressed) {
         // The rhythm exercises take the Ctrl keys as claps.

@@ -4,8 +4,11 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QStackedWidget>
@@ -19,6 +22,11 @@
 #include "ui/exercise_window_qt.h"
 #include "ui/main_window.h"
 #include "ui/settings_apply.h"
+
+// Qt's own hand-over of a key to the shortcut map (as the window system's key events take it).
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k,
+                                               Qt::KeyboardModifiers mods, const QString& text,
+                                               bool autorep, ushort count);
 
 namespace vl {
 
@@ -46,6 +54,8 @@ TestDriver::TestDriver(TVirandoleMain& main, QtExerciseWindow& window, ExerciseM
     };
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, [this] { Next(); });
+    // The tips are written to the log, not shown.
+    window_.showTip = [this](int n) { tips_ << QString::number(n); };
 }
 
 TestDriver::~TestDriver() {
@@ -140,17 +150,58 @@ void TestDriver::Evaluate() {
     }
 }
 
-bool TestDriver::AnswerButton(bool right) {
+int TestDriver::RightAnswerTag(bool right) const {
     auto* ex = dynamic_cast<tExTonesID*>(kernel_.Active());
     if (!ex) throw std::runtime_error("no tone exercise is active");
-    int tag = 0;
     for (int i = 0; i < ex->ItemCount(); ++i) {
         const bool isRight = ex->Items[size_t(i)] == ex->Item;
-        if (isRight == right) {
-            tag = i + 1;
-            break;
-        }
+        if (isRight == right) return i + 1;
     }
+    return 0;
+}
+
+QWidget* TestDriver::FocusTarget() const {
+    QWidget* w = main_.focusWidget();
+    return w ? w : static_cast<QWidget*>(&main_);
+}
+
+void TestDriver::Key(const QString& keys) {
+    const QKeySequence seq = QKeySequence::fromString(keys, QKeySequence::PortableText);
+    if (seq.isEmpty()) throw std::runtime_error("no such key " + keys.toStdString());
+    const QKeyCombination combo = seq[0];
+    const int key = combo.key();
+    const Qt::KeyboardModifiers mods = combo.keyboardModifiers();
+    QString text;
+    if (key >= Qt::Key_A && key <= Qt::Key_Z && !(mods & (Qt::ControlModifier | Qt::AltModifier)))
+        text = QChar(mods.testFlag(Qt::ShiftModifier) ? key : key + 32);
+    if (key == Qt::Key_Return) text = "\r";
+    main_.activateWindow();
+    QWidget* target = FocusTarget();
+    const ulong stamp = ulong(QDateTime::currentMSecsSinceEpoch());
+    // A shortcut or a menu mnemonic takes the key before any widget.
+    if (qt_sendShortcutOverrideEvent(target, stamp, key, mods, text, false, 1)) return;
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+    QApplication::sendEvent(FocusTarget(), &release);
+}
+
+bool TestDriver::AnswerKeys(bool right) {
+    const int tag = RightAnswerTag(right);
+    vl::AnswerButton* b = window_.Panel()->Answer(tag);
+    if (!b || !b->isVisible()) throw std::runtime_error("no such answer button shown");
+    Key("Tab");
+    if (!dynamic_cast<vl::AnswerButton*>(FocusTarget()))
+        throw std::runtime_error("Tab did not reach the answer buttons");
+    for (int i = 0; i < 2 * window_.Panel()->AnswerCount() && FocusTarget() != b; ++i)
+        Key(dynamic_cast<vl::AnswerButton*>(FocusTarget())->Tag() < tag ? "Right" : "Left");
+    if (FocusTarget() != b) throw std::runtime_error("the arrows did not reach the answer");
+    Key("Return");
+    return true;
+}
+
+bool TestDriver::AnswerButton(bool right) {
+    const int tag = RightAnswerTag(right);
     vl::AnswerButton* b = window_.Panel()->Answer(tag);
     if (!b || !b->isVisible()) throw std::runtime_error("no such answer button shown");
     Click(b, b->rect().center());
@@ -242,7 +293,19 @@ void TestDriver::LogState(const QString& name) {
         {"answered", ex ? ex->Answered : false},
         {"questions", ex ? ex->QuestionCount : 0},
         {"caption", main_.windowTitle()},
+        {"focus", FocusTarget()->objectName()},
+        {"popup", QApplication::activePopupWidget() != nullptr},
+        {"tips", tips_.join(' ')},
+        {"stopEnabled", window_.Panel()->Control(4)->isEnabled()},
+        {"stopActionEnabled", window_.Action(ActionId::Action_ExCtrl_Stop)->isEnabled()},
+        {"exerciseTime", QString::fromStdString(window_.Label(LabelId::Label_ExerciseTime))},
+        {"tooSmall", window_.LayoutTooSmall()},
     };
+    QJsonArray buttons;
+    for (int tag = 1; tag <= window_.Panel()->AnswerCount(); ++tag)
+        if (window_.Panel()->Answer(tag)->isVisible())
+            buttons.append(window_.Panel()->Answer(tag)->text());
+    o["buttons"] = buttons;
     if (auto* tones = dynamic_cast<tExTonesID*>(ex)) {
         QStringList q, a;
         for (const tToneRec& t : tones->QuestionTones)
@@ -281,6 +344,11 @@ bool TestDriver::Run(const QStringList& w) {
         Click(b, b->rect().center());
         return true;
     }
+    if (cmd == "menu-focus") {
+        main_.activateWindow();
+        menu_.ExerciseButton(arg.toInt())->setFocus(Qt::TabFocusReason);
+        return true;
+    }
     if (cmd == "menu-hover") {
         QEvent enter(QEvent::Enter);
         QApplication::sendEvent(menu_.ExerciseButton(arg.toInt()), &enter);
@@ -312,6 +380,13 @@ bool TestDriver::Run(const QStringList& w) {
     if (cmd == "answer-staff") return AnswerStaff();
     if (cmd == "answer-midi") return AnswerMidi();
     if (cmd == "answer-ab") return AnswerAB(arg != "wrong");
+    if (cmd == "answer-keys") return AnswerKeys(arg != "wrong");
+    if (cmd == "key") {
+        // F5 asks a new question: what follows waits for its playing.
+        if (arg == "F5") playEndsAtQuestion_ = playEnds_;
+        Key(arg);
+        return true;
+    }
     if (cmd == "wait-answered") {
         TExerciseBaseClass* ex = kernel_.Active();
         return ex && ex->Answered;

@@ -7,6 +7,7 @@
 //   log-window                write the window title, the device note of the status bar and the
 //                             synthesizer's state (-1 none yet)
 //   menu-exercise N           press exercise button N of the menu
+//   menu-focus N              give exercise button N of the menu the keyboard focus
 //   menu-hover N              move the pointer onto exercise button N (its description shows)
 //   begin                     press Begin
 //   wait-exercise N           until exercise N is active
@@ -18,7 +19,14 @@
 //   answer-staff              enter the question's tones on the staff, then Evaluate
 //   answer-midi right         the question's tones as MIDI note-on/off input, then Evaluate
 //   answer-ab right|wrong     click button A or B (interval comparison)
-//   log NAME                  write the information line, icon and score labels
+//   key KEYS                  a key as the keyboard gives it to the focused widget, shortcuts
+//                             and menu mnemonics first ("F5", "Tab", "Right", "Alt+A")
+//   answer-keys right|wrong   with the keyboard only: Tab into the answer buttons, arrows to
+//                             the button, Enter
+//   wait-answered             until the question is answered
+//   log NAME                  write the information line, icon, score labels, the captions
+//                             of the answer buttons shown, the focused widget, the tips asked
+//                             for and whether a popup menu is open
 //   screenshot FILE           save a picture of the main window
 //   message-answer yes|no     the answer to the next message box
 //   wait MS
@@ -66,6 +74,11 @@ class TestDriver : public QObject {
     bool AnswerStaff();
     bool AnswerMidi();
     bool AnswerAB(bool right);
+    bool AnswerKeys(bool right);
+    // Sends one key press and release the way the window system does.
+    void Key(const QString& keys);
+    QWidget* FocusTarget() const;
+    int RightAnswerTag(bool right) const;
     void Evaluate();
     void Click(QWidget* widget, QPoint at, Qt::MouseButton button = Qt::LeftButton);
     std::vector<int> QuestionPitches() const;
@@ -84,6 +97,7 @@ class TestDriver : public QObject {
     int playEnds_ = 0;  // playback-finished marks seen
     int playEndsAtQuestion_ = 0;
     int synthStatus_ = -1;
+    QStringList tips_;  // the tips the program asked to show
 };
 
 }  // namespace vl

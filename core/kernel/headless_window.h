@@ -102,6 +102,7 @@ class HeadlessWindow : public ExerciseWindow {
     KeyRange pianoRange{41, 95};
     KeyRange guitarRange{40, 88};
     int guitarFirstNote = 40;
+    KeyRange keysShown{21, 108};
 
     // ---- ExerciseWindow ----
     void SetActionEnabled(ActionId id, bool enabled) override;
@@ -163,8 +164,11 @@ class HeadlessWindow : public ExerciseWindow {
     void RepaintDisplays() override;
     KeyRange InstrumentRange(DisplayId display) const override;
     int GuitarFirstNote() const override { return guitarFirstNote; }
+    KeyRange KeysShown() const override { return keysShown; }
     void AssignGuitarStrings(std::span<tToneRec> tones) const override;
     void ScrollStaff(int position) override;
+    void SetStaffCursor(int cursor) override { staffCursor_ = cursor; }
+    int StaffCursor() const { return staffCursor_; }
 
     void SetProgress(int percent) override;
     void SetMidiInLamp(MidiInLamp lamp) override;
@@ -211,6 +215,7 @@ class HeadlessWindow : public ExerciseWindow {
     std::vector<int> tips_;
     std::vector<std::string> waves_;
     int level_ = 0;
+    int staffCursor_ = 0;
     std::pair<int, int> beat_{0, 0}, pitch_{0, 0};
 };
 

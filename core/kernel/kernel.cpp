@@ -42,6 +42,7 @@ tKelKernel::tKelKernel(const KernelDeps& deps)
     exercisePlayer_ = std::make_unique<MidiExercisePlayer>(*midiOut_);
     catalog_ = BuiltInCatalog();
     setup_ = DefaultSetup();
+    firstRunTipDue_ = deps.firstRun;
     for (TResultInfo& r : pending_)
         r.header.SetQuestions(0);
     // After every load of the main texts: the catalogue's names and the exercises' captions.
@@ -156,7 +157,12 @@ void tKelKernel::SelectExercise(int n) {
     midiOut_->Stop();
     try {
         // Leave the old state.
-        if (o == 0) window_.ShowExerciseMenu(false);
+        if (o == 0) {
+            window_.ShowExerciseMenu(false);
+            // The first run on this computer offers a tip two minutes in.
+            if (firstRunTipDue_ && !window_.TimerRunning(TimerId::Timer_FirstRunOnComputer))
+                window_.StartTimer(TimerId::Timer_FirstRunOnComputer);
+        }
         if (o > 0) {
             if (TExerciseBaseClass* old = Exercise(o)) {
                 if (o == 5) old->Stop(false, true);
@@ -207,6 +213,7 @@ void tKelKernel::SelectExercise(int n) {
             }
             RestoreTutor = false;
             SetWindowCaption(window_.ActionCaption(ActionId::Action_Overview));
+            window_.ShowToolWindow(1, false);  // the metronome
             window_.ShowExerciseMenu(true);
         }
 

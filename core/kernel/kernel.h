@@ -167,6 +167,12 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
     void ApplyTempo();
     void SetTempo(int source, int tempo);
     void UpdateNoteTools() override;
+    // The staff's pointer for the selected note tool.
+    void UpdateStaffCursor();
+    int SelectedNoteTool() const override { return noteTool_; }
+    void SelectNoteTool(int tool) override;
+    int TakeNoteAccidental() override;
+    int NoteAccidental() const { return noteAccidental_; }
 
     // ---- the objects ----
     TExerciseBaseClass* Exercise(int n) const {
@@ -217,6 +223,7 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
     void PointerInput(DisplayId display, int kind, const tToneDef& tone, bool rightButton) override;
     bool KeyPressed(int key, bool ctrl) override;
     void AddIntervalClicked(int steps) override;
+    void FocusEntered(bool answerButton, int index) override;
 
     // The answer inputs of the four screen inputs (bit 0 buttons .. bit 3 staff).
     void ApplyAnswerInputs(int inputs);
@@ -257,6 +264,9 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
     int composedTextsId_ = -1;
 
     int noteIdMode_ = 0;
+    bool firstRunTipDue_ = false;  // tip 10 two minutes after the first menu of a first run
+    int noteTool_ = 1;        // selected note tool: 0 rubber, 1 whole .. 6 thirty-second
+    int noteAccidental_ = 0;  // accidental for the next note: -2..2, 10 natural, 0 none
     bool guitarOnly_ = false;
     bool micOn_ = false;  // the user's microphone switch
     int timeLimitCountdown_ = 0;

@@ -18,6 +18,16 @@ namespace {
 bool ToneAnswerSlot(int n) {
     return family::ToneAnswer(n);
 }
+
+ActionId NoteToolAction(int tool) {
+    return static_cast<ActionId>(static_cast<int>(ActionId::Action_Note_Rubber) + tool);
+}
+
+// The accidental actions with their tags.
+constexpr ActionId kAccidentalActions[] = {
+    ActionId::Action_Note_Doubleflat, ActionId::Action_Note_Flat, ActionId::Action_Note_Natural,
+    ActionId::Action_Note_Sharp, ActionId::Action_Note_Doublesharp};
+constexpr int kAccidentalTags[] = {-2, -1, 10, 1, 2};
 }  // namespace
 
 // ---- kernel services of the exercises ----
@@ -89,16 +99,25 @@ void tKelKernel::UpdateExerciseTime() {
         const TDateTime d = clock_.Now() - ex->TimingStart;
         if (d > 0 && d < 1) total += d;
     }
-    const long seconds = std::lround(total * 86400.0);
+    // Whole seconds passed (a second shows once it is complete).
+    const long seconds = static_cast<long>(std::floor(total * 86400.0 + 1e-6));
+    char full[32];
+    std::snprintf(full, sizeof full, "%ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60,
+                  seconds % 60);
     std::string text;
     if (seconds < 60) {
         text = FormatText(InterfaceText(txt::kSecondsFormat), {seconds});
-    } else {
+    } else if (seconds < 3600) {
+        // Minutes and seconds, so the clock is seen to run.
         char buf[32];
-        std::snprintf(buf, sizeof buf, "%ld:%02ld", seconds / 3600, seconds / 60 % 60);
+        std::snprintf(buf, sizeof buf, "%ld:%02ld", seconds / 60, seconds % 60);
         text = buf;
+    } else {
+        text = full;
     }
     window_.SetLabel(LabelId::Label_ExerciseTime, text);
+    window_.SetLabelHint(LabelId::Label_ExerciseTime,
+                         InterfaceText(txt::kExerciseTimeHint) + ": " + full);
 }
 
 void tKelKernel::UpdateNoteTools() {
@@ -107,17 +126,58 @@ void tKelKernel::UpdateNoteTools() {
     window_.ShowToolWindow(7, noteInput);
     window_.SetActionEnabled(ActionId::Menu_Notation, noteInput);
     TExerciseBaseClass* ex = Active();
-    if (!noteInput || !ex) return;
+    if (!noteInput || !ex) {
+        UpdateStaffCursor();
+        return;
+    }
     const uint8_t allowed = ex->NoteToolsAllowed;
     ex->NoteToolsEnabled = allowed;
     for (int tool = 0; tool <= 6; ++tool)
-        window_.SetActionEnabled(
-            static_cast<ActionId>(static_cast<int>(ActionId::Action_Note_Rubber) + tool),
-            (allowed >> tool) & 1);
+        window_.SetActionEnabled(NoteToolAction(tool), (allowed >> tool) & 1);
     for (ActionId a : {ActionId::Action_Note_Doubleflat, ActionId::Action_Note_Flat,
                        ActionId::Action_Note_Natural, ActionId::Action_Note_Sharp,
                        ActionId::Action_Note_Doublesharp})
         window_.SetActionEnabled(a, family::ToneAnswer(n));
+    // The selected tool steps down to the nearest enabled one.
+    if (allowed != 0) {
+        int tool = std::clamp(noteTool_, 0, 6);
+        while (tool > 0 && !((allowed >> tool) & 1))
+            --tool;
+        if (!((allowed >> tool) & 1))
+            while (tool < 6 && !((allowed >> tool) & 1))
+                ++tool;
+        SelectNoteTool(tool);
+    }
+    UpdateStaffCursor();
+}
+
+void tKelKernel::SelectNoteTool(int tool) {
+    noteTool_ = std::clamp(tool, 0, 6);
+    window_.SetActionChecked(NoteToolAction(noteTool_), true);
+    UpdateStaffCursor();
+}
+
+int tKelKernel::TakeNoteAccidental() {
+    const int a = noteAccidental_;
+    if (a != 0) {
+        noteAccidental_ = 0;
+        for (ActionId id : kAccidentalActions)
+            window_.SetActionChecked(id, false);
+    }
+    return a;
+}
+
+void tKelKernel::UpdateStaffCursor() {
+    const int n = ActiveExercise;
+    int cursor = 0;
+    if (n == 1 || n == 2 || (n >= 7 && n <= 10) || n == 12) {
+        static constexpr int kPitchCursors[7] = {12, 5, 6, 7, 8, 9, 0};
+        cursor = kPitchCursors[std::clamp(noteTool_, 0, 6)];
+        if (noteTool_ == 1 && n != 10) cursor = 5;
+    } else if (n == 11) {
+        cursor = noteTool_ == 0 ? 12 : 14 + std::clamp(noteTool_, 1, 6);
+    }
+    window_.SetStaffCursor(cursor);
 }
 
 // ---- the window's actions ----
@@ -207,6 +267,8 @@ void tKelKernel::ResetResults() {
         if (choice == StoreChoice::Cancelled || choice == StoreChoice::Failed) return;
     }
     ex->Reset(true);
+    // The verdict of the last answer goes with the results.
+    ex->SetInfoIcon(kIconNone);
     if (TutorModeOn && deps_.tutorFlow) {
         deps_.tutorFlow->SwitchTutor(true, true);
         deps_.tutorFlow->RefreshLessonInfo();
@@ -231,10 +293,30 @@ void tKelKernel::ActionExecuted(ActionId id) {
         idx <= static_cast<int>(ActionId::Action_Clef_Text)) {
         const int group = ClefGroup(ActiveExercise);
         if (group == 0) return;
-        SetSB(so::kClefChoice + static_cast<size_t>(group) - 1,
-              static_cast<uint8_t>(idx - static_cast<int>(ActionId::Action_Clef_Double) + 1));
+        const int choice = idx - static_cast<int>(ActionId::Action_Clef_Double) + 1;
+        SetSB(so::kClefChoice + static_cast<size_t>(group) - 1, static_cast<uint8_t>(choice));
         w.SetActionChecked(id, true);
+        // The staff changes its clef at once and lays the question's range out for it.
+        if (auto* inst = dynamic_cast<tInstrumentExercise*>(ex)) inst->ClefChoiceChanged(choice);
+        if (ex) ex->RefreshDisplays();
         w.RepaintDisplays();
+        return;
+    }
+    if (idx >= static_cast<int>(ActionId::Action_Note_Rubber) &&
+        idx <= static_cast<int>(ActionId::Action_Note_32th)) {
+        SelectNoteTool(idx - static_cast<int>(ActionId::Action_Note_Rubber));
+        return;
+    }
+    if (idx >= static_cast<int>(ActionId::Action_Note_Doubleflat) &&
+        idx <= static_cast<int>(ActionId::Action_Note_Doublesharp)) {
+        const int k = idx - static_cast<int>(ActionId::Action_Note_Doubleflat);
+        const int tag = kAccidentalTags[k];
+        // Choosing the selected accidental again clears the choice.
+        const bool again = noteAccidental_ == tag;
+        for (ActionId a : kAccidentalActions)
+            w.SetActionChecked(a, false);
+        noteAccidental_ = again ? 0 : tag;
+        if (!again) w.SetActionChecked(id, true);
         return;
     }
     if (idx >= static_cast<int>(ActionId::Menub_AnswerTimeLimit_0) &&
@@ -285,10 +367,18 @@ void tKelKernel::ActionExecuted(ActionId id) {
             const bool on = !w.ActionChecked(id);
             SetSB(offset, on);
             w.SetActionChecked(id, on);
-            if (ex) ex->RefreshAnswerState();
+            if (ex) {
+                ex->RefreshAnswerState();
+                ex->RefreshDisplays();
+            }
             w.RepaintDisplays();
             return;
         }
+        case ActionId::Action_Note_MouseAccidentals:
+            // An auto-check action: the window has set its check mark.
+            SetSB(so::kMouseAccidentals, w.ActionChecked(id));
+            w.RepaintDisplays();
+            return;
         case ActionId::Menub_AutoAnswer_Disabled:
         case ActionId::Menub_AutoAnswer_ToneCount:
         case ActionId::Menub_AutoAnswer_CorrectCount:
@@ -305,6 +395,7 @@ void tKelKernel::ActionExecuted(ActionId id) {
             SetSB(so::kToneNaming, static_cast<uint8_t>(mode));
             SetToneNamingMode(mode);
             w.SetActionChecked(id, true);
+            if (ex) ex->RefreshDisplays();
             w.RepaintDisplays();
             return;
         }
@@ -409,6 +500,15 @@ void tKelKernel::AddIntervalClicked(int steps) {
         ex->AddInterval(steps);
 }
 
+void tKelKernel::FocusEntered(bool answerButton, int index) {
+    TExerciseBaseClass* ex = Active();
+    if (!ex || Switching) return;
+    if (answerButton)
+        ex->WinState.FocusedAnswerButton = index;
+    else if (index >= 0 && index < 5)
+        ex->WinState.FocusedButton = index;
+}
+
 bool tKelKernel::KeyPressed(int key, bool ctrl) {
     TExerciseBaseClass* ex = Active();
     if (key == keys::kEscape) {
@@ -426,6 +526,11 @@ bool tKelKernel::KeyPressed(int key, bool ctrl) {
                                                                : ActionId::Menub_AutoNew_Always)
                               : ActionId::Menub_AutoNew_Disabled);
         }
+        return true;
+    }
+    // Interval comparison: A and B choose the larger interval.
+    if (ActiveExercise == 3 && !ctrl && (key == keys::kA || key == keys::kB)) {
+        if (window_.ShownViewFlags() & view::kButtonsAB) ex->ButtonAB(key == keys::kA ? 0 : 1);
         return true;
     }
     return ToneAnswerSlot(ActiveExercise) && ex->KeyDown(key);
@@ -508,6 +613,7 @@ void tKelKernel::TimerFired(TimerId id) {
             break;
         case TimerId::Timer_FirstRunOnComputer:
             window_.StopTimer(id);
+            firstRunTipDue_ = false;
             window_.ShowTip(10);
             break;
         case TimerId::AutoNewQuestTimer:

@@ -167,6 +167,17 @@ void TExerciseBaseClass::NewQuestion() {
     QuestionStart = host_.Now();
 }
 
+void TExerciseBaseClass::NextNoteTool() {
+    int next = 0;
+    for (int tool = host_.SelectedNoteTool() + 1; tool <= 6; ++tool)
+        if ((NoteToolsEnabled >> tool) & 1) {
+            next = tool;
+            break;
+        }
+    host_.SelectNoteTool(next);
+    host_.UpdateNoteTools();
+}
+
 void TExerciseBaseClass::Activate() {
     ExerciseWindow& w = Win();
     for (int i = 0; i < 5; ++i) {
@@ -256,6 +267,26 @@ int tInstrumentExercise::ChooseClef() const {
             return 5;
         default:
             return 0;
+    }
+}
+
+void tInstrumentExercise::ClefChoiceChanged(int choice) {
+    const int was = ClefLayout();
+    switch (choice) {
+        case 1:
+            ChosenClefLayout = was == 4 ? 2 : 1;
+            break;
+        case 2:
+            ChosenClefLayout = was == 2 ? 4 : 3;
+            break;
+        case 3:
+        case 4:
+        case 5:
+            ChosenClefLayout = choice;
+            break;
+        default:
+            ChosenClefLayout = -1;
+            break;
     }
 }
 

@@ -130,6 +130,9 @@ class TExerciseBaseClass {
     virtual void AddInterval(int steps) { (void)steps; }
     // Menu_PlayTonic.
     virtual void PlayTonicNow() {}
+    // A switch of what the displays show changed (key signature, key name, clef, tone
+    // naming): show the current question again with it.
+    virtual void RefreshDisplays() {}
     // The captions of the control buttons, the prompt and the description from the interface
     // texts (at creation and after each language load).
     virtual void ApplyTexts();
@@ -145,6 +148,8 @@ class TExerciseBaseClass {
     void SetButtonEnabled(int index, bool enabled);
     bool FocusButton(int index);
     void ScrollStaff(int position);
+    // Steps the selected note tool to the next enabled one of tools 1..6 (0 after the last).
+    void NextNoteTool();
 
     // Codes 4, 5 and 7 as every exercise gives them; returns whether the code was one of them.
     bool SharedPlaybackEvent(int code);
@@ -190,6 +195,15 @@ class tInstrumentExercise : public TExerciseBaseClass {
 
     // The staff's clef layout for HighNote/LowNote and the stored clef choice.
     int ChooseClef() const;
+    // The layout a clef action chose for the question on the staff; -1: none, the stored
+    // choice decides (a new question or a reset chooses again).
+    int ChosenClefLayout = -1;
+    // The layout the staff shows: the chosen one, else ChooseClef's.
+    int ClefLayout() const { return ChosenClefLayout >= 0 ? ChosenClefLayout : ChooseClef(); }
+    // A clef action (choice 1..6, stored already) changes the shown layout at once: double
+    // keeps the notes on the lower staff after the bass clef, single keeps the bass clef after
+    // a grand staff that had them below; G, F and C give their clef; text only chooses anew.
+    void ClefChoiceChanged(int choice);
     // Semitones a question must move to fit on the instruments (notes relative to its root,
     // transposition t).
     int DisplayShift(std::span<const int> notes, int t) const;

@@ -59,6 +59,12 @@ class ExerciseHost {
     virtual bool CheckLessonEnd(int exercise) = 0;
     // The note-input tools follow the exercise's allowed tools.
     virtual void UpdateNoteTools() = 0;
+    // The selected note tool (0 rubber, 1 whole .. 6 thirty-second) and choosing another.
+    virtual int SelectedNoteTool() const { return 1; }
+    virtual void SelectNoteTool(int tool) { (void)tool; }
+    // The accidental chosen for the next note entered on the staff (-2..2, 10 natural, 0 none);
+    // taking it clears the choice.
+    virtual int TakeNoteAccidental() { return 0; }
 };
 
 }  // namespace vl

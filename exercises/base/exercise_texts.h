@@ -37,6 +37,7 @@ enum : int {
     kPlayLimitInfo = 840,  // format: the play limit's name
     kTimeWord = 4502,
     kSecondsFormat = 4528,
+    kExerciseTimeHint = 4502,
     kPlayLimitNone = 5184,
     kPlayLimitOnce = 5185,
     kPlayLimitTimes = 5186,

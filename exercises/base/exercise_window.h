@@ -56,7 +56,7 @@ struct DisplayContent {
     int keyFifths = 0;    // staff
     int keyMode = 0;
     int clefLayout = 0;
-    int rangeLow = 48, rangeHigh = 84;  // staff: the question's range
+    int rangeLow = 48, rangeHigh = 84;  // the question's range (staff layout, keys shown)
     // Staff: the tones of a chord share one x; a chord ends at a tone whose group marker is
     // not 0, and a bar line separates it from the next one.
     bool stackedChords = false;
@@ -66,6 +66,11 @@ struct DisplayContent {
         uint32_t colour = 0;
     };
     std::vector<ChordLabel> chordLabels;
+    // Staff: leave room for one more chord (the question is open).
+    bool reserveChord = false;
+    // Names of entered notes are written in this key (fifths keyFifths); without a known key
+    // movable do names fall back to the letters' own syllables.
+    bool keyKnown = false;
 };
 
 // The key range a piano or guitar can show with its octave shift 0.
@@ -131,6 +136,11 @@ class ExerciseWindow {
     virtual void SetLabel(LabelId id, const std::string& text) = 0;
     virtual std::string Label(LabelId id) const = 0;
     virtual void SetLabelVisible(LabelId id, bool visible) = 0;
+    // The hint shown when the pointer rests on a label.
+    virtual void SetLabelHint(LabelId id, const std::string& hint) {
+        (void)id;
+        (void)hint;
+    }
     virtual bool LabelVisible(LabelId id) const = 0;
     // Whether a text fits into the information line.
     virtual bool InfoTextFits(const std::string& text) const = 0;
@@ -170,10 +180,16 @@ class ExerciseWindow {
     // What piano and guitar can show without shifting, and the guitar's first (open lowest)
     // note.
     virtual KeyRange InstrumentRange(DisplayId display) const = 0;
+    // The keys the visible instruments show for the question (the lowest and highest key,
+    // octave shifts included); with neither instrument shown, all keys.
+    virtual KeyRange KeysShown() const = 0;
     virtual int GuitarFirstNote() const = 0;
     // Gives each tone the string of the current tuning that plays it (byte 3).
     virtual void AssignGuitarStrings(std::span<tToneRec> tones) const = 0;
     virtual void ScrollStaff(int position) = 0;
+    // The staff's pointer: a cursor of the note tools (5 whole .. 9 sixteenth, 12 rubber, 15-20
+    // notes, 22-27 rests, 28 tie; 0 the default pointer).
+    virtual void SetStaffCursor(int cursor) = 0;
 
     // ---- main window ----
     virtual void SetProgress(int percent) = 0;
@@ -206,6 +222,11 @@ class ExerciseWindowInput {
     virtual bool KeyPressed(int key, bool ctrl) = 0;
     // An item of the add-interval menu: n diatonic steps (8 a ninth above .. -8 below).
     virtual void AddIntervalClicked(int steps) = 0;
+    // A control button (0..4) or an answer button (its tag) received the keyboard focus.
+    virtual void FocusEntered(bool answerButton, int index) {
+        (void)answerButton;
+        (void)index;
+    }
 };
 
 // Key codes KeyPressed understands (the values of Qt's keys).
@@ -216,6 +237,8 @@ enum : int {
     kDelete = 0x01000007,
     kControl = 0x01000021,
     kF5 = 0x01000034,
+    kA = 0x41,
+    kB = 0x42,
 };
 }  // namespace keys
 

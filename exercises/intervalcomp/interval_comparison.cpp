@@ -165,6 +165,7 @@ void TIntervalSam::NewQuestion() {
             LowNote = std::min<int32_t>(LowNote, t.pitch);
             HighNote = std::max<int32_t>(HighNote, t.pitch);
         }
+    ChosenClefLayout = -1;  // the clef is chosen for the new question's range
     Answered = false;
     StoppedByUser = false;
     PlayCount = 1;
@@ -353,7 +354,7 @@ void TIntervalSam::ShowDisplays() {
             c.chordLabels.push_back({Items[(which == 0 ? ItemA : ItemB) - 1u].Name,
                                      which == Larger - 1 ? kShapeGreen : kShapeRed});
     }
-    c.clefLayout = ChooseClef();
+    c.clefLayout = ClefLayout();
     c.rangeLow = LowNote;
     c.rangeHigh = HighNote;
     // Hidden displays are given the tones as well: one that is switched on later shows this
@@ -374,6 +375,7 @@ void TIntervalSam::Reset(bool clearStatistics) {
     SetInfoText(InterfaceText(txt::kPressNewQuestion));
     Answered = true;
     HighNote = LowNote = 60;
+    ChosenClefLayout = -1;
     TonesA.clear();
     TonesB.clear();
     SetShapeState(0, kShapeHidden);

@@ -66,6 +66,7 @@ class TIntervalSam : public tInstrumentExercise {
     // c = 1 for A, 2 for B (0: no answer, the time ran out).
     void Answer(int c);
     void SetShapeState(int which, int state);
+    void RefreshDisplays() override { ShowDisplays(); }
     int ShapeState(int which) const { return shapeState_[which]; }
 
   private:

@@ -245,12 +245,21 @@ void tExTonesID::PointerInput(DisplayId display, int kind, const tToneDef& tone,
     tToneRec rec = SpelledTone(entered.pitch);
     // A note keeps the spelling and the staff it was entered on, a tone on the guitar its
     // string.
+    bool remove = rightButton;
     if (display == DisplayId::Staff) {
         rec.spelling = entered.spelling;
         SetStaffMark(rec, entered.info);
+        // The rubber removes; an accidental chosen for the next note alters its letter.
+        if (host_.SelectedNoteTool() == 0) remove = true;
+        if (const int acc = host_.TakeNoteAccidental(); acc != 0 && !remove) {
+            const int natural = rec.pitch + rec.spelling;
+            const int alter = acc == 10 ? 0 : acc;
+            rec.pitch = static_cast<int8_t>(std::clamp(natural + alter, 21, 108));
+            rec.spelling = static_cast<int8_t>(natural - rec.pitch);
+        }
     }
     if (display == DisplayId::Guitar) rec.guitarString = entered.weight;
-    ToggleTone(rec, rightButton, true);
+    ToggleTone(rec, remove, true);
 }
 
 void tExTonesID::MidiIn(uint32_t message) {
@@ -265,7 +274,9 @@ void tExTonesID::MidiIn(uint32_t message) {
         if (PlayOnClick && !preview) host_.Player().NoteOffNow(key);
         return;
     }
-    if (key < 21 || key > 108) return;  // beyond the keyboard shown
+    // Keys beyond the keyboard shown, or beyond the piano's, enter nothing.
+    const KeyRange shown = Win().KeysShown();
+    if (key < std::max(21, shown.lowest) || key > std::min(108, shown.highest)) return;
     if (preview) {
         SetHover(tToneDef{static_cast<int8_t>(key), 0, 0, 0}, kHoverMidi);
         host_.StartInsertion();

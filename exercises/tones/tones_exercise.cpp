@@ -57,14 +57,36 @@ void tExTonesID::ApplyTexts() {
     WinState.Buttons[2].Caption = InterfaceText(txt::kPlayYourAnswer);
     WinState.Buttons[3].Caption = InterfaceText(txt::kEvaluate);
     PromptText = InterfaceText(IsChords() ? txt::kChordPrompt : txt::kIntervalPrompt);
+    // The catalogue's names follow the language.
+    for (uint8_t item : Items)
+        ItemRecs[item].Name = host_.Catalog().Name(section_, item);
     if (IsActive()) {
+        LabelAnswerButtons();
         Win().SetActionCaption(ControlAction(2), WinState.Buttons[2].Caption);
         Win().SetActionCaption(ControlAction(3), WinState.Buttons[3].Caption);
     }
 }
 
 bool tExTonesID::KeyKnown() const {
-    return host_.Settings().b[so::kShowKeySignature] != 0 || PlayTonic;
+    // The check mark holds the effective switch (an exercise may withdraw it).
+    return host_.Window().ActionChecked(ActionId::Menub_ShowKeySignature) || PlayTonic;
+}
+
+void tExTonesID::LabelAnswerButtons() {
+    // Every tone exercise shares the window's answer buttons.
+    ExerciseWindow& w = Win();
+    for (size_t n = 0; n < Items.size(); ++n) {
+        const int tag = static_cast<int>(n) + 1;
+        while (w.AnswerButtonCount() < tag)
+            w.AddAnswerButton();
+        w.SetAnswerButtonCaption(tag, ItemRecs[Items[n]].Name);
+    }
+}
+
+void tExTonesID::RefreshDisplays() {
+    if (!IsActive()) return;
+    if (!Answered && (AnswerInputs & 0x01)) LabelAnswerButtons();
+    ShowDisplays();
 }
 
 int tExTonesID::NoteIdMode() const {
@@ -138,7 +160,8 @@ void tExTonesID::ApplySetup() {
                 std::string shortName = CatalogShortName(section_, i);
                 if (!shortName.empty()) caption = shortName;
             }
-            w.SetAnswerButtonCaption(tag, caption);
+            // The buttons are shared: only the active exercise labels them.
+            if (IsActive()) w.SetAnswerButtonCaption(tag, caption);
             widest = std::max(widest, w.TextWidth(caption));
         }
     }
@@ -351,6 +374,7 @@ void tExTonesID::NewQuestion() {
         LowNote = std::min<int32_t>(LowNote, t.pitch);
         HighNote = std::max<int32_t>(HighNote, t.pitch);
     }
+    ChosenClefLayout = -1;  // the clef is chosen for the new question's range
     for (tToneRec& t : QuestionTones) {
         int degree = t.degree;
         t.spelling =
@@ -482,7 +506,7 @@ void tExTonesID::Button4() {
 }
 
 void tExTonesID::PlayTonicNow() {
-    if (Item == 0 && host_.Settings().b[so::kShowKeySignature] == 0) return;
+    if (Item == 0 && !Win().ActionChecked(ActionId::Menub_ShowKeySignature)) return;
     Play(kPlayTonicOnly);
 }
 
@@ -528,6 +552,7 @@ void tExTonesID::Reset(bool clearStatistics) {
     SetInfoText(InterfaceText(txt::kPressNewQuestion));
     Root = 60;
     HighNote = LowNote = 60;
+    ChosenClefLayout = -1;
     StaffOption3 = 0;
     StaffOption2 = 0;
     PlayStyle = 0;
@@ -549,6 +574,7 @@ void tExTonesID::Reset(bool clearStatistics) {
 }
 
 void tExTonesID::Activate() {
+    LabelAnswerButtons();
     tInstrumentExercise::Activate();
     host_.ClearHeldMidiKeys();
     ShowDisplays();
@@ -579,11 +605,13 @@ void tExTonesID::ShowDisplays() {
     c.stackedChords = StaffOption1;
     c.keyFifths = KeyFifths();
     c.keyMode = KeyMode();
-    c.clefLayout = ChooseClef();
+    c.clefLayout = ClefLayout();
     c.rangeLow = LowNote;
     c.rangeHigh = HighNote;
     // Hidden displays are given the tones as well: one that is switched on later shows this
     // question, not what it last showed.
+    c.reserveChord = !Answered;
+    c.keyKnown = KeyKnown();
     ExerciseWindow& w = Win();
     w.ShowTones(DisplayId::Staff, c);
     c.octaveShift = -FloorDiv(displayShift_, 12) * 12;

@@ -131,6 +131,9 @@ class tExTonesID : public tInstrumentExercise {
     void RefreshAnswerState() override;
     bool InsertionPending() const override;
     void ApplyTexts() override;
+    void RefreshDisplays() override;
+    // The shared answer buttons take this exercise's item names.
+    void LabelAnswerButtons();
 
     // 18..20
     virtual bool BuildQuestion();

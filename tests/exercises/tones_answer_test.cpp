@@ -88,6 +88,22 @@ TEST_F(TonesAnswer, ANewMidiChordReplacesTheAnswerAndUndoRestoresItInOneStep) {
     EXPECT_FALSE(W().ActionEnabled(ActionId::Action_ExCtrl_Undo));
 }
 
+TEST_F(TonesAnswer, MidiKeysBeyondTheKeyboardShownEnterNothing) {
+    SetUpChords();
+    // The instruments show 55..79 for this question.
+    W().keysShown = {55, 79};
+    AskFor(1);
+    Chord({54, 60, 64, 67, 80});
+    EXPECT_EQ(Pitches(Tones().AnswerTones), (std::vector<int>{60, 64, 67}));
+    // The edges are keys of the keyboard.
+    Chord({55, 79});
+    EXPECT_EQ(Pitches(Tones().AnswerTones), (std::vector<int>{55, 79}));
+    // All keys shown still stop at the piano's 21..108.
+    W().keysShown = {1, 127};
+    Chord({20, 109});
+    EXPECT_EQ(Pitches(Tones().AnswerTones), (std::vector<int>{55, 79}));
+}
+
 TEST_F(TonesAnswer, EvaluationNamesWhatWasEntered) {
     struct Case {
         int noteIdMode;

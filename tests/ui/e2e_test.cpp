@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -34,6 +35,7 @@ begin
 wait-exercise 1
 action Menub_ShowFirstTone
 action Action_AnswerInput_Buttons
+log ex1-fresh
 action Action_AnswerInput_Piano
 new-question
 wait-answerable
@@ -58,6 +60,11 @@ wait-answerable
 answer-midi right
 wait 800
 log ex1-midi
+key F5
+wait-answerable
+answer-keys right
+wait-answered
+log ex1-keys
 action Action_Overview
 wait-menu
 menu-exercise 2
@@ -71,10 +78,17 @@ answer-button right
 log ex2-right
 wait 1000
 screenshot {shots}/interval-identification.png
+new-question
+wait-answerable
+answer-button wrong
+log ex2-wrong
+message-answer no
+action Action_ResetResults
+log ex2-reset
 action Action_Overview
 wait-menu
-menu-exercise 3
-begin
+menu-focus 3
+key Return
 wait-exercise 3
 new-question
 wait-answerable
@@ -82,6 +96,16 @@ answer-ab right
 log ex3-right
 wait 1000
 screenshot {shots}/interval-comparison.png
+new-question
+wait-answerable
+key Alt+A
+wait-answered
+log ex3-alt-a
+new-question
+wait-answerable
+key B
+wait-answered
+log ex3-key-b
 new-question
 wait-answerable
 answer-ab wrong
@@ -135,8 +159,20 @@ TEST(EndToEnd, ExercisesOneToThreeArePlayableAndTheRunIsStored) {
         return o[key].toString().toStdString();
     };
 
+    // After a fresh start the answer buttons carry the chord names of the catalogue.
+    QJsonObject o = at("ex1-fresh");
+    const QJsonArray captions = o["buttons"].toArray();
+    EXPECT_GE(captions.size(), 2);
+    for (const auto& c : captions) {
+        const QString caption = c.toString();
+        EXPECT_TRUE(caption.contains(QRegularExpression("[A-Za-z]"))) << caption.toStdString();
+    }
+    // The default window has room for everything: no "window too small" tip.
+    EXPECT_EQ(text(o, "tips"), "");
+    EXPECT_FALSE(o["tooSmall"].toBool());
+
     // Chord identification: a right and a wrong answer with the buttons.
-    QJsonObject o = at("ex1-button-right");
+    o = at("ex1-button-right");
     EXPECT_EQ(o["exercise"].toInt(), 1);
     EXPECT_EQ(o["icon"].toInt(), 1);
     EXPECT_EQ(text(o, "info").rfind("Correct", 0), 0u) << text(o, "info");
@@ -163,28 +199,62 @@ TEST(EndToEnd, ExercisesOneToThreeArePlayableAndTheRunIsStored) {
     const int right = 3 + staffRight;
     EXPECT_EQ(text(o, "correctTotal"), std::to_string(right) + " of 5 correct");
     EXPECT_EQ(text(o, "score"), "Score: " + std::to_string((right * 100 + 2) / 5) + "%");
+    // The keyboard alone: F5, Tab into the answer buttons, arrows, Enter.
+    o = at("ex1-keys");
+    EXPECT_EQ(o["icon"].toInt(), 1) << text(o, "info");
+    EXPECT_EQ(text(o, "correctTotal"), std::to_string(right + 1) + " of 6 correct");
+    // Toggling the inputs at the default size never said the window was too small (tip 8).
+    EXPECT_FALSE(o["tips"].toString().split(' ').contains("8")) << text(o, "tips");
+    // The Stop button looks as its action is, whatever the state.
+    for (const char* name : {"ex1-fresh", "ex1-button-right", "ex1-piano", "ex1-keys"})
+        EXPECT_EQ(at(name)["stopEnabled"].toBool(), at(name)["stopActionEnabled"].toBool())
+            << name;
 
     // Interval identification and interval comparison.
     o = at("ex2-right");
     EXPECT_EQ(o["exercise"].toInt(), 2);
     EXPECT_EQ(o["icon"].toInt(), 1);
     EXPECT_EQ(text(o, "correctTotal"), "1 of 1 correct");
+    EXPECT_EQ(at("ex2-wrong")["icon"].toInt(), 4);
+    // Reset results takes the verdict of the last answer away.
+    o = at("ex2-reset");
+    EXPECT_EQ(o["icon"].toInt(), 0);
+    EXPECT_EQ(o["questions"].toInt(), 0);
+    // Enter on the exercise tile began interval comparison.
     o = at("ex3-right");
     EXPECT_EQ(o["exercise"].toInt(), 3);
     EXPECT_EQ(o["icon"].toInt(), 1);
+    // Alt+A and B answer; the Answer input menu stays shut.
+    int correct = 1;
+    for (const char* name : {"ex3-alt-a", "ex3-key-b"}) {
+        o = at(name);
+        EXPECT_TRUE(o["answered"].toBool()) << name;
+        EXPECT_FALSE(o["popup"].toBool()) << name;
+        if (o["icon"].toInt() == 1) ++correct;
+    }
+    EXPECT_EQ(at("ex3-key-b")["questions"].toInt(), 3);
     o = at("ex3-wrong");
     EXPECT_EQ(o["icon"].toInt(), 4);
-    EXPECT_EQ(text(o, "correctTotal"), "1 of 2 correct");
+    EXPECT_EQ(text(o, "correctTotal"), std::to_string(correct) + " of 4 correct");
 
-    // Closing asked whether to store the run (answered yes). Switching MIDI input on for the
-    // scripted keyboard may have said first that no MIDI input device is connected.
+    // Reset results asked first (answered no), closing asked whether to store the run (yes).
+    // Switching MIDI input on for the scripted keyboard may have said first that no MIDI input
+    // device is connected.
+    int storeQuestions = 0, noDevice = 0;
+    for (const QJsonObject& m : messages) {
+        const std::string said = text(m, "message");
+        if (said == "Do you want to store the results of this exercise session?")
+            ++storeQuestions;
+        else if (said.rfind("No MIDI input device is connected", 0) == 0)
+            ++noDevice;
+        else
+            ADD_FAILURE() << said;
+    }
+    EXPECT_EQ(storeQuestions, 2);
+    EXPECT_LE(noDevice, 1);
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(text(messages.back(), "message"),
               "Do you want to store the results of this exercise session?");
-    for (size_t i = 0; i + 1 < messages.size(); ++i)
-        EXPECT_EQ(text(messages[i], "message").rfind("No MIDI input device is connected", 0), 0u)
-            << text(messages[i], "message");
-    EXPECT_LE(messages.size(), 2u);
     for (const QJsonObject& s : shotsTaken)
         EXPECT_TRUE(s["saved"].toBool()) << text(s, "screenshot");
     EXPECT_EQ(shotsTaken.size(), 4u);
@@ -200,8 +270,8 @@ TEST(EndToEnd, ExercisesOneToThreeArePlayableAndTheRunIsStored) {
     ASSERT_EQ(doc.array().size(), 1) << json;
     const QJsonObject run = doc.array()[0].toObject();
     EXPECT_EQ(run["exercise"].toInt(), 1);
-    EXPECT_EQ(run["questions"].toInt(), 5);
-    EXPECT_EQ(run["score"].toInt(), right);
+    EXPECT_EQ(run["questions"].toInt(), 6);
+    EXPECT_EQ(run["score"].toInt(), right + 1);
     EXPECT_TRUE(run["checksum_ok"].toBool());
 }
 

@@ -56,6 +56,15 @@ TEST(PanelLayout, StaffAndInstrumentsShareTheHeight) {
     PanelLayoutResult r = LayoutExercisePanel(in);
     EXPECT_EQ(r.staff.y, 95);
     EXPECT_EQ(r.staff.h, 210 + (493 - 93 - 210));
+    // It fits: the gaps around a part filling the rest do not make the panel too small.
+    EXPECT_FALSE(r.tooSmall);
+    in.viewFlags = view::kStaff | view::kPiano | view::kAnswerButtons;
+    in.answerButtonCount = 2;
+    in.staffTall = true;
+    in.panelHeight = 640;
+    EXPECT_FALSE(LayoutExercisePanel(in).tooSmall);
+    in.staffTall = false;
+    in.answerButtonCount = 0;
     // Piano alone: a multiple of 6 between 149 and 214.
     in.viewFlags = view::kPiano;
     r = LayoutExercisePanel(in);
@@ -121,6 +130,26 @@ TEST(PanelLayout, OctaveShiftBringsARangeOntoAnInstrument) {
     EXPECT_EQ(InstrumentOctaveShift(48, 108, 41, 95), 24);
     EXPECT_EQ(InstrumentOctaveShift(40, 60, 41, 95), -12);
     EXPECT_EQ(InstrumentOctaveShift(28, 60, 41, 95), -24);
+}
+
+TEST(PanelLayout, KeyRangeIsWhatTheShownInstrumentsCanShow) {
+    const InstrumentKeys piano{true, 36, 96}, guitar{true, 40, 88}, hidden{false, 40, 88};
+    struct Case {
+        int low, high;
+        InstrumentKeys p, g;
+        int lowest, highest;
+    } cases[] = {
+        {48, 84, hidden, hidden, 1, 127},   // nothing shown: every key
+        {48, 84, piano, hidden, 36, 96},    // fits: the piano's own keys
+        {48, 100, piano, hidden, 48, 108},  // above: shifted an octave up
+        {30, 60, piano, guitar, 28, 76},    // below both: each an octave down
+        {48, 84, piano, guitar, 40, 88},    // both narrow it
+    };
+    for (const Case& c : cases) {
+        const KeyRangeResult r = ComputeKeyRange(c.low, c.high, c.p, c.g);
+        EXPECT_EQ(r.lowestKey, c.lowest) << c.low << ".." << c.high;
+        EXPECT_EQ(r.highestKey, c.highest) << c.low << ".." << c.high;
+    }
 }
 
 TEST(StatusLayout, ItemsAreLeftOutWhenTheBarIsNarrow) {

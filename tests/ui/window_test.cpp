@@ -14,6 +14,7 @@
 #include "base/texts.h"
 #include "core/kernel/headless_kernel.h"
 #include "core/language/language_loader.h"
+#include "exercises/tones/tones_exercise.h"
 #include "ui/exercise_menu.h"
 #include "ui/exercise_window_qt.h"
 #include "ui/key_filters.h"
@@ -194,6 +195,308 @@ TEST(ExerciseWindow, AnswerButtonsArePlacedOnThePanel) {
     click(w.Panel()->Answer(5), Qt::RightButton);
     EXPECT_EQ(input.answers, (std::vector<std::pair<int, bool>>{{4, false}, {5, true}}));
     w.SetInput(nullptr);
+}
+
+// A key as the window system gives it to the focused widget of the panel.
+void PressKey(QWidget* panel, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* target = panel->focusWidget() ? panel->focusWidget() : panel;
+    QKeyEvent press(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(target, &press);
+}
+
+TEST(ExerciseWindow, TabAndArrowsMoveTheFocusAsTheButtonsLie) {
+    App();
+    QtExerciseWindow w;
+    RecordingInput input;
+    w.SetInput(&input);
+    ExercisePanel* panel = w.Panel();
+    panel->resize(693, 493);
+    panel->show();
+    panel->activateWindow();
+    for (int i = 0; i < 13; ++i)
+        w.AddAnswerButton();
+    for (int i = 0; i < 5; ++i)
+        w.SetActionEnabled(ControlAction(i), true);
+    // A control button looks as its action is.
+    w.SetActionEnabled(ActionId::Action_ExCtrl_Button3, false);
+    EXPECT_FALSE(panel->Control(2)->isEnabled());
+    tExWinState s;
+    s.ViewFlags = view::kAnswerButtons;
+    s.AnswerButtonCount = 13;
+    s.AnswerButtonWidth = 75;
+    s.FocusedAnswerButton = 0;
+    w.ShowViews(s.ViewFlags, 13);
+    w.Layout(s, false);
+    // Seven buttons a row: 1..7, 8..13.
+    w.FocusControlButton(1);
+    ASSERT_EQ(panel->focusWidget(), panel->Control(1));
+    PressKey(panel, Qt::Key_Right);  // over the disabled button 3
+    EXPECT_EQ(panel->focusWidget(), panel->Control(3));
+    PressKey(panel, Qt::Key_Left);
+    EXPECT_EQ(panel->focusWidget(), panel->Control(1));
+    PressKey(panel, Qt::Key_Left);
+    PressKey(panel, Qt::Key_Left);  // the end: the focus stays
+    EXPECT_EQ(panel->focusWidget(), panel->Control(0));
+    PressKey(panel, Qt::Key_Tab);
+    EXPECT_EQ(panel->focusWidget(), panel->Answer(1));
+    PressKey(panel, Qt::Key_Right);
+    PressKey(panel, Qt::Key_Right);
+    EXPECT_EQ(panel->focusWidget(), panel->Answer(3));
+    PressKey(panel, Qt::Key_Down);
+    EXPECT_EQ(panel->focusWidget(), panel->Answer(10));
+    w.SetAnswerButtonEnabled(9, false);
+    PressKey(panel, Qt::Key_Left);  // the nearest enabled one to the left
+    EXPECT_EQ(panel->focusWidget(), panel->Answer(8));
+    PressKey(panel, Qt::Key_Left);
+    EXPECT_EQ(panel->focusWidget(), panel->Answer(8));
+    PressKey(panel, Qt::Key_Up);
+    EXPECT_EQ(panel->focusWidget(), panel->Answer(1));
+    // Tab leaves the answer area for the control button last used; Down comes back to the
+    // answer button last used.
+    PressKey(panel, Qt::Key_Right);
+    PressKey(panel, Qt::Key_Tab);
+    EXPECT_EQ(panel->focusWidget(), panel->Control(0));
+    PressKey(panel, Qt::Key_Down);
+    EXPECT_EQ(panel->focusWidget(), panel->Answer(2));
+    // Enter answers with the focused button.
+    PressKey(panel, Qt::Key_Return);
+    EXPECT_EQ(input.answers, (std::vector<std::pair<int, bool>>{{2, false}}));
+    w.SetInput(nullptr);
+}
+
+TEST(ExerciseWindow, KeySignatureAndKeyNameSwitchesRedrawTheStaffAtOnce) {
+    LoadEnglish();
+    KernelOnQt k([](TSettingsRecord& r) {
+        r.b[so::kShowKeySignature] = 1;
+        r.b[so::kShowKeyName] = 1;
+    });
+    k.window.Panel()->resize(900, 600);
+    k.window.Panel()->show();
+    k.kernel->SelectExercise(1);
+    auto* ex = dynamic_cast<tExTonesID*>(k.kernel->Active());
+    ASSERT_NE(ex, nullptr);
+    // A question, in a key with three sharps.
+    ex->NewQuestion();
+    ex->StaffOption3 = 3;
+    ex->StaffOption2 = 0;
+    ex->RefreshDisplays();
+    SheetView* staff = k.window.Panel()->Staff();
+    ASSERT_TRUE(staff->isVisibleTo(k.window.Panel()));
+    EXPECT_TRUE(staff->Sheet().ShowKeySignature);
+    const int firstWith = staff->Picture().firstX;
+    const QImage with = staff->grab().toImage();
+
+    k.window.Action(ActionId::Menub_ShowKeySignature)->trigger();
+    EXPECT_FALSE(k.settings.record.b[so::kShowKeySignature]);
+    EXPECT_FALSE(staff->Sheet().ShowKeySignature);
+    // Without the accidentals of the signature the notes start further left.
+    EXPECT_LT(staff->Picture().firstX, firstWith);
+    EXPECT_NE(staff->grab().toImage(), with);
+
+    k.window.Action(ActionId::Menub_ShowKeySignature)->trigger();
+    EXPECT_TRUE(staff->Sheet().ShowKeySignature);
+    EXPECT_EQ(staff->Picture().firstX, firstWith);
+    EXPECT_EQ(staff->grab().toImage(), with);
+
+    // The key name goes and comes the same way.
+    k.window.Action(ActionId::Menub_Showkeyname)->trigger();
+    EXPECT_FALSE(staff->Sheet().ShowKeyName);
+    EXPECT_NE(staff->grab().toImage(), with);
+    k.window.Action(ActionId::Menub_Showkeyname)->trigger();
+    EXPECT_TRUE(staff->Sheet().ShowKeyName);
+
+    // A clef choice redraws the question's staff at once.
+    k.window.Action(ActionId::Action_Clef_F)->trigger();
+    EXPECT_EQ(k.settings.record.b[so::kClefChoice], 4);
+    EXPECT_EQ(staff->Sheet().ClefLayout, 4);
+    k.window.Action(ActionId::Action_Clef_G)->trigger();
+    EXPECT_EQ(staff->Sheet().ClefLayout, 3);
+
+    // Interval comparison withdraws the key signature: its check mark and the staff say so.
+    k.kernel->SelectExercise(3);
+    EXPECT_FALSE(k.window.ActionChecked(ActionId::Menub_ShowKeySignature));
+    EXPECT_FALSE(staff->Sheet().ShowKeySignature);
+}
+
+TEST(ExerciseWindow, ClefActionsToggleTheStaffsLayoutAtOnce) {
+    using A = ActionId;
+    KernelOnQt k;
+    k.window.Panel()->resize(900, 600);
+    k.window.Panel()->show();
+    k.kernel->SelectExercise(1);
+    auto* ex = dynamic_cast<tExTonesID*>(k.kernel->Active());
+    ASSERT_NE(ex, nullptr);
+    SheetView* staff = k.window.Panel()->Staff();
+    ASSERT_TRUE(staff->isVisibleTo(k.window.Panel()));
+    const auto clef = [&](A a) { k.window.Action(a)->trigger(); };
+    // A question above middle C: chosen from its range, double would give 1 and single 3.
+    const auto question = [&] {
+        ex->NewQuestion();
+        ex->LowNote = 64;
+        ex->HighNote = 76;
+        ex->RefreshDisplays();
+    };
+    struct Row {
+        std::vector<A> before;
+        int layoutBefore;
+        A action;
+        int layoutAfter;
+    };
+    const Row rows[] = {
+        {{A::Action_Clef_F}, 4, A::Action_Clef_Double, 2},
+        {{A::Action_Clef_G}, 3, A::Action_Clef_Double, 1},
+        {{A::Action_Clef_C}, 5, A::Action_Clef_Double, 1},
+        {{A::Action_Clef_F, A::Action_Clef_Double}, 2, A::Action_Clef_Single, 4},
+        {{A::Action_Clef_G, A::Action_Clef_Double}, 1, A::Action_Clef_Single, 3},
+        {{A::Action_Clef_F}, 4, A::Action_Clef_Single, 3},
+        {{A::Action_Clef_Double}, 1, A::Action_Clef_G, 3},
+        {{A::Action_Clef_Double}, 1, A::Action_Clef_F, 4},
+        {{A::Action_Clef_Single}, 3, A::Action_Clef_C, 5},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "to " << r.layoutAfter << " from " << r.layoutBefore);
+        question();
+        for (A a : r.before)
+            clef(a);
+        ASSERT_EQ(staff->Sheet().ClefLayout, r.layoutBefore);
+        const QImage shown = staff->grab().toImage();
+        clef(r.action);
+        EXPECT_EQ(k.settings.record.b[so::kClefChoice],
+                  static_cast<int>(r.action) - static_cast<int>(A::Action_Clef_Double) + 1);
+        EXPECT_EQ(staff->Sheet().ClefLayout, r.layoutAfter);
+        EXPECT_NE(staff->grab().toImage(), shown);
+    }
+
+    // The next question chooses its clef from its range again: double after the bass clef
+    // puts it on the upper staff of a grand staff.
+    question();
+    clef(A::Action_Clef_F);
+    clef(A::Action_Clef_Double);
+    ASSERT_EQ(staff->Sheet().ClefLayout, 2);
+    question();
+    EXPECT_EQ(staff->Sheet().ClefLayout, 1);
+
+    // Interval comparison (the same clef group) redraws its staff at once as well.
+    k.kernel->SelectExercise(3);
+    k.kernel->Active()->NewQuestion();
+    if (staff->isVisibleTo(k.window.Panel())) {
+        clef(A::Action_Clef_F);
+        EXPECT_EQ(staff->Sheet().ClefLayout, 4);
+        clef(A::Action_Clef_Double);
+        EXPECT_EQ(staff->Sheet().ClefLayout, 2);
+    } else {
+        ADD_FAILURE() << "interval comparison shows no staff";
+    }
+}
+
+TEST(ExerciseWindow, TheKeysShownFollowTheQuestionOnThePianoAndLimitMidiInput) {
+    KernelOnQt k([](TSettingsRecord& r) {
+        r.b[so::kAnswerInput] = 0x02;  // exercise 1 on the piano alone
+        r.b[so::kMidiAnswerInput] = 1;
+        r.b[so::kShowFirstTone] = 0;
+    });
+    k.window.Panel()->resize(700, 600);
+    k.window.Panel()->show();
+    k.kernel->SelectExercise(1);
+    auto* ex = dynamic_cast<tExTonesID*>(k.kernel->Active());
+    ASSERT_NE(ex, nullptr);
+    ASSERT_FALSE(k.window.Panel()->Staff()->isVisibleTo(k.window.Panel()));
+    ASSERT_TRUE(k.window.Panel()->Piano()->isVisibleTo(k.window.Panel()));
+    const PianoGeometry& piano = k.window.Panel()->Piano()->Geometry();
+    const int span = piano.LastNote - piano.FirstNote;
+    ASSERT_LT(span, 108 - 21) << "the piano shows every key: nothing to ignore";
+
+    const auto ask = [&](int low, int high) {
+        ex->NewQuestion();
+        ex->LowNote = low;
+        ex->HighNote = high;
+        ex->RefreshDisplays();
+        return k.window.KeysShown();
+    };
+    const auto key = [&](int n) {
+        for (int status : {0x90, 0x80})
+            k.kernel->Events().Post(UiEvent{kEvMidiInData, PackMidi(status, n, 90), 0, 0});
+        k.kernel->DrainEvents();
+    };
+    // A question within the piano's keys: the keys shown are the piano's own.
+    const KeyRange middle = ask(60, 64);
+    EXPECT_EQ(middle.lowest, piano.FirstNote);
+    EXPECT_EQ(middle.highest, piano.LastNote);
+    // A high question moves the keys shown up by octaves until it fits.
+    const KeyRange high = ask(piano.LastNote + 2, piano.LastNote + 5);
+    EXPECT_GT(high.lowest, middle.lowest);
+    EXPECT_EQ((high.lowest - middle.lowest) % 12, 0);
+    EXPECT_EQ(high.highest - high.lowest, span);
+    EXPECT_GE(high.highest, piano.LastNote + 5);
+
+    // MIDI keys below the keys shown enter nothing; a key shown does.
+    ASSERT_GT(high.lowest, 21);
+    key(high.lowest - 1);
+    EXPECT_TRUE(ex->AnswerTones.empty());
+    key(high.lowest);
+    ASSERT_EQ(ex->AnswerTones.size(), 1u);
+    EXPECT_EQ(ex->AnswerTones.front().pitch, high.lowest);
+}
+
+TEST(ExerciseWindow, AnswerButtonsCarryTheActiveExercisesNamesFromTheStart) {
+    LoadEnglish();
+    KernelOnQt k;
+    // Both tone exercises label the shared buttons; the one shown must be the active one.
+    for (int n : {1, 2, 1}) {
+        SCOPED_TRACE(n);
+        k.kernel->SelectExercise(n);
+        auto* ex = dynamic_cast<tExTonesID*>(k.kernel->Active());
+        ASSERT_NE(ex, nullptr);
+        ASSERT_GE(ex->ItemCount(), 2);
+        for (int tag = 1; tag <= ex->ItemCount(); ++tag)
+            EXPECT_EQ(k.window.Panel()->Answer(tag)->text().toStdString(),
+                      ex->ItemRecs[ex->Items[size_t(tag - 1)]].Name)
+                << tag;
+    }
+}
+
+TEST(ExerciseWindow, NoteToolsChooseTheStaffCursorAndAccidentalsToggle) {
+    LoadEnglish();
+    KernelOnQt k;
+    k.kernel->SelectExercise(1);
+    // The whole note is the default tool of the tone exercises.
+    EXPECT_TRUE(k.window.ActionChecked(ActionId::Action_Note_whole));
+    EXPECT_EQ(k.window.StaffCursor(), 5);
+    k.window.Action(ActionId::Action_Note_Rubber)->trigger();
+    EXPECT_TRUE(k.window.ActionChecked(ActionId::Action_Note_Rubber));
+    EXPECT_EQ(k.kernel->SelectedNoteTool(), 0);
+    EXPECT_EQ(k.window.StaffCursor(), 12);
+    // Only the tools the exercise offers are enabled; another tool steps back.
+    EXPECT_FALSE(k.window.ActionEnabled(ActionId::Action_Note_quarter));
+    // An accidental is chosen for the next note; choosing it again clears it.
+    k.window.Action(ActionId::Action_Note_Sharp)->trigger();
+    EXPECT_EQ(k.kernel->NoteAccidental(), 1);
+    EXPECT_TRUE(k.window.ActionChecked(ActionId::Action_Note_Sharp));
+    k.window.Action(ActionId::Action_Note_Flat)->trigger();
+    EXPECT_EQ(k.kernel->NoteAccidental(), -1);
+    EXPECT_FALSE(k.window.ActionChecked(ActionId::Action_Note_Sharp));
+    k.window.Action(ActionId::Action_Note_Flat)->trigger();
+    EXPECT_EQ(k.kernel->NoteAccidental(), 0);
+    EXPECT_FALSE(k.window.ActionChecked(ActionId::Action_Note_Flat));
+    // Mouse accidentals go into the settings and to the staff.
+    k.window.Action(ActionId::Action_Note_MouseAccidentals)->trigger();
+    EXPECT_EQ(k.settings.record.b[so::kMouseAccidentals], 1);
+    EXPECT_TRUE(k.window.Panel()->Staff()->Sheet().MouseAccidentals);
+}
+
+TEST(ExerciseWindow, ExerciseTimeKeepsCountingPastTheFirstMinute) {
+    LoadEnglish();
+    KernelOnQt k;
+    k.kernel->SelectExercise(1);
+    const std::pair<int, const char*> cases[] = {
+        {36, "36 s"}, {61, "1:01"}, {75, "1:15"}, {3600 + 125, "1:02:05"}};
+    int at = 0;
+    for (const auto& [seconds, shown] : cases) {
+        k.clock.AdvanceMs(int64_t(seconds - at) * 1000);
+        at = seconds;
+        k.kernel->UpdateExerciseTime();
+        EXPECT_EQ(k.window.Label(LabelId::Label_ExerciseTime), shown) << seconds;
+    }
 }
 
 // Every menu item of the main window, recursively.
