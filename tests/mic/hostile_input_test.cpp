@@ -23,7 +23,10 @@ std::vector<uint8_t> FloatWav64(const std::vector<double>& samples, int channels
         u16(static_cast<uint16_t>(v));
         u16(static_cast<uint16_t>(v >> 16));
     };
-    auto tag = [&w](const char* t) { w.insert(w.end(), t, t + 4); };
+    auto tag = [&w](const char* t) {
+        for (int i = 0; i < 4; ++i)
+            w.push_back(static_cast<uint8_t>(t[i]));
+    };
     const uint32_t data = static_cast<uint32_t>(samples.size() * 8);
     tag("RIFF");
     u32(36 + data);
