@@ -83,10 +83,9 @@ const FluidSynthApi* FluidSynth(std::string* error) {
 }
 
 bool FluidSynthInProcess() {
-    void* h = dlopen(FluidSynthLibraryName().c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (!h) return false;
-    dlclose(h);  // NOLOAD counted a reference
-    return true;
+    // A symbol lookup among the loaded objects; a dlopen with RTLD_NOLOAD would search the
+    // library path on every call until the library is there.
+    return dlsym(RTLD_DEFAULT, "fluid_set_log_function") != nullptr;
 }
 
 }  // namespace vl
