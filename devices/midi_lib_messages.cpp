@@ -1,8 +1,9 @@
 #include "devices/midi_lib_messages.h"
 
+#include "devices/fluidsynth_api.h"
+
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
-#include <fluidsynth.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -46,11 +47,15 @@ void QuietJack(const char*) {}
 
 void SilenceAudioLibraryMessages() {
     static std::once_flag once;
-    std::call_once(once, [] {
-        for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-            fluid_set_log_function(level, &FluidLog, nullptr);
-        snd_lib_error_set_handler(&AlsaError);
-    });
+    std::call_once(once, [] { snd_lib_error_set_handler(&AlsaError); });
+    // FluidSynth gets its handlers as it is opened; one linked in by someone else gets them
+    // here, without this opening it.
+    if (FluidSynthInProcess()) FluidSynth();
+}
+
+void InstallFluidSynthLog(const FluidSynthApi& fluid) {
+    for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+        fluid.setLogFunction(level, &FluidLog, nullptr);
 }
 
 void QuietenAudioLibraries() {

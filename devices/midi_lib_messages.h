@@ -13,8 +13,14 @@
 
 namespace vl {
 
-// Installs quiet handlers for FluidSynth's log and ALSA's library errors; safe to call often.
+struct FluidSynthApi;
+
+// Installs quiet handlers for FluidSynth's log (once the library is in the process) and ALSA's
+// library errors; safe to call often. It does not open FluidSynth.
 void SilenceAudioLibraryMessages();
+
+// Installs the quiet handlers in FluidSynth's log (done as the library is opened).
+void InstallFluidSynthLog(const FluidSynthApi& fluid);
 
 // SilenceAudioLibraryMessages, and libjack's messages silenced too (when libjack is in the
 // process), and JACK kept from starting a server of its own. Called before PortAudio starts or

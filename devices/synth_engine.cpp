@@ -1,6 +1,5 @@
 #include "devices/synth_engine.h"
 
-#include <fluidsynth.h>
 #include <glob.h>
 #include <time.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <fstream>
 #include <string_view>
 
+#include "devices/fluidsynth_api.h"
 #include "devices/midi_lib_messages.h"
 #include "sound/player_event.h"
 
@@ -88,8 +88,8 @@ SynthEngine::SynthEngine() = default;
 
 SynthEngine::~SynthEngine() {
     StopAudio();
-    if (synth_) delete_fluid_synth(synth_);
-    if (settings_) delete_fluid_settings(settings_);
+    if (synth_) fluid_->deleteSynth(synth_);
+    if (settings_) fluid_->deleteSettings(settings_);
 }
 
 bool SynthEngine::Load(const Options& options, std::string& error) {
@@ -108,25 +108,27 @@ bool SynthEngine::Load(const Options& options, std::string& error) {
             error = "not a soundfont: " + options_.soundfont;
         return false;
     }
-    settings_ = new_fluid_settings();
+    fluid_ = FluidSynth(&error);
+    if (!fluid_) return false;
+    settings_ = fluid_->newSettings();
     if (!settings_) {
         error = "FluidSynth cannot be set up";
         return false;
     }
-    fluid_settings_setnum(settings_, "synth.sample-rate", options_.sampleRate);
+    fluid_->settingsSetnum(settings_, "synth.sample-rate", options_.sampleRate);
     // Only the renderer calls into the synthesizer, so it needs no lock of its own.
-    fluid_settings_setint(settings_, "synth.threadsafe-api", 0);
-    fluid_settings_setint(settings_, "synth.audio-groups", options_.audioGroups);
-    fluid_settings_setint(settings_, "synth.audio-channels", options_.audioGroups);
-    fluid_settings_setint(settings_, "synth.reverb.active", options_.effects ? 1 : 0);
-    fluid_settings_setint(settings_, "synth.chorus.active", options_.effects ? 1 : 0);
-    fluid_settings_setnum(settings_, "synth.gain", options_.gain);
-    synth_ = new_fluid_synth(settings_);
+    fluid_->settingsSetint(settings_, "synth.threadsafe-api", 0);
+    fluid_->settingsSetint(settings_, "synth.audio-groups", options_.audioGroups);
+    fluid_->settingsSetint(settings_, "synth.audio-channels", options_.audioGroups);
+    fluid_->settingsSetint(settings_, "synth.reverb.active", options_.effects ? 1 : 0);
+    fluid_->settingsSetint(settings_, "synth.chorus.active", options_.effects ? 1 : 0);
+    fluid_->settingsSetnum(settings_, "synth.gain", options_.gain);
+    synth_ = fluid_->newSynth(settings_);
     if (!synth_) {
         error = "FluidSynth cannot create a synthesizer: " + LastAudioLibraryMessage();
         return false;
     }
-    if (fluid_synth_sfload(synth_, options_.soundfont.c_str(), 1) == FLUID_FAILED) {
+    if (fluid_->sfload(synth_, options_.soundfont.c_str(), 1) == FLUID_FAILED) {
         error =
             "cannot load the soundfont " + options_.soundfont + ": " + LastAudioLibraryMessage();
         return false;
@@ -190,14 +192,14 @@ void SynthEngine::Apply(uint32_t message, int64_t dueFrame) {
     int d2 = MidiData2(message) & 0x7F;
     switch (status & 0xF0) {
         case 0x80:
-            fluid_synth_noteoff(synth_, ch, d1);
+            fluid_->noteoff(synth_, ch, d1);
             break;
         case 0x90:
             if (d2 == 0) {
-                fluid_synth_noteoff(synth_, ch, d1);
+                fluid_->noteoff(synth_, ch, d1);
                 break;
             }
-            fluid_synth_noteon(synth_, ch, d1, d2);
+            fluid_->noteon(synth_, ch, d1, d2);
             if (trace_) {
                 size_t i = trace_->count.load(std::memory_order_relaxed);
                 if (i < trace_->capacity) {
@@ -208,19 +210,19 @@ void SynthEngine::Apply(uint32_t message, int64_t dueFrame) {
             }
             break;
         case 0xA0:
-            fluid_synth_key_pressure(synth_, ch, d1, d2);
+            fluid_->keyPressure(synth_, ch, d1, d2);
             break;
         case 0xB0:
-            fluid_synth_cc(synth_, ch, d1, d2);
+            fluid_->cc(synth_, ch, d1, d2);
             break;
         case 0xC0:
-            fluid_synth_program_change(synth_, ch, d1);
+            fluid_->programChange(synth_, ch, d1);
             break;
         case 0xD0:
-            fluid_synth_channel_pressure(synth_, ch, d1);
+            fluid_->channelPressure(synth_, ch, d1);
             break;
         case 0xE0:
-            fluid_synth_pitch_bend(synth_, ch, d1 | (d2 << 7));
+            fluid_->pitchBend(synth_, ch, d1 | (d2 << 7));
             break;
         default:
             break;
@@ -262,9 +264,9 @@ void SynthEngine::Render(int frames, float** out, int nout) {
             o[i] = out[i] + done;
         if (options_.effects && nout >= 2) {
             float* fx[4] = {o[0], o[1], o[0], o[1]};
-            fluid_synth_process(synth_, n, 4, fx, nout, o);
+            fluid_->process(synth_, n, 4, fx, nout, o);
         } else {
-            fluid_synth_process(synth_, n, 0, nullptr, nout, o);
+            fluid_->process(synth_, n, 0, nullptr, nout, o);
         }
         frames_ += n;
         done += n;
@@ -306,8 +308,8 @@ bool SynthEngine::StartAudio(const std::vector<std::string>& drivers, std::strin
         }
         if (!tried.empty()) tried += ", ";
         tried += name;
-        if (fluid_settings_setstr(settings_, "audio.driver", name.c_str()) != FLUID_OK) continue;
-        driver_ = new_fluid_audio_driver2(settings_, &SynthEngine::AudioCallback, this);
+        if (fluid_->settingsSetstr(settings_, "audio.driver", name.c_str()) != FLUID_OK) continue;
+        driver_ = fluid_->newAudioDriver2(settings_, &SynthEngine::AudioCallback, this);
         if (driver_) {
             usedDriver = name;
             return true;
@@ -319,7 +321,7 @@ bool SynthEngine::StartAudio(const std::vector<std::string>& drivers, std::strin
 }
 
 void SynthEngine::StopAudio() {
-    if (driver_) delete_fluid_audio_driver(driver_);
+    if (driver_) fluid_->deleteAudioDriver(driver_);
     driver_ = nullptr;
 }
 

@@ -23,6 +23,8 @@ typedef struct _fluid_audio_driver_t fluid_audio_driver_t;
 
 namespace vl {
 
+struct FluidSynthApi;
+
 // The files the soundfont search tries, in order: FluidR3_GM, TimGM6mb (which comes with
 // FluidSynth on Debian) and the system's default General MIDI soundfont. The environment
 // variable VL_SOUNDFONT_SEARCH (paths separated by ':') replaces the list, so that the tests can
@@ -106,6 +108,7 @@ class SynthEngine {
     static int AudioCallback(void* data, int len, int nfx, float* fx[], int nout, float* out[]);
 
     Options options_;
+    const FluidSynthApi* fluid_ = nullptr;  // set by Load once the library is open
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;
     fluid_audio_driver_t* driver_ = nullptr;

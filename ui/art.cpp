@@ -1,12 +1,15 @@
 #include "ui/art.h"
 
+#include <QIconEngine>
 #include <QSvgRenderer>
 #include <QtMath>
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 
 static void InitArtResources() {
     Q_INIT_RESOURCE(ui_art);
@@ -23,6 +26,47 @@ QSvgRenderer* Renderer(const char* name) {
     return r.get();
 }
 
+// An icon whose drawing is read only when it is first drawn or measured: the toolbar and menu
+// actions of a window are made at start, and most of their pictures are not seen before later.
+class LazyArtIconEngine final : public QIconEngine {
+public:
+    explicit LazyArtIconEngine(QString path) : path_(std::move(path)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override {
+        return Icon().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return Icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return Icon().isNull(); }
+    QString key() const override { return QStringLiteral("vl_lazy_art"); }
+    QIconEngine* clone() const override {
+        auto* copy = new LazyArtIconEngine(path_);
+        copy->icon_ = icon_;
+        return copy;
+    }
+
+private:
+    const QIcon& Icon() {
+        if (!icon_) icon_ = QIcon(path_);
+        return *icon_;
+    }
+
+    QString path_;
+    std::optional<QIcon> icon_;
+};
+
 }  // namespace
 
 void InitArt() {
@@ -38,7 +82,7 @@ QString ArtPath(const char* name) {
 
 QIcon ArtIcon(const char* name) {
     InitArt();
-    return QIcon(ArtPath(name));
+    return QIcon(new LazyArtIconEngine(ArtPath(name)));
 }
 
 void PaintArt(QPainter& painter, const char* name, const QRectF& target) {
