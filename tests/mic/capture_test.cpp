@@ -29,7 +29,7 @@ std::pair<double, double> Convert(double inRate, double hz, double amplitude) {
     for (int at = 0; at < n; at += 300)  // in uneven blocks, as a device delivers
         made += c.Convert(in.data() + at, std::min(300, n - at), out.data() + made);
     EXPECT_NEAR(made, 11025 - c.MaxOutputFor(0), 300);
-    double sum = 0, re = 0, im = 0;
+    double sum = 0, re = 0;
     const int from = 500, to = made - 500;  // away from the edges
     for (int j = from; j < to; ++j) {
         const double v = out[j] / 32768.0;
@@ -37,7 +37,6 @@ std::pair<double, double> Convert(double inRate, double hz, double amplitude) {
         // output j stands for input position j * ratio: compare with the input's phase there
         const double t = j * c.ratio() / inRate;
         re += v * std::sin(2 * std::numbers::pi * hz * t);
-        im += v * std::cos(2 * std::numbers::pi * hz * t);
     }
     const int count = to - from;
     return {std::sqrt(sum / count), 2 * re / count};
