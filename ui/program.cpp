@@ -646,8 +646,8 @@ bool Program::StartUp() {
 void Program::SplashIfSlow() {
     // A warm start shows its window in a tenth of a second, before a splash could be read, and
     // the splash's own window would make it later; so the splash is shown only once the start
-    // has taken longer than that (a cold disk, a slow machine, a large results file), at the
-    // next of the steps that call this.
+    // has taken longer than that (a cold disk, a slow machine), at the next of the steps that
+    // call this.
     if (splash_ || prompted_ || scripted_ || !options_.screenshot.isEmpty()) return;
     if (StartClock().elapsed() < kSplashAfterMs) return;
     QPixmap pm(360, 140);
