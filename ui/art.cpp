@@ -82,7 +82,14 @@ QString ArtPath(const char* name) {
 
 QIcon ArtIcon(const char* name) {
     InitArt();
-    return QIcon(new LazyArtIconEngine(ArtPath(name)));
+    // One shared icon per picture: the app icon alone is asked for by every window and dialog,
+    // and each separate icon would read and draw its drawing again. Kept to the end of the
+    // process (never destroyed), as pixmaps must not outlive the application object.
+    static auto* cache = new std::map<std::string, QIcon>;
+    auto it = cache->find(name);
+    if (it == cache->end())
+        it = cache->emplace(name, QIcon(new LazyArtIconEngine(ArtPath(name)))).first;
+    return it->second;
 }
 
 void PaintArt(QPainter& painter, const char* name, const QRectF& target) {

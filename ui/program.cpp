@@ -56,6 +56,9 @@ QElapsedTimer& StartClock() {
     return clock;
 }
 
+// How long from main() a start may take before the splash is shown.
+constexpr qint64 kSplashAfterMs = 300;
+
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
@@ -177,12 +180,15 @@ class Program {
     void Shutdown();
     void Entering(int exercise);
     void WarmUp();
+    void SplashIfSlow();
 
     QApplication& app_;
     ProgramOptions options_;
     Registry registry_ = Registry::ForThisComputer();
     Folders folders_;
     bool firstRun_ = false;
+    // The user was asked for a name: the start is slow because of them, not a splash moment.
+    bool prompted_ = false;
     std::unique_ptr<QSplashScreen> splash_;
     LatePoster poster_;
     std::unique_ptr<DeviceMidiSystem> devices_;
@@ -533,24 +539,9 @@ bool Program::StartUp() {
     app_.setWindowIcon(ArtIcon("app_icon"));
     scripted_ = !options_.script.isEmpty();
 
-    // Splash and folders. (No named mutexes here: a second copy is not prevented anyway.)
+    // Folders; the splash only if the start turns out slow (see SplashIfSlow).
     folders_ = DiscoverFolders(registry_);
-    if (!scripted_ && options_.screenshot.isEmpty()) {
-        QPixmap pm(360, 140);
-        pm.fill(QColor(0x24, 0x47, 0x6B));
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        PaintArt(p, "app_icon", QRectF(20, 38, 64, 64));
-        p.setPen(Qt::white);
-        QFont f = p.font();
-        f.setPointSize(18);
-        f.setBold(true);
-        p.setFont(f);
-        p.drawText(QRect(100, 30, 250, 80), Qt::AlignVCenter, kAppTitle);
-        p.end();
-        splash_ = std::make_unique<QSplashScreen>(pm);
-        splash_->show();
-    }
+    SplashIfSlow();
     firstRun_ = registry_.IsFirstStart();
 
     try {
@@ -559,6 +550,7 @@ bool Program::StartUp() {
         ShowErrorBox("Error creating Kernel objects", e.what());
         return false;
     }
+    SplashIfSlow();
     Wire();
 
     // 1-3: the exercise objects in their slots.
@@ -567,6 +559,7 @@ bool Program::StartUp() {
     } catch (const std::exception& e) {
         ShowErrorBox("Error creating Kernel objects", e.what());
     }
+    SplashIfSlow();
     // An exercise without an object to run it is not offered.
     for (int n = 1; n <= kExerciseCount; ++n)
         if (!kernel_->Exercise(n)) window_->SetActionVisible(ExerciseAction(n), false);
@@ -583,6 +576,7 @@ bool Program::StartUp() {
         },
         [this]() -> std::string {
             if (scripted_) return "Tester";
+            prompted_ = true;
             bool accepted = false;
             const QString name =
                 QInputDialog::getText(nullptr, QString(), Q(InterfaceText(uitxt::kUserNamePrompt)),
@@ -592,6 +586,7 @@ bool Program::StartUp() {
     kernel_->ApplyUserRights();
     if (ok && !loaded) LoadSettings(store_->CurrentUser()->Record().Id());
     if (!ok) LoadSettings(1);
+    SplashIfSlow();
     for (ActionId id : kHiddenNoteTools)
         window_->SetActionVisible(id, false);
     // A new user's own setup starts as the default setup, kept in the autosave file, so that
@@ -646,6 +641,29 @@ bool Program::StartUp() {
         }
     });
     return true;
+}
+
+void Program::SplashIfSlow() {
+    // A warm start shows its window in a tenth of a second, before a splash could be read, and
+    // the splash's own window would make it later; so the splash is shown only once the start
+    // has taken longer than that (a cold disk, a slow machine), at the next of the steps that
+    // call this.
+    if (splash_ || prompted_ || scripted_ || !options_.screenshot.isEmpty()) return;
+    if (StartClock().elapsed() < kSplashAfterMs) return;
+    QPixmap pm(360, 140);
+    pm.fill(QColor(0x24, 0x47, 0x6B));
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    PaintArt(p, "app_icon", QRectF(20, 38, 64, 64));
+    p.setPen(Qt::white);
+    QFont f = p.font();
+    f.setPointSize(18);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(QRect(100, 30, 250, 80), Qt::AlignVCenter, kAppTitle);
+    p.end();
+    splash_ = std::make_unique<QSplashScreen>(pm);
+    splash_->show();
 }
 
 void Program::WarmUp() {
