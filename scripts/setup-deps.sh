@@ -10,7 +10,7 @@ packages=(
   # toolchain
   g++ cmake ninja-build pkg-config
   # Qt 6: widgets, SVG, print support
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   # built-in synthesizer and its General MIDI soundfont
   libfluidsynth-dev timgm6mb-soundfont
   # MIDI devices, mixer, audio capture; name the JACK 2 headers so apt keeps jackd2
