@@ -6,6 +6,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <functional>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -26,11 +27,12 @@ QSvgRenderer* Renderer(const char* name) {
     return r.get();
 }
 
-// An icon whose drawing is read only when it is first drawn or measured: the toolbar and menu
-// actions of a window are made at start, and most of their pictures are not seen before later.
-class LazyArtIconEngine final : public QIconEngine {
+// An icon made only when it is first drawn or measured: the toolbar and menu actions of a
+// window are made at start, and most of their pictures are not seen before later.
+class LazyIconEngine final : public QIconEngine {
 public:
-    explicit LazyArtIconEngine(QString path) : path_(std::move(path)) {}
+    LazyIconEngine(std::function<QIcon()> make, QString key)
+        : make_(std::move(make)), key_(std::move(key)) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
                QIcon::State state) override {
@@ -50,24 +52,29 @@ public:
         return Icon().availableSizes(mode, state);
     }
     bool isNull() override { return Icon().isNull(); }
-    QString key() const override { return QStringLiteral("vl_lazy_art"); }
+    QString key() const override { return key_; }
     QIconEngine* clone() const override {
-        auto* copy = new LazyArtIconEngine(path_);
+        auto* copy = new LazyIconEngine(make_, key_);
         copy->icon_ = icon_;
         return copy;
     }
 
 private:
     const QIcon& Icon() {
-        if (!icon_) icon_ = QIcon(path_);
+        if (!icon_) icon_ = make_();
         return *icon_;
     }
 
-    QString path_;
+    std::function<QIcon()> make_;
+    QString key_;
     std::optional<QIcon> icon_;
 };
 
 }  // namespace
+
+QIcon LazyIcon(std::function<QIcon()> make, const QString& key) {
+    return QIcon(new LazyIconEngine(std::move(make), key));
+}
 
 void InitArt() {
     static bool done = false;
@@ -88,7 +95,9 @@ QIcon ArtIcon(const char* name) {
     static auto* cache = new std::map<std::string, QIcon>;
     auto it = cache->find(name);
     if (it == cache->end())
-        it = cache->emplace(name, QIcon(new LazyArtIconEngine(ArtPath(name)))).first;
+        it = cache->emplace(name, LazyIcon([path = ArtPath(name)] { return QIcon(path); },
+                                            QStringLiteral("vl_lazy_art")))
+                 .first;
     return it->second;
 }
 

@@ -2,6 +2,8 @@
 // drawn at the device pixel ratio of the target so they stay crisp at any scaling.
 #pragma once
 
+#include <functional>
+
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
@@ -16,6 +18,10 @@ void InitArt();
 QString ArtPath(const char* name);
 // An icon of the picture, sharp at every size it is asked for.
 QIcon ArtIcon(const char* name);
+
+// An icon whose pictures are made by `make` when it is first drawn or measured; `key` names the
+// kind of icon for Qt.
+QIcon LazyIcon(std::function<QIcon()> make, const QString& key);
 // Draws the picture into the rectangle (a renderer per picture is kept).
 void PaintArt(QPainter& painter, const char* name, const QRectF& target);
 // The picture as a pixmap of `size` logical pixels at the ratio `dpr`.

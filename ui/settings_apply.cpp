@@ -5,16 +5,15 @@
 #include <QDialog>
 #include <QFontDatabase>
 #include <QIcon>
-#include <QIconEngine>
 #include <QPainter>
 #include <QLabel>
 #include <QMainWindow>
 #include <QStatusBar>
-#include <optional>
 #include <stdexcept>
 #include <utility>
 
 #include "settings/settings_record.h"
+#include "ui/art.h"
 #include "ui/main_window.h"
 
 namespace vl {
@@ -73,54 +72,18 @@ namespace {
 
 // The two glyphs of a button (its picture and the tinted one for the disabled state), made when
 // the button is first drawn: a form has many buttons, and the hidden ones are not drawn at start.
-class GlyphPairEngine final : public QIconEngine {
-  public:
-    GlyphPairEngine(QIcon source, QSize size, qreal dpr, int tint)
-        : source_(std::move(source)), size_(size), dpr_(dpr), tint_(tint) {}
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
-               QIcon::State state) override {
-        Pair().paint(painter, rect, Qt::AlignCenter, mode, state);
-    }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        return Pair().pixmap(size, mode, state);
-    }
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
-                         qreal scale) override {
-        return Pair().pixmap(size, scale, mode, state);
-    }
-    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        return Pair().actualSize(size, mode, state);
-    }
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
-        return Pair().availableSizes(mode, state);
-    }
-    bool isNull() override { return Pair().isNull(); }
-    QString key() const override { return QStringLiteral("vl_glyph_pair"); }
-    QIconEngine* clone() const override {
-        auto* copy = new GlyphPairEngine(source_, size_, dpr_, tint_);
-        copy->pair_ = pair_;
-        return copy;
-    }
-
-  private:
-    const QIcon& Pair() {
-        if (!pair_) {
-            const QPixmap normal = source_.pixmap(size_, dpr_);
-            pair_.emplace();
-            pair_->addPixmap(normal, QIcon::Normal);
-            pair_->addPixmap(QPixmap::fromImage(TintedGlyph(normal.toImage(), tint_)),
-                             QIcon::Disabled);
-        }
-        return *pair_;
-    }
-
-    QIcon source_;
-    QSize size_;
-    qreal dpr_;
-    int tint_;
-    std::optional<QIcon> pair_;
-};
+QIcon GlyphPair(const QIcon& source, QSize size, qreal dpr, int tint) {
+    return LazyIcon(
+        [=] {
+            const QPixmap normal = source.pixmap(size, dpr);
+            QIcon pair;
+            pair.addPixmap(normal, QIcon::Normal);
+            pair.addPixmap(QPixmap::fromImage(TintedGlyph(normal.toImage(), tint)),
+                           QIcon::Disabled);
+            return pair;
+        },
+        QStringLiteral("vl_glyph_pair"));
+}
 
 }  // namespace
 
@@ -129,7 +92,7 @@ void PrepareGlyphs(QWidget* form, int tint) {
     for (QAbstractButton* b : form->findChildren<QAbstractButton*>()) {
         const QIcon icon = b->icon();
         if (icon.isNull()) continue;
-        b->setIcon(QIcon(new GlyphPairEngine(icon, b->iconSize(), b->devicePixelRatioF(), tint)));
+        b->setIcon(GlyphPair(icon, b->iconSize(), b->devicePixelRatioF(), tint));
     }
 }
 
