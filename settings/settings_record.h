@@ -5,8 +5,11 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "settings/settings_fields.h"
 #include "store/records.h"
 
 namespace vl {
@@ -104,6 +107,94 @@ enum : size_t {
 };
 }  // namespace so
 
+// The fields of the record by name, with their widths.
+namespace setting {
+inline constexpr Field<uint16_t> kUserId{so::kUserId};
+inline constexpr Field<uint8_t> kMainToolbarsLocked{so::kMainToolbarsLocked};
+inline constexpr Field<uint8_t> kSetupToolbarsLocked{so::kSetupToolbarsLocked};
+inline constexpr Field<int32_t> kUserListPanelHeight{so::kUserListPanelHeight};
+inline constexpr Field<uint8_t> kSetupSplitter{so::kSetupSplitter};
+inline constexpr Field<uint8_t> kLastExercise{so::kLastExercise};
+inline constexpr Field<uint8_t> kStatsBestOnly{so::kStatsBestOnly};
+inline constexpr Field<uint8_t> kStatsTutorOnly{so::kStatsTutorOnly};
+inline constexpr Field<uint16_t> kResultPeriod{so::kResultPeriod};
+inline constexpr FieldArray<Field<uint16_t>, 3> kChooserColumns{so::kChooserColumns};
+inline constexpr Field<uint16_t> kChooserCourseView{so::kChooserCourseView};
+inline constexpr StrField<77> kFontName{so::kFontName};
+inline constexpr Field<uint32_t> kFontCharset{so::kFontCharset};
+inline constexpr Field<int32_t> kFontSize{so::kFontSize};
+inline constexpr Field<uint8_t> kFontStyle{so::kFontStyle};
+inline constexpr StrField<19> kLanguage{so::kLanguage};
+inline constexpr FieldArray<Field<uint8_t>, 14> kAnswerInput{so::kAnswerInput};
+inline constexpr Field<uint8_t> kInputInstrument{so::kInputInstrument};
+inline constexpr FieldArray<Field<uint8_t>, 12> kNoteIdentification{so::kNoteIdentification};
+inline constexpr Field<uint8_t> kMouseAccidentals{so::kMouseAccidentals};
+inline constexpr Field<uint8_t> kShowKeySignature{so::kShowKeySignature};
+inline constexpr Field<uint8_t> kShowKeyName{so::kShowKeyName};
+inline constexpr FieldArray<Field<uint8_t>, 3> kClefChoice{so::kClefChoice};
+inline constexpr Field<uint8_t> kToneNaming{so::kToneNaming};
+inline constexpr Field<uint8_t> kPlayToneOnClick{so::kPlayToneOnClick};
+inline constexpr Field<uint8_t> kAutoAnswerChoice{so::kAutoAnswerChoice};
+inline constexpr Field<int8_t> kTransposition{so::kTransposition};
+inline constexpr Field<uint8_t> kGuitarTuning{so::kGuitarTuning};
+inline constexpr FieldArray<Field<uint8_t>, 9> kCustomTuning{so::kCustomTuning};
+inline constexpr Field<uint8_t> kCustomTuningOctaveDown{so::kCustomTuningOctaveDown};
+inline constexpr Field<uint8_t> kGuitarBits{so::kGuitarBits};
+inline constexpr FieldArray<Field<uint32_t>, 10> kMidiRemote{so::kMidiRemote};
+inline constexpr Field<int16_t> kMidiInTransposition{so::kMidiInTransposition};
+inline constexpr Field<uint16_t> kMidiOutVolume{so::kMidiOutVolume};
+inline constexpr FieldArray<Field<uint16_t>, 4> kPianoSound{so::kPianoSound};
+inline constexpr FieldArray<Field<uint16_t>, 4> kGuitarSound{so::kGuitarSound};
+inline constexpr FieldArray<Field<uint16_t>, 4> kMetronomeOtherBeats{so::kMetronomeOtherBeats};
+inline constexpr FieldArray<Field<uint16_t>, 4> kMetronomeFirstBeat{so::kMetronomeFirstBeat};
+inline constexpr FieldArray<Field<uint16_t>, 8> kRhythmSounds{so::kRhythmSounds};
+inline constexpr FieldArray<Field<uint16_t>, 6> kGuitarPrograms{so::kGuitarPrograms};
+inline constexpr Field<uint8_t> kMidiAnswerInput{so::kMidiAnswerInput};
+inline constexpr Field<uint8_t> kSendProgramChanges{so::kSendProgramChanges};
+inline constexpr Field<uint8_t> kMidiRemoteOn{so::kMidiRemoteOn};
+inline constexpr Field<uint8_t> kGuitarOctaveDown{so::kGuitarOctaveDown};
+inline constexpr Field<uint8_t> kMidiOneByOne{so::kMidiOneByOne};
+inline constexpr Field<uint8_t> kShowFirstTone{so::kShowFirstTone};
+inline constexpr Field<uint8_t> kRhythmSpacing{so::kRhythmSpacing};
+inline constexpr Field<uint8_t> kMetronomeVisible{so::kMetronomeVisible};
+inline constexpr Field<uint8_t> kMetronomeSound{so::kMetronomeSound};
+inline constexpr Field<int16_t> kTempo{so::kTempo};
+inline constexpr Field<uint8_t> kPlayRhythmWithMetronome{so::kPlayRhythmWithMetronome};
+inline constexpr Field<uint8_t> kClapRhythmWithMetronome{so::kClapRhythmWithMetronome};
+inline constexpr Field<uint8_t> kPlayLeadIn{so::kPlayLeadIn};
+inline constexpr Field<uint8_t> kAutoShowRhythm{so::kAutoShowRhythm};
+inline constexpr Field<uint8_t> kEvaluateNoteLength{so::kEvaluateNoteLength};
+inline constexpr Field<uint8_t> kSoundEffects{so::kSoundEffects};
+inline constexpr Field<uint16_t> kWaveVolume{so::kWaveVolume};
+inline constexpr StrField<31> kCorrectSound{so::kCorrectSound};
+inline constexpr StrField<31> kWrongSound{so::kWrongSound};
+inline constexpr FieldArray<StrField<31>, 2, 32> kClapSounds{so::kClapSounds};
+inline constexpr Field<uint8_t> kMicWizardDone{so::kMicWizardDone};
+inline constexpr Field<int16_t> kMicTransposition{so::kMicTransposition};
+inline constexpr Field<uint8_t> kClapSensitivity{so::kClapSensitivity};
+inline constexpr Field<uint8_t> kPitchSensitivity{so::kPitchSensitivity};
+inline constexpr Field<uint16_t> kAutoInsertTime{so::kAutoInsertTime};
+inline constexpr Field<int16_t> kReferencePitch{so::kReferencePitch};
+inline constexpr Field<int16_t> kHarmonics{so::kHarmonics};
+inline constexpr Field<uint8_t> kLargeAnalysisWindow{so::kLargeAnalysisWindow};
+inline constexpr Field<uint16_t> kSyncroDelay{so::kSyncroDelay};
+inline constexpr Field<uint8_t> kAutoReplay{so::kAutoReplay};
+inline constexpr Field<uint8_t> kAutoReplayDelay{so::kAutoReplayDelay};
+inline constexpr Field<uint8_t> kAnswerTimeLimit{so::kAnswerTimeLimit};
+inline constexpr Field<uint8_t> kPlayLimit{so::kPlayLimit};
+inline constexpr Field<uint8_t> kAutoNewQuestion{so::kAutoNewQuestion};
+inline constexpr Field<uint8_t> kAutoNewQuestionDelay{so::kAutoNewQuestionDelay};
+inline constexpr Field<uint8_t> kAutoNewOnlyIfCorrect{so::kAutoNewOnlyIfCorrect};
+inline constexpr Field<uint8_t> kPassPercentage{so::kPassPercentage};
+inline constexpr Field<uint32_t> kTipsMask{so::kTipsMask};
+inline constexpr Field<uint8_t> kIntroMusic{so::kIntroMusic};
+inline constexpr Field<uint8_t> kShowToneDefinitions{so::kShowToneDefinitions};
+inline constexpr Field<uint8_t> kTutorWasOn{so::kTutorWasOn};
+inline constexpr Field<uint8_t> kSizeValue{so::kSizeValue};
+inline constexpr StrField<255> kPersonalDefaultFolder{so::kPersonalDefaultFolder};
+inline constexpr StrField<255> kCommonDefaultFolder{so::kCommonDefaultFolder};
+}  // namespace setting
+
 struct WindowPlacement {
     int32_t left = 0, top = 0, width = 0, height = 0;
     uint8_t state = 0;  // 0 normal, 2 maximized
@@ -133,6 +224,27 @@ struct WorkArea {
 struct TSettingsRecord : RawRecord<1782> {
     static constexpr int kPlacementCount = 8;
     static constexpr int kToolWindowCount = 16;
+
+    template <typename T>
+    T Get(Field<T> f) const {
+        return get<T>(f.offset);
+    }
+    template <typename T, typename V>
+    void Set(Field<T> f, V v) {
+        static_assert(std::is_same_v<T, V>, "the value's type must be the field's own");
+        set<T>(f.offset, v);
+    }
+    // A byte used as a switch: any value but 0 is on.
+    bool On(Field<uint8_t> f) const { return get<uint8_t>(f.offset) != 0; }
+    void SetOn(Field<uint8_t> f, bool on) { set<uint8_t>(f.offset, on ? 1 : 0); }
+    template <size_t L>
+    std::string Get(StrField<L> f) const {
+        return str<L>(f.offset);
+    }
+    template <size_t L>
+    void Set(StrField<L> f, std::string_view utf8) {
+        setStr<L>(f.offset, utf8);
+    }
 
     uint16_t UserId() const { return get<uint16_t>(so::kUserId); }
     void SetUserId(uint16_t id) { set(so::kUserId, id); }
