@@ -18,7 +18,7 @@ static_assert(std::endian::native == std::endian::little,
 
 // A stored file or record is shorter or otherwise malformed.
 class FormatError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -39,7 +39,7 @@ void StoreLE(uint8_t* p, T v) {
 
 // Reads little-endian values from a byte range; reading past the end throws FormatError.
 class ByteReader {
-public:
+  public:
     explicit ByteReader(std::span<const uint8_t> data) : data_(data) {}
 
     size_t pos() const { return pos_; }
@@ -83,14 +83,14 @@ public:
     float f32() { return get<float>(); }
     double f64() { return get<double>(); }
 
-private:
+  private:
     std::span<const uint8_t> data_;
     size_t pos_ = 0;
 };
 
 // Appends little-endian values to a growing buffer.
 class ByteWriter {
-public:
+  public:
     ByteWriter() = default;
     explicit ByteWriter(size_t reserve) { buf_.reserve(reserve); }
 
@@ -116,7 +116,7 @@ public:
     void bytes(std::span<const uint8_t> b) { buf_.insert(buf_.end(), b.begin(), b.end()); }
     void zeros(size_t n) { buf_.insert(buf_.end(), n, uint8_t{0}); }
 
-private:
+  private:
     std::vector<uint8_t> buf_;
 };
 

@@ -8,7 +8,7 @@
 namespace vl {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Monotonic time in nanoseconds (CLOCK_MONOTONIC): the one time base of the player,
     // MIDI input stamps, microphone buffers and tap times.
@@ -20,14 +20,14 @@ public:
 };
 
 class SystemClock : public Clock {
-public:
+  public:
     int64_t MonotonicNs() const override;
     TDateTime Now() const override;
 };
 
 // A clock that moves only when told.
 class ManualClock : public Clock {
-public:
+  public:
     int64_t MonotonicNs() const override { return ns_; }
     TDateTime Now() const override { return now_ + ns_ / 86400e9; }
     void AdvanceMs(int64_t ms) { ns_ += ms * 1000000; }
@@ -35,7 +35,7 @@ public:
     void SetMonotonicNs(int64_t ns) { ns_ = ns; }
     void SetNow(TDateTime base) { now_ = base; }
 
-private:
+  private:
     int64_t ns_ = 0;
     TDateTime now_ = 46000.5;  // 2025-12-09 12:00
 };

@@ -31,10 +31,18 @@ SeededRandom& SystemSeeded() {
 }
 }  // namespace
 
-Clock& DefaultClock() { return gClock ? *gClock : gSystemClock; }
-void SetDefaultClock(Clock* clock) { gClock = clock; }
+Clock& DefaultClock() {
+    return gClock ? *gClock : gSystemClock;
+}
+void SetDefaultClock(Clock* clock) {
+    gClock = clock;
+}
 
-RandomSource& DefaultRandom() { return gRandom ? *gRandom : SystemSeeded(); }
-void SetDefaultRandom(RandomSource* source) { gRandom = source; }
+RandomSource& DefaultRandom() {
+    return gRandom ? *gRandom : SystemSeeded();
+}
+void SetDefaultRandom(RandomSource* source) {
+    gRandom = source;
+}
 
 }  // namespace vl

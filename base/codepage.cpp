@@ -11,7 +11,7 @@ namespace vl {
 namespace {
 
 class Iconv {
-public:
+  public:
     Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {
         if (cd_ == reinterpret_cast<iconv_t>(-1)) {
             throw std::invalid_argument(std::string("unknown code page conversion ") + from +
@@ -23,7 +23,7 @@ public:
     Iconv& operator=(const Iconv&) = delete;
     iconv_t get() const { return cd_; }
 
-private:
+  private:
     iconv_t cd_;
 };
 
@@ -100,30 +100,42 @@ std::string Convert(std::string_view in, const char* to, const char* from, bool 
 
 std::string CodepageToUtf8(std::string_view bytes, const char* codepage) {
     bool ascii = true;
-    for (unsigned char c : bytes) ascii &= c < 0x80;
+    for (unsigned char c : bytes)
+        ascii &= c < 0x80;
     if (ascii) return std::string(bytes);
     return Convert(bytes, "UTF-8", codepage, true);
 }
 
 std::string Utf8ToCodepage(std::string_view utf8, const char* codepage) {
     bool ascii = true;
-    for (unsigned char c : utf8) ascii &= c < 0x80;
+    for (unsigned char c : utf8)
+        ascii &= c < 0x80;
     if (ascii) return std::string(utf8);
     return Convert(utf8, codepage, "UTF-8", false);
 }
 
 const char* CodepageForCharset(int charset) {
     switch (charset) {
-        case 128: return "CP932";   // Japanese
-        case 129: return "CP949";   // Korean
-        case 134: return "CP936";   // simplified Chinese
-        case 136: return "CP950";   // traditional Chinese
-        case 161: return "CP1253";  // Greek
-        case 162: return "CP1254";  // Turkish
-        case 177: return "CP1255";  // Hebrew
-        case 204: return "CP1251";  // Cyrillic
-        case 238: return "CP1250";  // Central European
-        default: return "CP1252";
+        case 128:
+            return "CP932";  // Japanese
+        case 129:
+            return "CP949";  // Korean
+        case 134:
+            return "CP936";  // simplified Chinese
+        case 136:
+            return "CP950";  // traditional Chinese
+        case 161:
+            return "CP1253";  // Greek
+        case 162:
+            return "CP1254";  // Turkish
+        case 177:
+            return "CP1255";  // Hebrew
+        case 204:
+            return "CP1251";  // Cyrillic
+        case 238:
+            return "CP1250";  // Central European
+        default:
+            return "CP1252";
     }
 }
 

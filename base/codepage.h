@@ -16,8 +16,12 @@ std::string CodepageToUtf8(std::string_view bytes, const char* codepage);
 // Malformed UTF-8 sequences become '?' as well.
 std::string Utf8ToCodepage(std::string_view utf8, const char* codepage);
 
-inline std::string Cp1252ToUtf8(std::string_view bytes) { return CodepageToUtf8(bytes, "CP1252"); }
-inline std::string Utf8ToCp1252(std::string_view utf8) { return Utf8ToCodepage(utf8, "CP1252"); }
+inline std::string Cp1252ToUtf8(std::string_view bytes) {
+    return CodepageToUtf8(bytes, "CP1252");
+}
+inline std::string Utf8ToCp1252(std::string_view utf8) {
+    return Utf8ToCodepage(utf8, "CP1252");
+}
 
 // Windows code page of a Windows character-set number (1 = system default, 204 = Cyrillic ...).
 const char* CodepageForCharset(int charset);

@@ -52,8 +52,8 @@ bool IsValidDateTime(TDateTime t) {
 
 TDateTime EncodeDateTime(const DateTimeParts& p) {
     double days = static_cast<double>(DaysFromEpoch(p.year, p.month, p.day));
-    double frac = (p.hour * 3600000.0 + p.minute * 60000.0 + p.second * 1000.0 + p.millisecond) /
-                  86400000.0;
+    double frac =
+        (p.hour * 3600000.0 + p.minute * 60000.0 + p.second * 1000.0 + p.millisecond) / 86400000.0;
     return days >= 0 ? days + frac : days - frac;
 }
 
@@ -81,8 +81,8 @@ std::string ToIso8601(TDateTime t) {
     if (!IsValidDateTime(t)) return kInvalidDateTimeText;
     DateTimeParts p = DecodeDateTime(t);
     if (p.millisecond >= 500) {
-        p = DecodeDateTime(EncodeDateTime(p) + (t >= 0 ? 1 : -1) * (1000 - p.millisecond) /
-                                                   86400000.0);
+        p = DecodeDateTime(EncodeDateTime(p) +
+                           (t >= 0 ? 1 : -1) * (1000 - p.millisecond) / 86400000.0);
     }
     char buf[40];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", p.year, p.month, p.day, p.hour,
@@ -130,6 +130,8 @@ std::time_t ToUnixTime(TDateTime t) {
     return std::mktime(&tm);
 }
 
-TDateTime DateOf(TDateTime t) { return std::trunc(t); }
+TDateTime DateOf(TDateTime t) {
+    return std::trunc(t);
+}
 
 }  // namespace vl

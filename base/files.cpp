@@ -20,7 +20,7 @@ namespace {
 }
 
 class Fd {
-public:
+  public:
     explicit Fd(int fd) : fd_(fd) {}
     ~Fd() {
         if (fd_ >= 0) ::close(fd_);
@@ -34,7 +34,7 @@ public:
         return f;
     }
 
-private:
+  private:
     int fd_;
 };
 }  // namespace
@@ -71,8 +71,10 @@ void WriteFileAtomic(const std::filesystem::path& path, std::span<const uint8_t>
     };
     // Keep the old file's permissions where there is one.
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) ::fchmod(fd.get(), st.st_mode & 07777);
-    else ::fchmod(fd.get(), 0644);
+    if (::stat(path.c_str(), &st) == 0)
+        ::fchmod(fd.get(), st.st_mode & 07777);
+    else
+        ::fchmod(fd.get(), 0644);
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);

@@ -13,11 +13,14 @@ MessageSink* gSink = nullptr;
 
 MsgResult CautiousAnswer(MsgButtons buttons) {
     switch (buttons) {
-        case MsgButtons::Ok: return MsgResult::Ok;
-        case MsgButtons::YesNo: return MsgResult::No;
+        case MsgButtons::Ok:
+            return MsgResult::Ok;
+        case MsgButtons::YesNo:
+            return MsgResult::No;
         case MsgButtons::OkCancel:
         case MsgButtons::YesNoCancel:
-        case MsgButtons::RetryCancel: return MsgResult::Cancel;
+        case MsgButtons::RetryCancel:
+            return MsgResult::Cancel;
     }
     return MsgResult::Cancel;
 }
@@ -35,8 +38,12 @@ MsgResult RecordingMessageSink::Show(const std::string& caption, const std::stri
     return i < answers.size() ? answers[i] : CautiousAnswer(buttons);
 }
 
-void SetMessageSink(MessageSink* sink) { gSink = sink; }
-MessageSink& CurrentMessageSink() { return gSink ? *gSink : gStderrSink; }
+void SetMessageSink(MessageSink* sink) {
+    gSink = sink;
+}
+MessageSink& CurrentMessageSink() {
+    return gSink ? *gSink : gStderrSink;
+}
 
 MsgResult ShowMessageBox(const std::string& caption, const std::string& text,
                          const std::string& detail, MsgButtons buttons, MsgIcon icon) {

@@ -16,7 +16,7 @@ enum class MsgIcon { None, Information, Warning, Error, Question };
 extern const char* const kAppTitle;
 
 class MessageSink {
-public:
+  public:
     virtual ~MessageSink() = default;
     // caption and text as shown; detail already joined to text by the caller.
     virtual MsgResult Show(const std::string& caption, const std::string& text, MsgButtons buttons,
@@ -25,14 +25,14 @@ public:
 
 // Prints to stderr and answers the cautious choice (Cancel, No, or Ok when that is all).
 class StderrMessageSink : public MessageSink {
-public:
+  public:
     MsgResult Show(const std::string& caption, const std::string& text, MsgButtons buttons,
                    MsgIcon icon) override;
 };
 
 // Records every message and answers from a script (tests).
 class RecordingMessageSink : public MessageSink {
-public:
+  public:
     struct Entry {
         std::string caption, text;
         MsgButtons buttons;

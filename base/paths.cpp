@@ -40,7 +40,8 @@ std::optional<std::filesystem::path> ResolveCommonPath(std::string_view stored,
     }
     if (!flush() || parts.empty()) return std::nullopt;
     std::filesystem::path p = commonFolder;
-    for (auto& x : parts) p /= x;
+    for (auto& x : parts)
+        p /= x;
     return p;
 }
 

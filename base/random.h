@@ -6,7 +6,7 @@
 namespace vl {
 
 class RandomSource {
-public:
+  public:
     virtual ~RandomSource() = default;
     // 32 uniformly distributed bits.
     virtual uint32_t NextBits() = 0;
@@ -25,7 +25,7 @@ public:
 
 // A seedable generator (SplitMix64) whose sequence is the same on every machine.
 class SeededRandom : public RandomSource {
-public:
+  public:
     explicit SeededRandom(uint64_t seed) : state_(seed) {}
     uint32_t NextBits() override {
         uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
@@ -34,7 +34,7 @@ public:
         return static_cast<uint32_t>((z ^ (z >> 31)) >> 32);
     }
 
-private:
+  private:
     uint64_t state_;
 };
 

@@ -17,7 +17,7 @@ template <size_t N>
 class ShortString {
     static_assert(N >= 1 && N <= 255);
 
-public:
+  public:
     static constexpr size_t kCapacity = N;
     static constexpr size_t kStoredSize = N + 1;
 
@@ -65,7 +65,7 @@ public:
         return a.bytes() == b.bytes();
     }
 
-private:
+  private:
     uint8_t len_ = 0;
     std::array<uint8_t, N> chars_{};
 };

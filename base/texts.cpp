@@ -45,7 +45,8 @@ bool SetInterfaceText(int n, std::string text) {
 
 void ClearInterfaceTexts() {
     auto& t = TheTable();
-    for (auto& s : t.text) s.clear();
+    for (auto& s : t.text)
+        s.clear();
     t.set.fill(false);
 }
 
@@ -122,28 +123,37 @@ std::string FormatText(std::string_view f, const std::vector<FormatArg>& args) {
                 if (prec >= 0 && piece.size() > static_cast<size_t>(prec)) piece.resize(prec);
             } else if (type == 'd' || type == 'u' || type == 'x') {
                 long long v = 0;
-                if (auto* ll = std::get_if<long long>(&a)) v = *ll;
-                else if (auto* d = std::get_if<double>(&a)) v = static_cast<long long>(*d);
-                else piece = std::get<std::string>(a);
+                if (auto* ll = std::get_if<long long>(&a))
+                    v = *ll;
+                else if (auto* d = std::get_if<double>(&a))
+                    v = static_cast<long long>(*d);
+                else
+                    piece = std::get<std::string>(a);
                 if (piece.empty()) {
                     std::snprintf(buf, sizeof buf, type == 'x' ? "%llX" : "%lld", v);
                     piece = buf;
                     if (prec > 0 && piece.size() < static_cast<size_t>(prec)) {
                         bool neg = piece[0] == '-';
-                        piece.insert(neg ? 1 : 0, static_cast<size_t>(prec) - piece.size() +
-                                                      (neg ? 1 : 0), '0');
+                        piece.insert(neg ? 1 : 0,
+                                     static_cast<size_t>(prec) - piece.size() + (neg ? 1 : 0), '0');
                     }
                 }
             } else {
                 double v = 0;
-                if (auto* d = std::get_if<double>(&a)) v = *d;
-                else if (auto* ll = std::get_if<long long>(&a)) v = static_cast<double>(*ll);
-                else piece = std::get<std::string>(a);
+                if (auto* d = std::get_if<double>(&a))
+                    v = *d;
+                else if (auto* ll = std::get_if<long long>(&a))
+                    v = static_cast<double>(*ll);
+                else
+                    piece = std::get<std::string>(a);
                 if (piece.empty()) {
                     int p = prec < 0 ? 2 : std::min(prec, 20);
-                    if (type == 'n' || type == 'f') std::snprintf(buf, sizeof buf, "%.*f", p, v);
-                    else if (type == 'e') std::snprintf(buf, sizeof buf, "%.*e", p, v);
-                    else std::snprintf(buf, sizeof buf, "%g", v);
+                    if (type == 'n' || type == 'f')
+                        std::snprintf(buf, sizeof buf, "%.*f", p, v);
+                    else if (type == 'e')
+                        std::snprintf(buf, sizeof buf, "%.*e", p, v);
+                    else
+                        std::snprintf(buf, sizeof buf, "%g", v);
                     piece = buf;
                 }
             }

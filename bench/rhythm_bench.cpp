@@ -23,8 +23,8 @@ double MicrosecondsPerRun(int runs, F&& f) {
     return d.count() / runs;
 }
 
-vl::tRhythmOptions Options(int signature, std::initializer_list<int> entries, int bars) {
-    vl::tRhythmOptions o;
+vl::RhythmOptions Options(int signature, std::initializer_list<int> entries, int bars) {
+    vl::RhythmOptions o;
     o.signatures.set(signature);
     for (int e : entries)
         o.entries.set(e);

@@ -34,7 +34,7 @@ QString Text(int n, const char* fallback) {
 
 // ---- CustomTuningEditor ------------------------------------------------------------------------
 
-CustomTuningEditor::CustomTuningEditor(const tCustomStrings& stored) {
+CustomTuningEditor::CustomTuningEditor(const CustomStrings& stored) {
     count_ = std::clamp(int(stored.count), kCustomMinStrings, kCustomMaxStrings);
     octave_ = stored.octaveLower;
     for (int r = 1; r <= count_; ++r) {
@@ -64,8 +64,8 @@ int CustomTuningEditor::SetPitch(int row, int value) {
     return value;
 }
 
-tCustomStrings CustomTuningEditor::Result() const {
-    tCustomStrings r;
+CustomStrings CustomTuningEditor::Result() const {
+    CustomStrings r;
     r.count = uint8_t(count_);
     r.pitches.fill(0);
     for (int i = 0; i < count_; ++i) {
@@ -78,7 +78,7 @@ tCustomStrings CustomTuningEditor::Result() const {
 
 // ---- CustomTuningDialog ------------------------------------------------------------------------
 
-CustomTuningDialog::CustomTuningDialog(QWidget* parent, const tCustomStrings& strings,
+CustomTuningDialog::CustomTuningDialog(QWidget* parent, const CustomStrings& strings,
                                        PlayStringsFunction play)
     : QDialog(parent), editor_(strings), play_(std::move(play)) {
     setWindowTitle(Text(kTitleText, "Custom strings"));
@@ -161,7 +161,7 @@ void CustomTuningDialog::PlayRow(int row, int ticks) {
     if (play_ && row >= 1 && row <= editor_.Count()) play_({editor_.Pitch(row)}, ticks);
 }
 
-bool EditCustomTuning(QWidget* parent, tCustomStrings& strings, const PlayStringsFunction& play) {
+bool EditCustomTuning(QWidget* parent, CustomStrings& strings, const PlayStringsFunction& play) {
     try {
         CustomTuningDialog dialog(parent, strings, play);
         if (dialog.exec() != QDialog::Accepted) return false;

@@ -24,7 +24,7 @@ inline constexpr int kCustomHighestPitch = 84;
 // (row 1) up to the highest; with the octave flag, stored pitches above 12 are shown 12 lower.
 class CustomTuningEditor {
   public:
-    explicit CustomTuningEditor(const tCustomStrings& stored);
+    explicit CustomTuningEditor(const CustomStrings& stored);
 
     int Count() const { return count_; }
     int Pitch(int row) const { return rows_[size_t(row)]; }
@@ -38,7 +38,7 @@ class CustomTuningEditor {
 
     // The record as the dialog's OK stores it: count and pitches (highest string first), 12
     // higher on every non-zero pitch when the octave flag is set.
-    tCustomStrings Result() const;
+    CustomStrings Result() const;
 
   private:
     std::array<int, kCustomMaxStrings + 1> rows_{};  // index 1..8
@@ -54,7 +54,7 @@ using PlayStringsFunction = std::function<void(const std::vector<int>& pitches, 
 // (a click on the name plays the string), "play all" and the octave check box.
 class CustomTuningDialog : public QDialog {
   public:
-    CustomTuningDialog(QWidget* parent, const tCustomStrings& strings, PlayStringsFunction play);
+    CustomTuningDialog(QWidget* parent, const CustomStrings& strings, PlayStringsFunction play);
 
     const CustomTuningEditor& Editor() const { return editor_; }
     QSpinBox* CountBox() const { return count_; }
@@ -80,6 +80,6 @@ class CustomTuningDialog : public QDialog {
 
 // Runs the dialog modally. Returns true and updates `strings` on OK. A failure to build the
 // dialog is reported in an error box and changes nothing.
-bool EditCustomTuning(QWidget* parent, tCustomStrings& strings, const PlayStringsFunction& play);
+bool EditCustomTuning(QWidget* parent, CustomStrings& strings, const PlayStringsFunction& play);
 
 }  // namespace vl

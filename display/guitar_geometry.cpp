@@ -116,7 +116,7 @@ constexpr uint32_t kFingerPositions = 1u << 2 | 1u << 4 | 1u << 5 | 1u << 7;
 
 }  // namespace
 
-tStringTuning StringTuningEntry(int index, const tCustomStrings& custom) {
+tStringTuning StringTuningEntry(int index, const CustomStrings& custom) {
     index = std::clamp(index, 0, kTuningCount - 1);
     tStringTuning entry = kTunings[static_cast<size_t>(index)];
     if (index == kCustomTuning) {
@@ -135,17 +135,17 @@ tStringTuning StringTuningEntry(int index, const tCustomStrings& custom) {
     return entry;
 }
 
-bool tCurrentTuning::HasDot(int f) const {
+bool FretboardTuning::HasDot(int f) const {
     if (f < 1 || dotPattern > kBanjoDots) return false;
     return (kDotBits[dotPattern] >> (f % 12) & 1u) != 0;
 }
 
-tCurrentTuning& CurrentTuning() {
-    static tCurrentTuning tuning;
+FretboardTuning& CurrentTuning() {
+    static FretboardTuning tuning;
     return tuning;
 }
 
-void ApplyTuning(tCurrentTuning& tuning, int index, const tCustomStrings& custom) {
+void ApplyTuning(FretboardTuning& tuning, int index, const CustomStrings& custom) {
     if (index < 0 || index >= kTuningCount) return;
     tStringTuning entry = StringTuningEntry(index, custom);
     tuning.index = index;
@@ -162,7 +162,7 @@ void ApplyTuning(tCurrentTuning& tuning, int index, const tCustomStrings& custom
     tuning.Fretless = bowed;
 }
 
-void ApplyGuitarSettings(tCurrentTuning& tuning, const GuitarSettings& settings) {
+void ApplyGuitarSettings(FretboardTuning& tuning, const GuitarSettings& settings) {
     ApplyTuning(tuning, std::clamp(settings.tuningIndex, 0, kTuningCount - 1), settings.custom);
     tuning.LeftHanded = settings.leftHanded;
     tuning.ShowDots = settings.showDots;
@@ -173,7 +173,7 @@ std::string InstrumentKindName(int kind) {
     return InterfaceTextOr(kInstrumentKindText + 2 * kind, kKindNames[size_t(kind)]);
 }
 
-std::string TuningCaption(int index, const tCustomStrings& custom) {
+std::string TuningCaption(int index, const CustomStrings& custom) {
     tStringTuning entry = StringTuningEntry(index, custom);
     std::string name = InterfaceTextOr(entry.nameText, BuiltInTuningName(entry.nameText));
     if (index == kCustomTuning) return name + "...";
@@ -189,7 +189,7 @@ std::string TuningCaption(int index, const tCustomStrings& custom) {
     return text + ")";
 }
 
-bool SelectTuning(GuitarSoundState& state, int index, const tCustomStrings& custom) {
+bool SelectTuning(GuitarSoundState& state, int index, const CustomStrings& custom) {
     if (index < 0 || index >= kTuningCount) return false;
     int oldKind = StringTuningEntry(state.tuningIndex, custom).kind;
     tStringTuning entry = StringTuningEntry(index, custom);
@@ -204,11 +204,11 @@ bool SelectTuning(GuitarSoundState& state, int index, const tCustomStrings& cust
 
 // ---- GuitarBoard ------------------------------------------------------------------------------
 
-GuitarBoard::GuitarBoard(const tCurrentTuning* tuning, int stringTop)
+GuitarBoard::GuitarBoard(const FretboardTuning* tuning, int stringTop)
     : StringTop(stringTop), tuning_(tuning) {}
 
 void GuitarBoard::PlaceFrets(int span, int nut) {
-    const tCurrentTuning& t = Tuning();
+    const FretboardTuning& t = Tuning();
     FretCount = std::clamp(FretCount, 1, kMaxFrets);
     // The constants give a board whose last fret lies 10 to 11 pixels from the right edge;
     // single precision keeps every position as the layout always had it.
@@ -227,14 +227,14 @@ void GuitarBoard::PlaceFrets(int span, int nut) {
 }
 
 int GuitarBoard::FretOf(int pitch, int string) const {
-    const tCurrentTuning& t = Tuning();
+    const FretboardTuning& t = Tuning();
     if (string < 1 || string > t.StringCount) return -1;
     int f = pitch - t.OpenPitch[size_t(string)];
     return f >= 0 && f <= FretCount ? f : -1;
 }
 
 bool GuitarBoard::NoteAt(int x, int y, tToneDef& tone) const {
-    const tCurrentTuning& t = Tuning();
+    const FretboardTuning& t = Tuning();
     int n = std::clamp(t.StringCount, 1, kMaxStrings);
     int rowHeight = BoardHeight / n;
     if (rowHeight <= 0 || BoardWidth < 2) return false;
@@ -258,10 +258,10 @@ bool GuitarBoard::NoteAt(int x, int y, tToneDef& tone) const {
 
 // ---- GuitarGeometry ---------------------------------------------------------------------------
 
-GuitarGeometry::GuitarGeometry(const tCurrentTuning* tuning) : GuitarBoard(tuning, 3) {}
+GuitarGeometry::GuitarGeometry(const FretboardTuning* tuning) : GuitarBoard(tuning, 3) {}
 
 void GuitarGeometry::Layout() {
-    const tCurrentTuning& t = Tuning();
+    const FretboardTuning& t = Tuning();
     int n = std::clamp(t.StringCount, 1, kMaxStrings);
     int a = std::max(0, (AvailHeight - 13) / (2 * n) * (2 * n));
     BoardHeight = a + 3;
@@ -296,10 +296,10 @@ int GuitarGeometry::ToneBoxX(int fret, int repeat) const {
 
 // ---- MicroGuitarGeometry ----------------------------------------------------------------------
 
-MicroGuitarGeometry::MicroGuitarGeometry(const tCurrentTuning* tuning) : GuitarBoard(tuning, -1) {}
+MicroGuitarGeometry::MicroGuitarGeometry(const FretboardTuning* tuning) : GuitarBoard(tuning, -1) {}
 
 void MicroGuitarGeometry::LayoutMini(int a, int b, int c) {
-    const tCurrentTuning& t = Tuning();
+    const FretboardTuning& t = Tuning();
     int n = std::clamp(t.StringCount, 1, kMaxStrings);
     BoardHeight = a != 0 ? 2 * n * (a / (2 * n)) : 6 * std::max(n, 4);
     BoardWidth = b;
@@ -320,18 +320,18 @@ void MicroGuitarGeometry::LayoutMini(int a, int b, int c) {
 
 // ---- Strings ------------------------------------------------------------------------------------
 
-int StringFor(int pitch, int shift, const tCurrentTuning& tuning) {
+int StringFor(int pitch, int shift, const FretboardTuning& tuning) {
     int n = std::clamp(tuning.StringCount, 1, kMaxStrings);
     for (int s = 1; s <= n; ++s)
         if (pitch - shift >= tuning.OpenPitch[size_t(s)]) return s;
     return 0;
 }
 
-void AssignString(tToneRec& tone, int shift, const tCurrentTuning& tuning) {
+void AssignString(tToneRec& tone, int shift, const FretboardTuning& tuning) {
     tone.guitarString = uint8_t(StringFor(tone.pitch, shift, tuning));
 }
 
-void AssignString(tToneDef& tone, int shift, const tCurrentTuning& tuning) {
+void AssignString(tToneDef& tone, int shift, const FretboardTuning& tuning) {
     tone.weight = uint8_t(StringFor(tone.pitch, shift, tuning));
 }
 
@@ -340,7 +340,7 @@ namespace {
 // Whether tone i (on string s) may move below tone i + 1 (on string t): the next string must
 // exist and must be able to fret the tone.
 bool MayMoveBelow(int pitch, int i, int s, int t, const GuitarBoard& board) {
-    const tCurrentTuning& tuning = board.Tuning();
+    const FretboardTuning& tuning = board.Tuning();
     if (t < s || i >= tuning.StringCount - s) return false;
     if (t + 1 > tuning.StringCount) return false;
     return board.FretOf(pitch - board.OctaveShift, t + 1) >= 0;
@@ -371,7 +371,7 @@ void SpreadOverStrings(std::span<tToneDef> tones, const GuitarBoard& board) {
     }
 }
 
-int DegreeString(int pitch, const tCurrentTuning& tuning) {
+int DegreeString(int pitch, const FretboardTuning& tuning) {
     int n = std::clamp(tuning.StringCount, 1, kMaxStrings);
     int low = tuning.OpenPitch[size_t(n)];
     int q = low + Mod(pitch + 48 - low, 12);

@@ -48,7 +48,7 @@ struct tStringTuning {
 
 // The custom strings of the settings: count, up to eight written pitches (highest string
 // first) and whether the instrument sounds an octave lower.
-struct tCustomStrings {
+struct CustomStrings {
     uint8_t count = 6;
     std::array<uint8_t, kMaxStrings> pitches{76, 71, 67, 62, 57, 52, 47, 42};
     bool octaveLower = true;
@@ -57,7 +57,7 @@ struct tCustomStrings {
 // What the fretboards take from the settings.
 struct GuitarSettings {
     int tuningIndex = 0;  // 0..12, 12 = the custom strings
-    tCustomStrings custom;
+    CustomStrings custom;
     bool leftHanded = false;
     bool showDots = true;
 };
@@ -71,10 +71,10 @@ inline constexpr int kShowDotsText = 3751;
 
 // Entry i of the tuning table (0..12; other indexes are clamped). Entry 12 takes its string
 // count (held within 1..8), its pitches and its octave flag from the custom strings.
-tStringTuning StringTuningEntry(int index, const tCustomStrings& custom = {});
+tStringTuning StringTuningEntry(int index, const CustomStrings& custom = {});
 
 // The tuning every fretboard draws with (module state shared by all fretboards).
-struct tCurrentTuning {
+struct FretboardTuning {
     int index = 0;  // the tuning index it was made from; the dot pattern is read from it
     int StringCount = 6;
     std::array<int, 9> OpenPitch{0, 76, 71, 67, 62, 57, 52, 0, 0};
@@ -90,16 +90,16 @@ struct tCurrentTuning {
     bool HasDot(int f) const;
 };
 
-tCurrentTuning& CurrentTuning();
+FretboardTuning& CurrentTuning();
 
 // Copies entry `index` into the tuning (indexes outside 0..12 are ignored). Violin and cello
 // are fretless with finger-position lines at 2, 4, 5 and 7.
-void ApplyTuning(tCurrentTuning& tuning, int index, const tCustomStrings& custom = {});
+void ApplyTuning(FretboardTuning& tuning, int index, const CustomStrings& custom = {});
 // The tuning from the settings: tuning index, custom strings, left-handed and dots.
-void ApplyGuitarSettings(tCurrentTuning& tuning, const GuitarSettings& settings);
+void ApplyGuitarSettings(FretboardTuning& tuning, const GuitarSettings& settings);
 
 // The caption of a tuning: "Guitar 6 string (Standard - EBGDAE)"; entry 12 "Custom...".
-std::string TuningCaption(int index, const tCustomStrings& custom = {});
+std::string TuningCaption(int index, const CustomStrings& custom = {});
 // The name of an instrument kind ("Guitar", "Bass" ...).
 std::string InstrumentKindName(int kind);
 
@@ -113,18 +113,18 @@ struct GuitarSoundState {
 // Selecting a tuning: the guitar sound's program is stored under the old tuning's kind and
 // taken from the new one's, and the octave flag follows the entry (the custom strings' flag
 // for entry 12). Returns whether the program changed. Indexes outside 0..12 change nothing.
-bool SelectTuning(GuitarSoundState& state, int index, const tCustomStrings& custom = {});
+bool SelectTuning(GuitarSoundState& state, int index, const CustomStrings& custom = {});
 
 // ---- Fretboard geometry --------------------------------------------------------------------
 
 // The numbers every fretboard has (the large one and the miniature).
 class GuitarBoard {
   public:
-    explicit GuitarBoard(const tCurrentTuning* tuning, int stringTop);
+    explicit GuitarBoard(const FretboardTuning* tuning, int stringTop);
     virtual ~GuitarBoard() = default;
 
-    const tCurrentTuning& Tuning() const { return *tuning_; }
-    void SetTuning(const tCurrentTuning* tuning) { tuning_ = tuning; }
+    const FretboardTuning& Tuning() const { return *tuning_; }
+    void SetTuning(const FretboardTuning* tuning) { tuning_ = tuning; }
 
     int BoardHeight = 0;
     int BoardWidth = 0;
@@ -148,13 +148,13 @@ class GuitarBoard {
     // when left-handed. Sets FirstNote and LastNote.
     void PlaceFrets(int span, int nut);
 
-    const tCurrentTuning* tuning_;
+    const FretboardTuning* tuning_;
 };
 
 // The large fretboard of the exercise window (with its edge boxes).
 class GuitarGeometry : public GuitarBoard {
   public:
-    explicit GuitarGeometry(const tCurrentTuning* tuning = &CurrentTuning());
+    explicit GuitarGeometry(const FretboardTuning* tuning = &CurrentTuning());
 
     int FixedFretCount = 0;  // 0 = chosen from the width
     int Top = 0;
@@ -177,7 +177,7 @@ class GuitarGeometry : public GuitarBoard {
 // The miniature fretboard of list items and previews.
 class MicroGuitarGeometry : public GuitarBoard {
   public:
-    explicit MicroGuitarGeometry(const tCurrentTuning* tuning = &CurrentTuning());
+    explicit MicroGuitarGeometry(const FretboardTuning* tuning = &CurrentTuning());
 
     bool AutoOctave = true;
 
@@ -188,9 +188,9 @@ class MicroGuitarGeometry : public GuitarBoard {
 // ---- Strings for question tones -------------------------------------------------------------
 
 // The highest string whose open pitch reaches pitch - shift (the lowest fret), 0 when none.
-int StringFor(int pitch, int shift, const tCurrentTuning& tuning);
-void AssignString(tToneRec& tone, int shift, const tCurrentTuning& tuning = CurrentTuning());
-void AssignString(tToneDef& tone, int shift, const tCurrentTuning& tuning = CurrentTuning());
+int StringFor(int pitch, int shift, const FretboardTuning& tuning);
+void AssignString(tToneRec& tone, int shift, const FretboardTuning& tuning = CurrentTuning());
+void AssignString(tToneDef& tone, int shift, const FretboardTuning& tuning = CurrentTuning());
 
 // Spreads tones sorted from low to high over neighbouring strings: the top tone keeps its
 // string and each lower tone goes to the next lower string when it can be fretted there.
@@ -202,6 +202,6 @@ void SpreadOverStrings(std::span<tToneRec> tones, const GuitarBoard& board);
 void SpreadOverStrings(std::span<tToneDef> tones, const GuitarBoard& board);
 
 // The string of a degree label: one of the two lowest strings.
-int DegreeString(int pitch, const tCurrentTuning& tuning);
+int DegreeString(int pitch, const FretboardTuning& tuning);
 
 }  // namespace vl

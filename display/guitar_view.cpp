@@ -41,7 +41,7 @@ void VLine(QPainter& p, int x, int y1, int y2, const QColor& c, int thickness = 
 
 }  // namespace
 
-GuitarView::GuitarView(QWidget* parent, const tCurrentTuning* tuning)
+GuitarView::GuitarView(QWidget* parent, const FretboardTuning* tuning)
     : OffscreenView(parent), geometry_(tuning) {
     setMouseTracking(true);
     setCursor(Qt::PointingHandCursor);
@@ -74,7 +74,7 @@ void GuitarView::SetOctaveShift(int shift) {
 }
 
 int GuitarView::Fold(int p) const {
-    const tCurrentTuning& t = geometry_.Tuning();
+    const FretboardTuning& t = geometry_.Tuning();
     int low = t.OpenPitch[size_t(std::clamp(t.StringCount, 1, kMaxStrings))];
     return low + Mod(p - low, 12);
 }
@@ -169,7 +169,7 @@ void GuitarView::PaintPicture(QPainter& painter) const {
 
 void GuitarView::PaintBoard(QPainter& painter) const {
     const GuitarGeometry& g = geometry_;
-    const tCurrentTuning& t = g.Tuning();
+    const FretboardTuning& t = g.Tuning();
     const int w = g.BoardWidth, h = g.BoardHeight, n = std::clamp(t.StringCount, 1, kMaxStrings);
     const int c = g.FretCount;
 
@@ -263,7 +263,7 @@ void GuitarView::PaintBoard(QPainter& painter) const {
 
 void GuitarView::PaintMarks(QPainter& painter) const {
     const GuitarGeometry& g = geometry_;
-    const tCurrentTuning& t = g.Tuning();
+    const FretboardTuning& t = g.Tuning();
     const int w = g.BoardWidth, h = g.BoardHeight, n = std::clamp(t.StringCount, 1, kMaxStrings);
     const int c = g.FretCount;
     const int sign = t.LeftHanded ? -1 : 1;
@@ -381,7 +381,7 @@ void GuitarView::PaintMarks(QPainter& painter) const {
 
 void DrawMiniGuitar(QPainter& painter, const MicroGuitarGeometry& board, int x0, int y0,
                     std::span<const tToneDef> tones) {
-    const tCurrentTuning& t = board.Tuning();
+    const FretboardTuning& t = board.Tuning();
     const int h = board.BoardHeight, w = board.BoardWidth, n = std::clamp(t.StringCount, 1, 8);
     const int sign = t.LeftHanded ? -1 : 1;
     painter.save();

@@ -16,7 +16,8 @@ class GuitarView : public OffscreenView {
     Q_OBJECT
 
   public:
-    explicit GuitarView(QWidget* parent = nullptr, const tCurrentTuning* tuning = &CurrentTuning());
+    explicit GuitarView(QWidget* parent = nullptr,
+                        const FretboardTuning* tuning = &CurrentTuning());
 
     const GuitarGeometry& Geometry() const {
         EnsureLayout();

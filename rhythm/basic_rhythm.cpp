@@ -28,8 +28,8 @@ void ShowInternal(const char* text) {
 
 }  // namespace
 
-tRhythmOptions tRhythmOptions::FromSetup(const tRhythmExSetup& setup) {
-    tRhythmOptions o;
+RhythmOptions RhythmOptions::FromSetup(const tRhythmExSetup& setup) {
+    RhythmOptions o;
     o.signatures = setup.TimeSignatures();
     o.entries = setup.NoteEntries();
     o.bars = setup.Bars();
@@ -48,7 +48,7 @@ tBasicRhythm::tBasicRhythm(RandomSource& random) : random_(random) {
 
 // ---- preparing ----
 
-void tBasicRhythm::PrepareRhythm(const tRhythmOptions& options) {
+void tBasicRhythm::PrepareRhythm(const RhythmOptions& options) {
     signatures_.clear();
     for (int s = 1; s <= kTimeSignatureCount; ++s)
         if (options.signatures.test(s)) signatures_.push_back(s);
@@ -87,7 +87,7 @@ void tBasicRhythm::PrepareRhythm(const tRhythmOptions& options) {
 }
 
 void tBasicRhythm::AddPattern(int entry) {
-    const tNoteEntry& e = NoteEntryNo(entry);
+    const NoteValueEntry& e = NoteEntryNo(entry);
     bool started = false;
     for (int i = 0; i < e.noteCount; ++i) {
         if (PatternCount() >= kMaxPatterns) {
@@ -106,9 +106,9 @@ void tBasicRhythm::AddPattern(int entry) {
     }
 }
 
-std::span<const tPatternNote> tBasicRhythm::PatternNotes(int p) const {
+std::span<const PatternNote> tBasicRhythm::PatternNotes(int p) const {
     const int begin = p == 0 ? 0 : patternEnd_.at(p - 1);
-    return std::span<const tPatternNote>(items_).subspan(begin, patternEnd_.at(p) - begin);
+    return std::span<const PatternNote>(items_).subspan(begin, patternEnd_.at(p) - begin);
 }
 
 void tBasicRhythm::BuildCombinations() {
@@ -282,7 +282,7 @@ void tBasicRhythm::GenerateRhythm() {
             break;
         }
         const int p = from[random_.Random(static_cast<int>(from.size()))];
-        const std::span<const tPatternNote> items = PatternNotes(p);
+        const std::span<const PatternNote> items = PatternNotes(p);
         if (part.size() + items.size() > static_cast<size_t>(kMaxRhythmNotes)) break;
         for (size_t i = 0; i < items.size(); ++i) {
             const bool rest = ChooseRest(part);
@@ -318,7 +318,7 @@ int tBasicRhythm::WeightAt(int pos) const {
     return q % 672 == 504 ? 3 : 2;
 }
 
-int tBasicRhythm::AppendNote(std::vector<tRhythmNote>& part, int pos, const tPatternNote& item,
+int tBasicRhythm::AppendNote(std::vector<tRhythmNote>& part, int pos, const PatternNote& item,
                              int place, bool rest, bool tied) {
     tRhythmNote n;
     n.Weight = static_cast<uint8_t>(WeightAt(pos));
@@ -356,16 +356,16 @@ void tBasicRhythm::FinishPart(int part) {
             !notes.empty() && notes.front().IsRest && notes.front().Duration == barTicks_;
 }
 
-void tBasicRhythm::SetRhythm(int timeSignature, std::span<const tWrittenNote> notes, int part) {
+void tBasicRhythm::SetRhythm(int timeSignature, std::span<const WrittenNote> notes, int part) {
     SelectTimeSignature(timeSignature);
     std::vector<tRhythmNote>& target = parts_.at(part);
     target.clear();
     int pos = 0, place = 0;
-    for (const tWrittenNote& w : notes) {
+    for (const WrittenNote& w : notes) {
         if (target.size() >= static_cast<size_t>(kMaxRhythmNotes)) break;
         place = w.modifier == kTripletNote ? place % 3 + 1 : 0;
         const bool tied = w.tied && !w.rest && !target.empty() && !target.back().IsRest;
-        pos = AppendNote(target, pos, tPatternNote{w.value, w.modifier}, place, w.rest, tied);
+        pos = AppendNote(target, pos, PatternNote{w.value, w.modifier}, place, w.rest, tied);
     }
     bars_ = std::max(1, (pos + barTicks_ - 1) / barTicks_);
     FinishPart(part);

@@ -23,7 +23,7 @@
 namespace vl {
 
 // The rhythm options as the generator takes them.
-struct tRhythmOptions {
+struct RhythmOptions {
     TimeSignatureSet signatures;  // none chosen: 4/4
     NoteEntrySet entries;
     int bars = 1;         // 1..12
@@ -34,11 +34,11 @@ struct tRhythmOptions {
     int corrections = 1;  // 1..5
     int strictness = 1;   // 0 lenient, 1 normal, 2 strict
 
-    static tRhythmOptions FromSetup(const tRhythmExSetup& setup);
+    static RhythmOptions FromSetup(const tRhythmExSetup& setup);
 };
 
 // A note given by its written form, for rhythms that are not generated (tests, dictation).
-struct tWrittenNote {
+struct WrittenNote {
     uint8_t value = kQuarterNote;
     uint8_t modifier = kPlainNote;
     bool rest = false;
@@ -60,20 +60,20 @@ class tBasicRhythm {
     // other options. Bars, tempo, corrections and strictness are brought into their ranges and
     // the entries are completed so that every chosen bar can be filled (see FitNoteValues), so
     // a setup from any file gives a full rhythm of at most 770 notes. Empties both parts.
-    void PrepareRhythm(const tRhythmOptions& options);
+    void PrepareRhythm(const RhythmOptions& options);
     void PrepareRhythm(const tRhythmExSetup& setup) {
-        PrepareRhythm(tRhythmOptions::FromSetup(setup));
+        PrepareRhythm(RhythmOptions::FromSetup(setup));
     }
     // Picks a time signature and fills part 0. Nothing happens without patterns.
     void GenerateRhythm();
     // Sets part `part` to the given notes in time signature 1..14 (throws std::out_of_range for
     // another) and works out bars, weights, beams and swing as a generated rhythm has them.
-    void SetRhythm(int timeSignature, std::span<const tWrittenNote> notes, int part = 0);
+    void SetRhythm(int timeSignature, std::span<const WrittenNote> notes, int part = 0);
 
     // Playback goes to this output (none: the playback operations queue nothing).
-    void SetOutput(tRhythmOutput* output) { output_ = output; }
-    tRhythmOutput* Output() const { return output_; }
-    tRhythmPlaySwitches PlaySwitches;
+    void SetOutput(RhythmOutput* output) { output_ = output; }
+    RhythmOutput* Output() const { return output_; }
+    RhythmPlaySwitches PlaySwitches;
 
     // One bar of metronome clicks on track 2 in the current time signature (compound metres
     // click on the dotted quarter), then Play. withMetronome: the clicks sound and tell the
@@ -127,7 +127,7 @@ class tBasicRhythm {
     // Patterns built from the note entries, in list order.
     int PatternCount() const { return static_cast<int>(patternTicks_.size()); }
     int PatternLength(int p) const { return patternTicks_.at(p); }
-    std::span<const tPatternNote> PatternNotes(int p) const;
+    std::span<const PatternNote> PatternNotes(int p) const;
     const std::vector<int>& NoteCombinations() const { return combinations_; }
 
     // A lead-in bar is sounding (the rhythm reading exercise sets it).
@@ -148,14 +148,14 @@ class tBasicRhythm {
     int InBar(int pos) const;
     int WeightAt(int pos) const;
     // Appends one note at `pos` (the end of the part) and returns the position after it.
-    int AppendNote(std::vector<tRhythmNote>& part, int pos, const tPatternNote& item, int place,
+    int AppendNote(std::vector<tRhythmNote>& part, int pos, const PatternNote& item, int place,
                    bool rest, bool tied);
     bool ChooseRest(const std::vector<tRhythmNote>& part);
     bool ChooseTie(const std::vector<tRhythmNote>& part, int pos, int value);
     void FinishPart(int part);
 
     RandomSource& random_;
-    tRhythmOutput* output_ = nullptr;
+    RhythmOutput* output_ = nullptr;
 
     std::vector<int> signatures_;
     int signatureNo_ = kFourFour;
@@ -164,7 +164,7 @@ class tBasicRhythm {
     std::array<int, 4> groupPulses_{};
     int groupCount_ = 1;
 
-    std::vector<tPatternNote> items_;
+    std::vector<PatternNote> items_;
     std::vector<int> patternEnd_;  // index after the last item of pattern k
     std::vector<int> patternTicks_;
     std::vector<bool> syncopation_;  // by pattern position: the syncopation pattern

@@ -14,7 +14,7 @@
 namespace vl {
 
 int tClapRhythm::Evaluate(int passPercent, std::string& verdict) {
-    evaluation_ = tClapEvaluation{};
+    evaluation_ = ClapEvaluation{};
     try {
         evaluation_.score = EvaluateGuarded(passPercent);
     } catch (const std::exception& e) {
@@ -29,7 +29,7 @@ int tClapRhythm::Evaluate(int passPercent, std::string& verdict) {
 }
 
 int tClapRhythm::EvaluateGuarded(int passPercent) {
-    tClapEvaluation& ev = evaluation_;
+    ClapEvaluation& ev = evaluation_;
     std::vector<tRhythmNote>& notes = MutableNotes(0);
     const int count = static_cast<int>(notes.size());
     for (tRhythmNote& n : notes) {

@@ -6,7 +6,7 @@
 namespace vl {
 
 bool tClapRhythm::PlayClaps(int exercise) {
-    tRhythmOutput* out = Output();
+    RhythmOutput* out = Output();
     if (!out || count_ == 0) return false;
 
     // Track 1 from the start of the playback, in ticks: the rhythm starts after the lead-in bar.
@@ -19,7 +19,7 @@ bool tClapRhythm::PlayClaps(int exercise) {
         cursor = std::max(cursor, tick);
     };
 
-    const tRhythmSound sound = out->RhythmSound();
+    const RhythmVoice sound = out->RhythmSound();
     const int velocity = std::clamp(sound.Attack, 0, 127);
     moveTo(at(claps_[1].Time));
     if (leadIn)

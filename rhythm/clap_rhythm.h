@@ -3,7 +3,7 @@
 //
 // Times. Every tap is stamped on the monotonic clock (base/clock.h) by its source: the MIDI
 // input's time of arrival, the microphone buffer's time, a key or mouse event's own time stamp
-// mapped with tSourceClockMap (rhythm/tap_time.h). RecordClap and RecordRelease take that
+// mapped with SourceClockMap (rhythm/tap_time.h). RecordClap and RecordRelease take that
 // moment, so a tap keeps its time however late the UI thread handles it; 0 means "now" on the
 // clock given to the constructor. The record keeps every tap's moment and gives its time in
 // milliseconds from the start reference, so a new reference moves the taps already recorded.
@@ -36,7 +36,7 @@ struct tClap {
 };
 
 // What an evaluation found, beyond the marks of the notes.
-struct tClapEvaluation {
+struct ClapEvaluation {
     int score = 0;  // 0..100
     std::string verdict;
     int verdictText = 0;  // the number of the verdict's interface text
@@ -82,7 +82,7 @@ class tClapRhythm : public tBasicRhythm {
     // the score 0..100; `verdict` gets the verdict text. A failure shows "Error calculating
     // result", gives 0 and interface text 5005.
     int Evaluate(int passPercent, std::string& verdict);
-    const tClapEvaluation& LastEvaluation() const { return evaluation_; }
+    const ClapEvaluation& LastEvaluation() const { return evaluation_; }
 
     // Plays the recorded taps back with the rhythm sound, each held as long as it was, after the
     // lead-in bar (code 1 at its end) or with code 1 at once, and a metronome bar per bar of the
@@ -138,7 +138,7 @@ class tClapRhythm : public tBasicRhythm {
     std::array<tClap, kMaxClaps + 1> claps_{};  // entry 0 unused: claps count from 1
     std::array<int64_t, kMaxClaps + 1> clapNs_{};
     std::array<int64_t, kMaxClaps + 1> releaseNs_{};
-    tClapEvaluation evaluation_;
+    ClapEvaluation evaluation_;
 };
 
 }  // namespace vl

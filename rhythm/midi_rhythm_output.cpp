@@ -1,5 +1,5 @@
 // This file sees the sound headers and not the setup's note values (both name the ticks of a
-// quarter note); the rest of the rhythm engine reaches the player only through tRhythmOutput.
+// quarter note); the rest of the rhythm engine reaches the player only through RhythmOutput.
 #include "rhythm/midi_rhythm_output.h"
 
 #include <algorithm>
@@ -8,38 +8,38 @@
 
 namespace vl {
 
-void tMidiRhythmOutput::PutMidi(int track, int status, int data1, int data2) {
+void MidiRhythmOutput::PutMidi(int track, int status, int data1, int data2) {
     if (!out_.Opened()) return;
     out_.Player().PutEvent(track, static_cast<int32_t>(PackMidi(status, data1, data2)), 0, pkMidi);
 }
 
-void tMidiRhythmOutput::PutDelay(int track, int ticks) {
+void MidiRhythmOutput::PutDelay(int track, int ticks) {
     if (!out_.Opened() || ticks <= 0) return;
     out_.Player().PutEvent(track, ticks, 0, pkDelay);
 }
 
-void tMidiRhythmOutput::PutSync(int track, int exercise, int code) {
+void MidiRhythmOutput::PutSync(int track, int exercise, int code) {
     if (!out_.Opened()) return;
     out_.Player().PutEvent(track, exercise, static_cast<uint16_t>(code), pkSync);
 }
 
-void tMidiRhythmOutput::AddClick(int durationTicks, int accentDrop, bool silent, bool accent,
-                                 int syncCode) {
+void MidiRhythmOutput::AddClick(int durationTicks, int accentDrop, bool silent, bool accent,
+                                int syncCode) {
     const MidiOutConfig& c = out_.Config();
     out_.AddClick(static_cast<uint16_t>(std::clamp(durationTicks, 0, 65535)),
                   static_cast<uint8_t>(accentDrop), silent,
                   accent ? c.metronomeAccent : c.metronome, static_cast<uint16_t>(syncCode));
 }
 
-tRhythmSound tMidiRhythmOutput::RhythmSound() const {
+RhythmVoice MidiRhythmOutput::RhythmSound() const {
     const MidiOutConfig& c = out_.Config();
     const size_t n = c.rhythmSounds.size();
     const tMidiSound& s = c.rhythmSounds[static_cast<size_t>(
         std::clamp<int>(c.rhythmSound, 0, static_cast<int>(n) - 1))];
-    return tRhythmSound{s.Channel, s.Attack, s.Tone};
+    return RhythmVoice{s.Channel, s.Attack, s.Tone};
 }
 
-void tMidiRhythmOutput::Play() {
+void MidiRhythmOutput::Play() {
     out_.Play();
 }
 

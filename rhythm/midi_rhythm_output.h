@@ -8,16 +8,16 @@ namespace vl {
 
 class TMidiOut;
 
-class tMidiRhythmOutput : public tRhythmOutput {
+class MidiRhythmOutput : public RhythmOutput {
   public:
-    explicit tMidiRhythmOutput(TMidiOut& out) : out_(out) {}
+    explicit MidiRhythmOutput(TMidiOut& out) : out_(out) {}
 
     void PutMidi(int track, int status, int data1, int data2) override;
     void PutDelay(int track, int ticks) override;
     void PutSync(int track, int exercise, int code) override;
     void AddClick(int durationTicks, int accentDrop, bool silent, bool accent,
                   int syncCode) override;
-    tRhythmSound RhythmSound() const override;
+    RhythmVoice RhythmSound() const override;
     void Play() override;
 
   private:

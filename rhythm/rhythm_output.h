@@ -8,15 +8,15 @@
 namespace vl {
 
 // A General MIDI sound: channel 0-15, note-on velocity, note number.
-struct tRhythmSound {
+struct RhythmVoice {
     int Channel = 9;
     int Attack = 100;
     int Tone = 39;
 };
 
-class tRhythmOutput {
+class RhythmOutput {
   public:
-    virtual ~tRhythmOutput() = default;
+    virtual ~RhythmOutput() = default;
     // A MIDI short message on a track.
     virtual void PutMidi(int track, int status, int data1, int data2) = 0;
     virtual void PutDelay(int track, int ticks) = 0;
@@ -28,13 +28,13 @@ class tRhythmOutput {
     virtual void AddClick(int durationTicks, int accentDrop, bool silent, bool accent,
                           int syncCode) = 0;
     // The selected rhythm sound: what the rhythm and the user's taps sound with.
-    virtual tRhythmSound RhythmSound() const = 0;
+    virtual RhythmVoice RhythmSound() const = 0;
     // Starts playback; ignored while it plays, so bars can be queued one after the other.
     virtual void Play() = 0;
 };
 
 // The exercise window's rhythm switches, as the program settings keep them.
-struct tRhythmPlaySwitches {
+struct RhythmPlaySwitches {
     bool playWithMetronome = false;  // the metronome sounds while the rhythm is played
     bool clapWithMetronome = true;   // the metronome sounds (and waits) while the user claps
     bool leadIn = true;              // a bar of clicks before a playback

@@ -14,7 +14,7 @@ constexpr int kNoteOn = 0x90, kNoteOff = 0x80;
 void tBasicRhythm::PlayMetronomeBar(int exercise, int endCode, bool withMetronome, bool holdTrack1,
                                     int middleCode) {
     if (!output_) return;
-    tRhythmOutput& out = *output_;
+    RhythmOutput& out = *output_;
     const tTimeSignature& s = Signature();
     // 6/8, 9/8 and 12/8 are counted in dotted quarters.
     const bool compound =
@@ -45,10 +45,10 @@ void tBasicRhythm::PlayMetronomeBars(int exercise, int count) {
 
 void tBasicRhythm::PlayRhythm(int exercise, int part, bool leadIn) {
     if (!output_) return;
-    tRhythmOutput& out = *output_;
+    RhythmOutput& out = *output_;
     if (leadIn) PlayMetronomeBar(exercise, 1, true, true, 0);
 
-    const tRhythmSound sound = out.RhythmSound();
+    const RhythmVoice sound = out.RhythmSound();
     const std::span<const tRhythmNote> notes = Notes(part);
     for (size_t i = 0; i < notes.size(); ++i) {
         const tRhythmNote& n = notes[i];

@@ -4,7 +4,7 @@
 
 namespace vl {
 
-int64_t tSourceClockMap::ToMonotonic(int64_t stamp, int64_t arrivalNs) {
+int64_t SourceClockMap::ToMonotonic(int64_t stamp, int64_t arrivalNs) {
     const int64_t stampNs = stamp * unitNs_;
     const int64_t sample = arrivalNs - stampNs;  // the offset if this event came without delay
     if (!known_ || stampNs + offsetNs_ < arrivalNs - kJumpNs) {

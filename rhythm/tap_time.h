@@ -3,7 +3,7 @@
 // MIDI input and the microphone stamp their events on the monotonic clock themselves (the
 // MIDI queue's time of arrival, the capture buffer's time), so their taps are recorded with
 // those stamps. Key and mouse events carry a time stamp of the window system's own clock in
-// milliseconds; tSourceClockMap maps it onto the monotonic clock. Events reach the UI thread
+// milliseconds; SourceClockMap maps it onto the monotonic clock. Events reach the UI thread
 // some time after their stamp; the smallest such delay seen is the offset between the clocks,
 // so a UI thread that handles a tap late does not move the tap.
 #pragma once
@@ -12,7 +12,7 @@
 
 namespace vl {
 
-class tSourceClockMap {
+class SourceClockMap {
   public:
     // The offset may grow by at most this much per second of arrivals: it follows a source
     // clock that runs slow (drift) but not a UI thread that is busy for a while.
@@ -21,7 +21,7 @@ class tSourceClockMap {
     // (wrapped or was reset): the offset is learned again.
     static constexpr int64_t kJumpNs = 2'000'000'000;
 
-    explicit tSourceClockMap(int64_t stampUnitNs = 1'000'000) : unitNs_(stampUnitNs) {}
+    explicit SourceClockMap(int64_t stampUnitNs = 1'000'000) : unitNs_(stampUnitNs) {}
 
     // The moment on the monotonic clock of an event stamped `stamp` (in the source's units)
     // that the UI thread received at `arrivalNs` (monotonic).

@@ -123,7 +123,7 @@ void Registry::SetExportPath(const std::string& folder) {
     }
 }
 
-MidiDeviceNames LoadMidiDeviceNames(const Registry& reg, TSettingsRecord& record) {
+MidiDeviceNames LoadMidiDeviceNames(const Registry& reg, SettingsRecord& record) {
     MidiDeviceNames names;
     try {
         std::string k = kMidiKey;
@@ -147,7 +147,7 @@ MidiDeviceNames LoadMidiDeviceNames(const Registry& reg, TSettingsRecord& record
     return names;
 }
 
-void SaveMidiDeviceNames(Registry& reg, const TSettingsRecord& record,
+void SaveMidiDeviceNames(Registry& reg, const SettingsRecord& record,
                          const MidiDeviceNames& names) {
     std::string k = kMidiKey;
     std::string delay = std::to_string(record.SyncroDelay());

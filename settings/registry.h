@@ -13,7 +13,7 @@
 
 namespace vl {
 
-struct TSettingsRecord;
+struct SettingsRecord;
 
 class Registry {
   public:
@@ -55,10 +55,9 @@ struct MidiDeviceNames {
 // The MIDI device names and the sound card delay of this computer: from the user's file when
 // it names an output device (choices made in the program), else from the system file. A delay found
 // there replaces the one in the record (a value that is not a number gives 0).
-MidiDeviceNames LoadMidiDeviceNames(const Registry& reg, TSettingsRecord& record);
+MidiDeviceNames LoadMidiDeviceNames(const Registry& reg, SettingsRecord& record);
 // Writes the names and the record's delay to the user's file, unless the system file holds the
 // same three values already.
-void SaveMidiDeviceNames(Registry& reg, const TSettingsRecord& record,
-                         const MidiDeviceNames& names);
+void SaveMidiDeviceNames(Registry& reg, const SettingsRecord& record, const MidiDeviceNames& names);
 
 }  // namespace vl

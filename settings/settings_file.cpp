@@ -10,7 +10,7 @@
 namespace vl {
 namespace {
 
-std::optional<TSettingsRecord> Pick(const std::vector<TSettingsRecord>& records, uint16_t id) {
+std::optional<SettingsRecord> Pick(const std::vector<SettingsRecord>& records, uint16_t id) {
     for (uint16_t want : {id, uint16_t{1}})
         for (const auto& r : records)
             if (r.UserId() == want) return r;
@@ -18,7 +18,7 @@ std::optional<TSettingsRecord> Pick(const std::vector<TSettingsRecord>& records,
 }
 
 // Puts `record` in place of the record with its id, or appends it, and replaces the file.
-bool Store(const std::filesystem::path& path, const TSettingsRecord& record,
+bool Store(const std::filesystem::path& path, const SettingsRecord& record,
            const std::string& message) {
     return ReplaceOrAppendRecord(
         path, record.b,
@@ -52,7 +52,7 @@ StoredSettings FindStoredSettings(const std::filesystem::path& dataFolder, uint1
     if (!there) return {};
     auto bytes = ReadWholeDataFile(path, kLoadFailed);
     if (!bytes) return {std::nullopt, true};
-    return {Pick(LoadRecords<TSettingsRecord>(*bytes), userId), false};
+    return {Pick(LoadRecords<SettingsRecord>(*bytes), userId), false};
 }
 
 bool ProgramSettings::Load(const std::filesystem::path& dataFolder, uint16_t userId,
@@ -65,8 +65,8 @@ bool ProgramSettings::Load(const std::filesystem::path& dataFolder, uint16_t use
         ShowErrorBox(kLoadFailed, e.what());
     }
     readFailed_ = !bytes;
-    std::optional<TSettingsRecord> found;
-    if (bytes) found = Pick(LoadRecords<TSettingsRecord>(*bytes), userId);
+    std::optional<SettingsRecord> found;
+    if (bytes) found = Pick(LoadRecords<SettingsRecord>(*bytes), userId);
     bool ok = !readFailed_;
     if (found) {
         record = *found;
@@ -90,7 +90,7 @@ bool ProgramSettings::Load(const std::filesystem::path& dataFolder, uint16_t use
 bool ProgramSettings::Save(const std::filesystem::path& dataFolder, uint16_t userId) const {
     // The defaults in use after a failed read must not replace the record that is stored.
     if (readFailed_) return false;
-    TSettingsRecord out = record;
+    SettingsRecord out = record;
     out.SetUserId(userId);
     if (!languageChosen) out.SetLanguage("");
     return Store(SettingsFileOf(dataFolder), out, StoreText(kTextCannotSaveSettings));
@@ -98,7 +98,7 @@ bool ProgramSettings::Save(const std::filesystem::path& dataFolder, uint16_t use
 
 MidiDeviceNames ApplySettingsData(ProgramSettings& s, const Folders& folders, const Registry& reg,
                                   const WorkArea& area) {
-    TSettingsRecord& r = s.record;
+    SettingsRecord& r = s.record;
     ClampPlacements(r, area);
     std::error_code ec;
     if (r.PersonalDefaultFolder().empty() ||

@@ -20,7 +20,7 @@ struct LanguageChoice {
 
 class ProgramSettings {
   public:
-    TSettingsRecord record = DefaultSettingsBlock();
+    SettingsRecord record = DefaultSettingsBlock();
     // The stored language was picked by the user (else the system's language is followed and
     // saved as empty).
     bool languageChosen = false;
@@ -49,7 +49,7 @@ std::filesystem::path SettingsFileOf(const std::filesystem::path& dataFolder);
 
 // What the settings file holds for a user, looked up without creating anything.
 struct StoredSettings {
-    std::optional<TSettingsRecord> record;  // the user's, else user 1's; none when neither
+    std::optional<SettingsRecord> record;  // the user's, else user 1's; none when neither
     bool readFailed = false;  // the file is there but could not be read (reported to the user)
 };
 StoredSettings FindStoredSettings(const std::filesystem::path& dataFolder, uint16_t userId);

@@ -15,7 +15,7 @@ size_t ToolWindowOffset(int i) {
     return so::kToolWindows + kToolWindowSize * static_cast<size_t>(i);
 }
 
-void SetSound(TSettingsRecord& r, size_t off, uint16_t channel, uint16_t program, uint16_t velocity,
+void SetSound(SettingsRecord& r, size_t off, uint16_t channel, uint16_t program, uint16_t velocity,
               uint16_t tone) {
     const uint16_t v[] = {channel, program, velocity, tone};
     for (size_t i = 0; i < 4; ++i)
@@ -40,13 +40,13 @@ uint32_t MidiRemoteEntry::Encode() const {
     return c | (enabled ? 0x20u : 0u) | (t << 12) | (v << 16);
 }
 
-WindowPlacement TSettingsRecord::Placement(int k) const {
+WindowPlacement SettingsRecord::Placement(int k) const {
     size_t o = PlacementOffset(k);
     return {get<int32_t>(o), get<int32_t>(o + 4), get<int32_t>(o + 8), get<int32_t>(o + 12),
             b[o + 16]};
 }
 
-void TSettingsRecord::SetPlacement(int k, const WindowPlacement& p) {
+void SettingsRecord::SetPlacement(int k, const WindowPlacement& p) {
     size_t o = PlacementOffset(k);
     set(o, p.left);
     set(o + 4, p.top);
@@ -55,7 +55,7 @@ void TSettingsRecord::SetPlacement(int k, const WindowPlacement& p) {
     b[o + 16] = p.state;
 }
 
-ToolWindowLayout TSettingsRecord::ToolWindow(int i) const {
+ToolWindowLayout SettingsRecord::ToolWindow(int i) const {
     size_t o = ToolWindowOffset(i);
     return {get<int32_t>(o),
             get<int32_t>(o + 4),
@@ -66,7 +66,7 @@ ToolWindowLayout TSettingsRecord::ToolWindow(int i) const {
             b[o + 21]};
 }
 
-void TSettingsRecord::SetToolWindow(int i, const ToolWindowLayout& t) {
+void SettingsRecord::SetToolWindow(int i, const ToolWindowLayout& t) {
     size_t o = ToolWindowOffset(i);
     set(o, t.position);
     set(o + 4, t.top);
@@ -77,17 +77,17 @@ void TSettingsRecord::SetToolWindow(int i, const ToolWindowLayout& t) {
     b[o + 21] = t.visible;
 }
 
-MidiRemoteEntry TSettingsRecord::MidiRemote(int entry) const {
+MidiRemoteEntry SettingsRecord::MidiRemote(int entry) const {
     return MidiRemoteEntry::Decode(
         get<uint32_t>(so::kMidiRemote + 4 * static_cast<size_t>(entry - 1)));
 }
 
-void TSettingsRecord::SetMidiRemote(int entry, const MidiRemoteEntry& e) {
+void SettingsRecord::SetMidiRemote(int entry, const MidiRemoteEntry& e) {
     set(so::kMidiRemote + 4 * static_cast<size_t>(entry - 1), e.Encode());
 }
 
-TSettingsRecord DefaultSettingsBlock() {
-    TSettingsRecord r;
+SettingsRecord DefaultSettingsBlock() {
+    SettingsRecord r;
     r.SetUserId(1);
     r.SetPlacement(5, {0, 0, 514, 348, 0});
     r.SetPlacement(6, {0, 0, 640, 480, 0});
@@ -185,7 +185,7 @@ TSettingsRecord DefaultSettingsBlock() {
     return r;
 }
 
-void ComputeDefaultPlacements(TSettingsRecord& r, const WorkArea& a) {
+void ComputeDefaultPlacements(SettingsRecord& r, const WorkArea& a) {
     const int W = a.width, H = a.height;
     auto centred = [&](int k, int width, int height) {
         WindowPlacement p = r.Placement(k);
@@ -211,8 +211,8 @@ void ComputeDefaultPlacements(TSettingsRecord& r, const WorkArea& a) {
     r.SetPlacement(7, preview);
 }
 
-void ClampPlacements(TSettingsRecord& r, const WorkArea& a) {
-    for (int k = 0; k < TSettingsRecord::kPlacementCount; ++k) {
+void ClampPlacements(SettingsRecord& r, const WorkArea& a) {
+    for (int k = 0; k < SettingsRecord::kPlacementCount; ++k) {
         WindowPlacement p = r.Placement(k);
         p.width = std::min(p.width, a.width);
         p.height = std::min(p.height, a.height);

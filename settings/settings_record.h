@@ -221,7 +221,7 @@ struct WorkArea {
     int left = 0, top = 0, width = 0, height = 0;
 };
 
-struct TSettingsRecord : RawRecord<1782> {
+struct SettingsRecord : RawRecord<1782> {
     static constexpr int kPlacementCount = 8;
     static constexpr int kToolWindowCount = 16;
 
@@ -265,14 +265,14 @@ struct TSettingsRecord : RawRecord<1782> {
 };
 
 // The built-in default block (user id 1); the placements that depend on the screen are 0.
-TSettingsRecord DefaultSettingsBlock();
+SettingsRecord DefaultSettingsBlock();
 
 // Fills the placements 0..4 and 7 and the size value at 1268 from the screen's work area.
-void ComputeDefaultPlacements(TSettingsRecord& r, const WorkArea& area);
+void ComputeDefaultPlacements(SettingsRecord& r, const WorkArea& area);
 
 // Keeps the stored windows on the screen: width and height at most the work area's, top at
 // least 22, left at least 0.
-void ClampPlacements(TSettingsRecord& r, const WorkArea& area);
+void ClampPlacements(SettingsRecord& r, const WorkArea& area);
 
 // The fields for showing a record: name, offset, kind and count of values.
 struct SettingsField {

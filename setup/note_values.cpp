@@ -8,8 +8,8 @@ namespace vl {
 
 namespace {
 
-constexpr tBeatGroup G(int units, int pulses) {
-    return tBeatGroup{static_cast<uint8_t>(units), static_cast<uint8_t>(pulses)};
+constexpr BeatGroup G(int units, int pulses) {
+    return BeatGroup{static_cast<uint8_t>(units), static_cast<uint8_t>(pulses)};
 }
 
 constexpr std::array<tTimeSignature, kTimeSignatureCount> kTimeSignatures = {{
@@ -29,23 +29,23 @@ constexpr std::array<tTimeSignature, kTimeSignatureCount> kTimeSignatures = {{
     {5, 8, 2, {G(3, 1), G(2, 1)}, false, false},                  // 14: 5/8
 }};
 
-constexpr tPatternNote N(int value, int modifier = kPlainNote) {
-    return tPatternNote{static_cast<uint8_t>(value), static_cast<uint8_t>(modifier)};
+constexpr PatternNote N(int value, int modifier = kPlainNote) {
+    return PatternNote{static_cast<uint8_t>(value), static_cast<uint8_t>(modifier)};
 }
 
-constexpr tNoteEntry One(int value, int modifier, int len, bool dotted, bool button) {
-    return tNoteEntry{1, {N(value, modifier)}, static_cast<uint8_t>(len), dotted, button};
+constexpr NoteValueEntry One(int value, int modifier, int len, bool dotted, bool button) {
+    return NoteValueEntry{1, {N(value, modifier)}, static_cast<uint8_t>(len), dotted, button};
 }
 
-constexpr tNoteEntry Triplet(int value, int len) {
-    return tNoteEntry{3,
-                      {N(value, kTripletNote), N(value, kTripletNote), N(value, kTripletNote)},
-                      static_cast<uint8_t>(len),
-                      false,
-                      true};
+constexpr NoteValueEntry Triplet(int value, int len) {
+    return NoteValueEntry{3,
+                          {N(value, kTripletNote), N(value, kTripletNote), N(value, kTripletNote)},
+                          static_cast<uint8_t>(len),
+                          false,
+                          true};
 }
 
-constexpr std::array<tNoteEntry, kNoteEntryCount> kNoteEntries = {{
+constexpr std::array<NoteValueEntry, kNoteEntryCount> kNoteEntries = {{
     One(1, kPlainNote, 32, false, true),             // 1 whole
     One(2, kPlainNote, 16, false, true),             // 2 half
     One(3, kPlainNote, 8, false, true),              // 3 quarter
@@ -91,7 +91,7 @@ const tTimeSignature& TimeSignatureNo(int n) {
     return kTimeSignatures[n - 1];
 }
 
-const tNoteEntry& NoteEntryNo(int n) {
+const NoteValueEntry& NoteEntryNo(int n) {
     if (n < 1 || n > kNoteEntryCount)
         throw std::out_of_range("note entry " + std::to_string(n) + " does not exist");
     return kNoteEntries[n - 1];
@@ -118,7 +118,7 @@ void FitNoteValues(NoteEntrySet& entries, const TimeSignatureSet& signatures, Fi
     int c = 0, d = 255;
     for (int e = 1; e <= kNoteEntryCount; ++e) {
         if (!entries.test(e)) continue;
-        const tNoteEntry& n = NoteEntryNo(e);
+        const NoteValueEntry& n = NoteEntryNo(e);
         if (n.dottedGroup)
             c = c == 0 ? n.length32nds : std::min<int>(c, n.length32nds);
         else
@@ -132,7 +132,7 @@ void FitNoteValues(NoteEntrySet& entries, const TimeSignatureSet& signatures, Fi
         if (c != 0 && bar % c != 0 && c < 3 * d) {
             if (mode == FitMode::DropDotted) {
                 for (int e = 1; e <= kNoteEntryCount; ++e) {
-                    const tNoteEntry& n = NoteEntryNo(e);
+                    const NoteValueEntry& n = NoteEntryNo(e);
                     if (n.dottedGroup && n.length32nds < 3 * d) entries.reset(e);
                 }
             } else {

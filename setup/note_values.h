@@ -36,7 +36,7 @@ inline constexpr std::array<int, 18> kNoteDurations = {
 int NoteDurationTicks(int value, int modifier);
 
 // A beat group of a time signature: its length in beat units and its counting pulses.
-struct tBeatGroup {
+struct BeatGroup {
     uint8_t units;
     uint8_t pulses;
 };
@@ -47,7 +47,7 @@ struct tTimeSignature {
     uint8_t numerator;
     uint8_t denominator;
     uint8_t groupCount;  // 1..4
-    std::array<tBeatGroup, 4> groups;
+    std::array<BeatGroup, 4> groups;
     bool longBeams;  // the first beam level runs through the pulses of a group
     bool offered;    // the rhythm options dialog has a button for it
 
@@ -63,15 +63,15 @@ inline constexpr int kFourFour = 4;  // the signature used when none is chosen
 const tTimeSignature& TimeSignatureNo(int n);
 
 // A note of a note entry's pattern.
-struct tPatternNote {
+struct PatternNote {
     uint8_t value;     // 1..6
     uint8_t modifier;  // NoteModifier
 };
 
 // One of the 23 note entries of the rhythm options: a pattern of one to four notes.
-struct tNoteEntry {
+struct NoteValueEntry {
     uint8_t noteCount;
-    std::array<tPatternNote, 4> notes;
+    std::array<PatternNote, 4> notes;
     uint8_t length32nds;  // the pattern's length in thirty-second notes
     bool dottedGroup;     // entries 11-15, 17 and 19: the dotted group of the option rules
     bool hasButton;  // the rhythm options dialog offers it (6, 15, 19, 21, 22 come only from files)
@@ -82,7 +82,7 @@ inline constexpr int kEighthEntry = 4;
 inline constexpr int kQuarterEntry = 3;
 
 // Note entry 1..23; throws std::out_of_range for other numbers.
-const tNoteEntry& NoteEntryNo(int n);
+const NoteValueEntry& NoteEntryNo(int n);
 
 // Sets indexed by number: bit n is entry n (1..23) or time signature n (1..14); bit 0 unused.
 using NoteEntrySet = std::bitset<kNoteEntryCount + 1>;

@@ -20,8 +20,8 @@ class MicRateConverter {
     double ratio() const { return ratio_; }
     // At most this many outputs come from `count` inputs.
     int MaxOutputFor(int count) const;
-    // Takes count inputs (full scale +-1.0; beyond is clipped, NaN is 0) and writes the outputs they complete as 16-bit
-    // samples; returns how many were written.
+    // Takes count inputs (full scale +-1.0; beyond is clipped, NaN is 0) and writes the outputs
+    // they complete as 16-bit samples; returns how many were written.
     int Convert(const float* in, int count, int16_t* out);
     // Outputs made since the start; output j stands for input position j * ratio().
     int64_t outputsMade() const { return made_; }

@@ -33,7 +33,7 @@ struct tMidiSound {
     uint16_t Tone = 60;
 };
 
-enum tPlayStyle : int {
+enum PlayStyleKind : int {
     psSimultaneous = 0,  // all note-ons, a half note, all note-offs
     psArpUp = 1,         // each tone a quarter note, sounding for 622 of its 672 ticks
     psArpDown = 2,

@@ -16,35 +16,38 @@ namespace {
 
 using vltool::Args;
 
-vltool::ToolGlobalOption langOption("--lang", [](const std::string& file) {
-    // The loader reports an unreadable file in a message box; the tool turns that into its
-    // one line on stderr and exit code 2.
-    vl::RecordingMessageSink sink;
-    vl::MessageSink& previous = vl::CurrentMessageSink();
-    vl::SetMessageSink(&sink);
-    bool ok = vl::LoadLanguageFile(file, vl::kAllTextGroups);
-    vl::SetMessageSink(&previous);
-    if (!ok || !sink.entries.empty()) {
-        std::string text = sink.entries.empty() ? "cannot load " + file : sink.entries[0].text;
-        for (auto& c : text)
-            if (c == '\r' || c == '\n') c = ' ';
-        std::string line;
-        for (char c : text)
-            if (c != ' ' || line.empty() || line.back() != ' ') line += c;
-        throw std::runtime_error(line);
-    }
-}, [] {
-    // Without --lang the shipped English texts are used, so verdicts and messages read as in
-    // the program; a missing file leaves the built-in names.
-    std::error_code ec;
-    auto file = vl::InstallRoot(vl::ProgramFolder()) / "Language" / "English.lan";
-    if (!std::filesystem::exists(file, ec)) return;
-    vl::RecordingMessageSink quiet;
-    vl::MessageSink& previous = vl::CurrentMessageSink();
-    vl::SetMessageSink(&quiet);
-    vl::LoadLanguageFile(file.string(), vl::kAllTextGroups);
-    vl::SetMessageSink(&previous);
-});
+vltool::ToolGlobalOption langOption(
+    "--lang",
+    [](const std::string& file) {
+        // The loader reports an unreadable file in a message box; the tool turns that into its
+        // one line on stderr and exit code 2.
+        vl::RecordingMessageSink sink;
+        vl::MessageSink& previous = vl::CurrentMessageSink();
+        vl::SetMessageSink(&sink);
+        bool ok = vl::LoadLanguageFile(file, vl::kAllTextGroups);
+        vl::SetMessageSink(&previous);
+        if (!ok || !sink.entries.empty()) {
+            std::string text = sink.entries.empty() ? "cannot load " + file : sink.entries[0].text;
+            for (auto& c : text)
+                if (c == '\r' || c == '\n') c = ' ';
+            std::string line;
+            for (char c : text)
+                if (c != ' ' || line.empty() || line.back() != ' ') line += c;
+            throw std::runtime_error(line);
+        }
+    },
+    [] {
+        // Without --lang the shipped English texts are used, so verdicts and messages read as in
+        // the program; a missing file leaves the built-in names.
+        std::error_code ec;
+        auto file = vl::InstallRoot(vl::ProgramFolder()) / "Language" / "English.lan";
+        if (!std::filesystem::exists(file, ec)) return;
+        vl::RecordingMessageSink quiet;
+        vl::MessageSink& previous = vl::CurrentMessageSink();
+        vl::SetMessageSink(&quiet);
+        vl::LoadLanguageFile(file.string(), vl::kAllTextGroups);
+        vl::SetMessageSink(&previous);
+    });
 
 vltool::ToolCommand langCheck("lang check", "FILE", {}, [](const Args& a) {
     a.expectAtMost(1);

@@ -45,8 +45,8 @@ struct RhythmSource {
     vl::RandomSource& Random() {
         return seeded ? static_cast<vl::RandomSource&>(*seeded) : vl::DefaultRandom();
     }
-    vl::tRhythmOptions Options() const {
-        return vl::tRhythmOptions::FromSetup(setup.RhythmEx(exercise));
+    vl::RhythmOptions Options() const {
+        return vl::RhythmOptions::FromSetup(setup.RhythmEx(exercise));
     }
 };
 
@@ -168,7 +168,7 @@ vltool::ToolCommand rhythmEvaluate(
         if (!a.get("--taps")) throw vltool::UsageError("--taps FILE is needed");
         const std::vector<TapLine> taps = ReadTaps(*a.get("--taps"));
         RhythmSource source(a, false);
-        vl::tRhythmOptions options = source.Options();
+        vl::RhythmOptions options = source.Options();
         options.strictness = static_cast<int>(a.getInt("--strictness", options.strictness, 0, 2));
 
         vl::ManualClock clock;
@@ -190,7 +190,7 @@ vltool::ToolCommand rhythmEvaluate(
         clock.SetMonotonicNs(reference + last * 1'000'000);  // evaluated after the last event
         std::string verdict;
         const int score = r.Evaluate(0, verdict);
-        const vl::tClapEvaluation& ev = r.LastEvaluation();
+        const vl::ClapEvaluation& ev = r.LastEvaluation();
         if (!vl::HasInterfaceText(ev.verdictText))
             verdict = "(text " + std::to_string(ev.verdictText) + ")";
 
@@ -246,7 +246,7 @@ vltool::ToolCommand rhythmPlay(
         r.GenerateRhythm();
         r.PlaySwitches.playWithMetronome = a.flag("--metronome");
         const vltool::RhythmRenderResult result =
-            vltool::RenderRhythm(*wav, r.Speed(), [&](vl::tRhythmOutput& out) {
+            vltool::RenderRhythm(*wav, r.Speed(), [&](vl::RhythmOutput& out) {
                 r.SetOutput(&out);
                 r.PlayRhythm(source.exercise, 0, a.flag("--lead-in"));
                 r.SetOutput(nullptr);

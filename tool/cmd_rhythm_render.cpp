@@ -10,7 +10,7 @@
 namespace vltool {
 
 RhythmRenderResult RenderRhythm(const std::string& wav, int tempo,
-                                const std::function<void(vl::tRhythmOutput&)>& queue) {
+                                const std::function<void(vl::RhythmOutput&)>& queue) {
     vl::WavRender render;
     std::string error;
     if (!render.Open(error)) throw std::runtime_error("cannot render: " + error);
@@ -21,7 +21,7 @@ RhythmRenderResult RenderRhythm(const std::string& wav, int tempo,
     player.SetTempo(tempo);
     player.SetMetronomeSound(true);
     out.Stop();
-    vl::tMidiRhythmOutput rhythmOut(out);
+    vl::MidiRhythmOutput rhythmOut(out);
     queue(rhythmOut);
     rhythmOut.Play();
     render.Run(player);

@@ -12,7 +12,7 @@ namespace {
 using vltool::Args;
 using vltool::DataFolderOf;
 
-std::string FieldValue(const vl::TSettingsRecord& r, const vl::SettingsField& f, bool json) {
+std::string FieldValue(const vl::SettingsRecord& r, const vl::SettingsField& f, bool json) {
     using F = vl::SettingsField;
     if (f.kind == F::Str) {
         std::string s;
@@ -73,7 +73,7 @@ vltool::ToolCommand settingsShow(
             vl::FindStoredSettings(DataFolderOf(a), static_cast<uint16_t>(id));
         if (found.readFailed) return 2;  // the reason is on stderr already
         const auto& stored = found.record;
-        vl::TSettingsRecord r = stored ? *stored : vl::DefaultSettingsBlock();
+        vl::SettingsRecord r = stored ? *stored : vl::DefaultSettingsBlock();
         std::string source = !stored ? "defaults" : (stored->UserId() == id ? "stored" : "user 1");
         const bool json = a.flag("--json");
         if (json) {
@@ -81,14 +81,14 @@ vltool::ToolCommand settingsShow(
             for (const auto& f : vl::SettingsFields())
                 std::printf(",\n  \"%s\": %s", f.name, FieldValue(r, f, true).c_str());
             std::printf(",\n  \"placements\": [");
-            for (int k = 0; k < vl::TSettingsRecord::kPlacementCount; ++k) {
+            for (int k = 0; k < vl::SettingsRecord::kPlacementCount; ++k) {
                 auto p = r.Placement(k);
                 std::printf(
                     "%s{\"left\": %d, \"top\": %d, \"width\": %d, \"height\": %d, \"state\": %u}",
                     k ? ", " : "", p.left, p.top, p.width, p.height, p.state);
             }
             std::printf("],\n  \"tool_windows\": [");
-            for (int i = 0; i < vl::TSettingsRecord::kToolWindowCount; ++i) {
+            for (int i = 0; i < vl::SettingsRecord::kToolWindowCount; ++i) {
                 auto t = r.ToolWindow(i);
                 std::printf(
                     "%s{\"position\": %d, \"top\": %d, \"client_width\": %d, \"client_height\": "
@@ -103,12 +103,12 @@ vltool::ToolCommand settingsShow(
         std::printf("settings of user %d (%s)\n", id, source.c_str());
         for (const auto& f : vl::SettingsFields())
             std::printf("%s = %s\n", f.name, FieldValue(r, f, false).c_str());
-        for (int k = 0; k < vl::TSettingsRecord::kPlacementCount; ++k) {
+        for (int k = 0; k < vl::SettingsRecord::kPlacementCount; ++k) {
             auto p = r.Placement(k);
             std::printf("placement_%d = %d %d %d %d state %u\n", k, p.left, p.top, p.width,
                         p.height, p.state);
         }
-        for (int i = 0; i < vl::TSettingsRecord::kToolWindowCount; ++i) {
+        for (int i = 0; i < vl::SettingsRecord::kToolWindowCount; ++i) {
             auto t = r.ToolWindow(i);
             std::printf("tool_window_%d = %d %d %d %d row %d dock %u visible %u\n", i, t.position,
                         t.top, t.clientWidth, t.clientHeight, t.dockRow, t.dock, t.visible);

@@ -50,7 +50,9 @@ std::optional<vl::CatalogSection> SectionOf(int exercise) {
     }
 }
 
-std::string JsonBool(bool b) { return b ? "true" : "false"; }
+std::string JsonBool(bool b) {
+    return b ? "true" : "false";
+}
 
 std::string JsonWords(const std::vector<std::string>& words) {
     std::string s = "[";
@@ -111,12 +113,12 @@ std::string LessonSettingsJson(const vl::TTutorItemV5& lesson, const vl::tChordD
             if (r.Swing() & 1) swing.push_back("eighths");
             if (r.Swing() & 2) swing.push_back("sixteenths");
             static const char* const kStrictness[] = {"lenient", "normal", "strict"};
-            s += ", \"rhythm\": {\"time\": " + JsonWords(time) + ", \"notes\": " +
-                 JsonWords(notes) + ", \"bars\": " + std::to_string(r.Bars()) +
+            s += ", \"rhythm\": {\"time\": " + JsonWords(time) +
+                 ", \"notes\": " + JsonWords(notes) + ", \"bars\": " + std::to_string(r.Bars()) +
                  ", \"tempo\": " + std::to_string(r.Speed()) +
                  ", \"rests\": " + JsonBool(r.Rests()) + ", \"ties\": " + JsonBool(r.Ties()) +
-                 ", \"swing\": " + JsonWords(swing) + ", \"strictness\": " +
-                 JsonString(kStrictness[r.Strictness()]) + "}";
+                 ", \"swing\": " + JsonWords(swing) +
+                 ", \"strictness\": " + JsonString(kStrictness[r.Strictness()]) + "}";
             break;
         }
         case vl::ExerciseRecordKind::Melody:

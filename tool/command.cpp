@@ -27,8 +27,12 @@ ToolGlobalOption::ToolGlobalOption(std::string n, std::function<void(const std::
     Globals().push_back(this);
 }
 
-const std::vector<ToolCommand*>& AllCommands() { return Commands(); }
-const std::vector<ToolGlobalOption*>& AllGlobalOptions() { return Globals(); }
+const std::vector<ToolCommand*>& AllCommands() {
+    return Commands();
+}
+const std::vector<ToolGlobalOption*>& AllGlobalOptions() {
+    return Globals();
+}
 
 long long ParseInt(const std::string& text, const char* what, long long lo, long long hi) {
     errno = 0;
@@ -85,7 +89,9 @@ void Args::expectAtMost(size_t max) const {
     }
 }
 
-bool Args::flag(const std::string& name) const { return flagsSeen_.count(name) > 0; }
+bool Args::flag(const std::string& name) const {
+    return flagsSeen_.count(name) > 0;
+}
 
 std::optional<std::string> Args::get(const std::string& name) const {
     std::optional<std::string> v;

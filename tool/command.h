@@ -13,12 +13,12 @@ namespace vltool {
 
 // Wrong arguments: printed as one line on stderr with the command's usage, exit code 2.
 class UsageError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class Args {
-public:
+  public:
     // words: everything after the command's own words; flags: options that take no value.
     Args(const std::vector<std::string>& words, const std::set<std::string>& flags);
 
@@ -38,7 +38,7 @@ public:
     // Every value of an option given several times, in order.
     std::vector<std::string> getAll(const std::string& name) const;
 
-private:
+  private:
     std::vector<std::string> positional_;
     std::vector<std::pair<std::string, std::string>> options_;
     std::set<std::string> flagsSeen_;

@@ -18,6 +18,6 @@ struct RhythmRenderResult {
 // Queues what `queue` puts on the output at `tempo`, plays it offline and writes `wav`.
 // Throws std::runtime_error when the synthesizer cannot be loaded.
 RhythmRenderResult RenderRhythm(const std::string& wav, int tempo,
-                                const std::function<void(vl::tRhythmOutput&)>& queue);
+                                const std::function<void(vl::RhythmOutput&)>& queue);
 
 }  // namespace vltool

@@ -324,9 +324,9 @@ class Compiler {
     static bool IsOptionKey(const std::string& key) {
         static const char* const kRhythmKeys[] = {"time",  "notes", "bars",  "tempo",
                                                   "rests", "ties",  "swing", "strictness"};
-        return IsToneOptionKey(key) || std::find_if(std::begin(kRhythmKeys), std::end(kRhythmKeys),
-                                                    [&](const char* k) { return key == k; }) !=
-                                           std::end(kRhythmKeys);
+        return IsToneOptionKey(key) ||
+               std::find_if(std::begin(kRhythmKeys), std::end(kRhythmKeys),
+                            [&](const char* k) { return key == k; }) != std::end(kRhythmKeys);
     }
 
     void ToneOption(tToneExSetup& t, int e, const std::string& key, const std::string& value) {
@@ -340,7 +340,8 @@ class Compiler {
                 else if (w == "descending" || w == "down")
                     down = true;
                 else
-                    Fail("\"" + w + "\" is no play style; they are ascending, descending and "
+                    Fail("\"" + w +
+                         "\" is no play style; they are ascending, descending and "
                          "harmonic");
             }
             if (!harmonic && !up && !down) Fail("the lesson needs at least one play style");
@@ -382,7 +383,8 @@ class Compiler {
                 for (int n = 1; n <= kNoteEntryCount; ++n)
                     if (NoteEntryWord(n) == w) found = n;
                 if (found == 0)
-                    Fail("\"" + w + "\" is no note value of the rhythm options (as quarter, "
+                    Fail("\"" + w +
+                         "\" is no note value of the rhythm options (as quarter, "
                          "two-eighths, dotted-quarter, eighth-triplet, syncopation)");
                 chosen.set(static_cast<size_t>(found));
             }
@@ -489,15 +491,29 @@ class Compiler {
 }  // namespace
 
 std::string_view NoteEntryWord(int entry) {
-    static constexpr std::string_view kWords[kNoteEntryCount] = {
-        "whole",          "half",           "quarter",
-        "eighth",         "sixteenth",      "thirty-second",
-        "half-triplet",   "quarter-triplet", "eighth-triplet",
-        "sixteenth-triplet", "dotted-whole", "dotted-half",
-        "dotted-quarter", "dotted-eighth",  "dotted-sixteenth",
-        "two-eighths",    "three-eighths",  "two-sixteenths",
-        "three-sixteenths", "four-sixteenths", "two-thirty-seconds",
-        "four-thirty-seconds", "syncopation"};
+    static constexpr std::string_view kWords[kNoteEntryCount] = {"whole",
+                                                                 "half",
+                                                                 "quarter",
+                                                                 "eighth",
+                                                                 "sixteenth",
+                                                                 "thirty-second",
+                                                                 "half-triplet",
+                                                                 "quarter-triplet",
+                                                                 "eighth-triplet",
+                                                                 "sixteenth-triplet",
+                                                                 "dotted-whole",
+                                                                 "dotted-half",
+                                                                 "dotted-quarter",
+                                                                 "dotted-eighth",
+                                                                 "dotted-sixteenth",
+                                                                 "two-eighths",
+                                                                 "three-eighths",
+                                                                 "two-sixteenths",
+                                                                 "three-sixteenths",
+                                                                 "four-sixteenths",
+                                                                 "two-thirty-seconds",
+                                                                 "four-thirty-seconds",
+                                                                 "syncopation"};
     if (entry < 1 || entry > kNoteEntryCount) return {};
     return kWords[entry - 1];
 }

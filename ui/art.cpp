@@ -4,9 +4,9 @@
 #include <QSvgRenderer>
 #include <QtMath>
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
-#include <functional>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -30,7 +30,7 @@ QSvgRenderer* Renderer(const char* name) {
 // An icon made only when it is first drawn or measured: the toolbar and menu actions of a
 // window are made at start, and most of their pictures are not seen before later.
 class LazyIconEngine final : public QIconEngine {
-public:
+  public:
     LazyIconEngine(std::function<QIcon()> make, QString key)
         : make_(std::move(make)), key_(std::move(key)) {}
 
@@ -59,7 +59,7 @@ public:
         return copy;
     }
 
-private:
+  private:
     const QIcon& Icon() {
         if (!icon_) icon_ = make_();
         return *icon_;
@@ -95,8 +95,9 @@ QIcon ArtIcon(const char* name) {
     static auto* cache = new std::map<std::string, QIcon>;
     auto it = cache->find(name);
     if (it == cache->end())
-        it = cache->emplace(name, LazyIcon([path = ArtPath(name)] { return QIcon(path); },
-                                            QStringLiteral("vl_lazy_art")))
+        it = cache
+                 ->emplace(name, LazyIcon([path = ArtPath(name)] { return QIcon(path); },
+                                          QStringLiteral("vl_lazy_art")))
                  .first;
     return it->second;
 }

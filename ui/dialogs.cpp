@@ -79,7 +79,7 @@ MsgResult QtMessageSink::Show(const std::string& caption, const std::string& tex
 
 void ShowTipWindow(QWidget* parent, int number) {
     if (number < 0 || number > 31) return;
-    TSettingsRecord& r = CurrentSettings().record;
+    SettingsRecord& r = CurrentSettings().record;
     const uint32_t mask = r.get<uint32_t>(so::kTipsMask);
     if ((mask >> number & 1u) == 0 || !HasInterfaceText(uitxt::kTip0 + number)) return;
     auto* dlg = new QDialog(parent);
@@ -104,7 +104,7 @@ void ShowTipWindow(QWidget* parent, int number) {
     QObject::connect(buttons, &QDialogButtonBox::accepted, dlg, &QDialog::accept);
     QObject::connect(dlg, &QDialog::finished, dlg, [off, number](int) {
         if (!off->isChecked()) return;
-        TSettingsRecord& rec = CurrentSettings().record;
+        SettingsRecord& rec = CurrentSettings().record;
         rec.set<uint32_t>(so::kTipsMask, rec.get<uint32_t>(so::kTipsMask) & ~(1u << number));
     });
     dlg->show();

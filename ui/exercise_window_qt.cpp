@@ -675,7 +675,8 @@ void QtExerciseWindow::ShowTones(DisplayId display, const DisplayContent& conten
             // Each chord but the last is closed by a bar line.
             std::vector<tToneRec> tones(content.tones.begin(), content.tones.end());
             for (size_t i = 0; i + 1 < tones.size(); ++i)
-                if (tones[i].groupMarker != tToneRec::kInGroup) SetStaffBarLine(tones[i], kSingleBarLine);
+                if (tones[i].groupMarker != tToneRec::kInGroup)
+                    SetStaffBarLine(tones[i], kSingleBarLine);
             staff->SetTones(tones);
             break;
         }
@@ -764,8 +765,8 @@ void QtExerciseWindow::SetStaffCursor(int cursor) {
         staff->unsetCursor();
         return;
     }
-    staff->setCursor(QCursor(ArtPixmap(picture, QSize(24, 24), staff->devicePixelRatioF()),
-                             hot.x(), hot.y()));
+    staff->setCursor(
+        QCursor(ArtPixmap(picture, QSize(24, 24), staff->devicePixelRatioF()), hot.x(), hot.y()));
 }
 
 void QtExerciseWindow::RepaintDisplays() {

@@ -188,8 +188,8 @@ class QtExerciseWindow : public QObject, public ExerciseWindow {
     int questionLow_ = 48, questionHigh_ = 84;
     void ComputeKeyRange();
     bool arrangeResults_ = false;  // the menu was left: arrange the results row when shown
-    int focusedAnswer_ = 0;   // the answer button that had the focus last
-    int focusedControl_ = 0;  // the control button that had the focus last
+    int focusedAnswer_ = 0;        // the answer button that had the focus last
+    int focusedControl_ = 0;       // the control button that had the focus last
 };
 
 // An ActionId's caption from a "caption|hint" text and the hint part.

@@ -4,6 +4,8 @@ namespace vl {
 
 namespace {
 
+// Four names to a line, as the General MIDI families go.
+// clang-format off
 constexpr std::string_view kNames[128] = {
     "Acoustic Grand Piano", "Bright Acoustic Piano", "Electric Grand Piano", "Honky-tonk Piano",
     "Electric Piano 1", "Electric Piano 2", "Harpsichord", "Clavinet",
@@ -39,6 +41,7 @@ constexpr std::string_view kNames[128] = {
     "Guitar Fret Noise", "Breath Noise", "Seashore", "Bird Tweet",
     "Telephone Ring", "Helicopter", "Applause", "Gunshot",
 };
+// clang-format on
 
 }  // namespace
 

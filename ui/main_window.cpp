@@ -598,7 +598,7 @@ bool TVirandoleMain::ToolWindowShown(int index) const {
 }
 
 void TVirandoleMain::ToggleToolWindow(int index) {
-    TSettingsRecord& r = CurrentSettings().record;
+    SettingsRecord& r = CurrentSettings().record;
     ToolWindowLayout e = r.ToolWindow(index);
     e.visible = e.visible ? 0 : 1;
     r.SetToolWindow(index, e);
@@ -667,7 +667,7 @@ void TVirandoleMain::StatusLayout() {
 
 // ---- tool-window layout -----------------------------------------------------------------
 
-void TVirandoleMain::RestoreToolLayout(const TSettingsRecord& record) {
+void TVirandoleMain::RestoreToolLayout(const SettingsRecord& record) {
     auto entries = ReadToolWindows(record);
     for (QToolBar* tb : tools_)
         if (tb) removeToolBar(tb);
@@ -694,7 +694,7 @@ void TVirandoleMain::RestoreToolLayout(const TSettingsRecord& record) {
     LockToolbars(locked);
 }
 
-void TVirandoleMain::StoreToolLayout(TSettingsRecord& record) const {
+void TVirandoleMain::StoreToolLayout(SettingsRecord& record) const {
     auto entries = ReadToolWindows(record);
     for (int k = 0; k < kToolWindowCount; ++k) {
         QToolBar* tb = tools_[size_t(k)];
@@ -745,14 +745,14 @@ void TVirandoleMain::StoreToolLayout(TSettingsRecord& record) const {
     record.SetPlacement(0, p);
 }
 
-void TVirandoleMain::RestorePlacement(const TSettingsRecord& record) {
+void TVirandoleMain::RestorePlacement(const SettingsRecord& record) {
     const WindowPlacement p = record.Placement(0);
     if (p.width > 0 && p.height > 0) setGeometry(p.left, p.top, p.width, p.height);
     if (p.state == 2) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void TVirandoleMain::ArrangeResults() {
-    TSettingsRecord& r = CurrentSettings().record;
+    SettingsRecord& r = CurrentSettings().record;
     StoreToolLayout(r);
     auto entries = ReadToolWindows(r);
     ArrangeResultsRow(entries);
@@ -809,14 +809,14 @@ void TVirandoleMain::ApplyTexts() {
         a->setText(Q(caption));
     }
     // The guitar tunings by name.
-    const tCustomStrings custom = CustomStringsOf(CurrentSettings().record);
+    const CustomStrings custom = CustomStringsOf(CurrentSettings().record);
     for (int k = 0; k < kTuningCount; ++k)
         tuningItems_[size_t(k)]->setText(Q(TuningCaption(k, custom)));
     StatusLayout();
 }
 
-tCustomStrings CustomStringsOf(const TSettingsRecord& r) {
-    tCustomStrings c;
+CustomStrings CustomStringsOf(const SettingsRecord& r) {
+    CustomStrings c;
     c.count = std::clamp<uint8_t>(r.b[so::kCustomTuning], 1, kMaxStrings);
     for (int i = 0; i < kMaxStrings; ++i)
         c.pitches[size_t(i)] = r.b[so::kCustomTuning + 1 + size_t(i)];

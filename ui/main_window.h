@@ -49,7 +49,7 @@ enum class MainCommand : int {
 };
 
 // The custom guitar strings as the settings record holds them.
-tCustomStrings CustomStringsOf(const TSettingsRecord& r);
+CustomStrings CustomStringsOf(const SettingsRecord& r);
 
 class TVirandoleMain : public QMainWindow {
   public:
@@ -77,10 +77,10 @@ class TVirandoleMain : public QMainWindow {
 
     // ---- layout of the tool windows ----
     // Places the tool windows as the record's entries say, and locks them when it says so.
-    void RestoreToolLayout(const TSettingsRecord& record);
+    void RestoreToolLayout(const SettingsRecord& record);
     // Writes the current places into the record's entries, with the window placement 0.
-    void StoreToolLayout(TSettingsRecord& record) const;
-    void RestorePlacement(const TSettingsRecord& record);
+    void StoreToolLayout(SettingsRecord& record) const;
+    void RestorePlacement(const SettingsRecord& record);
     QToolBar* ToolWindow(int index) const;
 
     // Applies the interface texts to the menus, tool windows and labels.

@@ -113,7 +113,9 @@ class ChordQualityPanel : public QWidget {
     QLabel* Label() const { return label_; }
     // Sets the captions of the quality buttons (at least the first).
     void SetButtons(const QStringList& captions);
-    QPushButton* Button(int i) const { return i >= 0 && i < int(buttons_.size()) ? buttons_[size_t(i)] : nullptr; }
+    QPushButton* Button(int i) const {
+        return i >= 0 && i < int(buttons_.size()) ? buttons_[size_t(i)] : nullptr;
+    }
     int ButtonCount() const { return int(buttons_.size()); }
     std::function<void(int index)> onButton;
 

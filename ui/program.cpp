@@ -85,7 +85,7 @@ class MicrophonePort : public MicrophoneControl {
     Microphone& mic_;
 };
 
-MicConfig MicConfigOf(const TSettingsRecord& r) {
+MicConfig MicConfigOf(const SettingsRecord& r) {
     MicConfig c;
     c.clapSensitivity = std::clamp<int>(r.b[so::kClapSensitivity], 0, 9);
     c.pitchSensitivity = std::clamp<int>(r.b[so::kPitchSensitivity], 0, 6);
@@ -146,7 +146,7 @@ constexpr ActionId kHiddenNoteTools[] = {
     ActionId::Action_Note_DotToggle, ActionId::Action_Note_TripletToggle,
     ActionId::Action_Note_Tied};
 
-GuitarSettings GuitarSettingsOf(const TSettingsRecord& r) {
+GuitarSettings GuitarSettingsOf(const SettingsRecord& r) {
     GuitarSettings g;
     g.tuningIndex = std::clamp<int>(r.b[so::kGuitarTuning], 0, kTuningCount - 1);
     g.custom = CustomStringsOf(r);
@@ -330,13 +330,12 @@ void Program::SaveComputerSettings() {
 }
 
 bool Program::EditCustomStrings() {
-    TSuspendRecord suspend;
+    SuspendRecord suspend;
     const bool active = kernel_->ActiveExercise > 0;
     if (active) kernel_->SuspendExercise(suspend);
     TMidiOut& out = kernel_->MidiOut();
     const bool accepted = vl::EditCustomStrings(
-        main_.get(), CurrentSettings().record,
-        [&out](const std::vector<int>& pitches, int ticks) {
+        main_.get(), CurrentSettings().record, [&out](const std::vector<int>& pitches, int ticks) {
             // One string after another on the guitar sound.
             const tMidiSound& g = out.Config().guitar;
             for (size_t i = 0; i < pitches.size(); ++i)
@@ -348,7 +347,7 @@ bool Program::EditCustomStrings() {
 }
 
 void Program::ApplyDisplaySettings() {
-    const TSettingsRecord& r = CurrentSettings().record;
+    const SettingsRecord& r = CurrentSettings().record;
     ApplyGuitarSettings(CurrentTuning(), GuitarSettingsOf(r));
     ExercisePanel* panel = window_->Panel();
     panel->Guitar()->TuningChanged();
@@ -361,7 +360,7 @@ void Program::ApplyDisplaySettings() {
     const int piano = std::clamp<int>(r.get<uint16_t>(so::kPianoSound + 2), 0, 127);
     panel->Piano()->SetInstrument(piano, Q(std::string(GeneralMidiName(piano))));
     std::array<QString, 13> captions;
-    const tCustomStrings custom = CustomStringsOf(r);
+    const CustomStrings custom = CustomStringsOf(r);
     for (int k = 0; k < 13; ++k)
         captions[size_t(k)] = Q(TuningCaption(k, custom));
     main_->SetTuningCaptions(captions, CurrentTuning().index);
@@ -376,7 +375,7 @@ void Program::ApplyDisplaySettings() {
 
 MenuState Program::MenuStateNow() {
     MenuState s;
-    const TSettingsRecord& r = CurrentSettings().record;
+    const SettingsRecord& r = CurrentSettings().record;
     s.tutorWasOn = r.b[so::kTutorWasOn] != 0;
     s.lastExercise = r.b[so::kLastExercise];
     s.mayOpenCourses = kernel_->MayOpenTutor;
@@ -441,12 +440,11 @@ void Program::Wire() {
         if (!scripted_) ShowTipWindow(main_.get(), n);
     };
     window_->instrumentStepped = [this](int program) {
-        TSettingsRecord& r = CurrentSettings().record;
+        SettingsRecord& r = CurrentSettings().record;
         r.set<uint16_t>(so::kPianoSound + 2, uint16_t(program));
         kernel_->MidiOut().Config().piano.Instrument = uint16_t(program);
         kernel_->Player().ProgramChangeNow(program, kernel_->MidiOut().Config().piano.Channel);
-        window_->Panel()->Piano()->SetInstrument(program,
-                                                 Q(std::string(GeneralMidiName(program))));
+        window_->Panel()->Piano()->SetInstrument(program, Q(std::string(GeneralMidiName(program))));
     };
 
     menu_->state = [this] { return MenuStateNow(); };
@@ -466,7 +464,7 @@ void Program::Wire() {
         kernel_->ActionExecuted(ExerciseAction(n));
     };
     menu_->modeChosen = [this](int tag) {
-        TSettingsRecord& r = CurrentSettings().record;
+        SettingsRecord& r = CurrentSettings().record;
         if (tag >= 103) {
             r.b[so::kTutorWasOn] = 0;
             if (TUserInfo* u = store_->CurrentUser())
@@ -690,7 +688,7 @@ void Program::Entering(int n) {
 // ---- commands of the main window --------------------------------------------------------
 
 void Program::Command(MainCommand command, int tag) {
-    TSettingsRecord& r = CurrentSettings().record;
+    SettingsRecord& r = CurrentSettings().record;
     switch (command) {
         case MainCommand::GuitarTuning: {
             // The custom tuning is chosen with its strings; cancelled, the tuning stays.
@@ -753,7 +751,7 @@ void Program::Command(MainCommand command, int tag) {
 void Program::LoadSetupFile() {
     const QString start = Q(CurrentSettings().record.PersonalDefaultFolder());
     const bool active = kernel_->ActiveExercise > 0;
-    TSuspendRecord suspend;
+    SuspendRecord suspend;
     if (active) kernel_->SuspendExercise(suspend);
     const QString file = QFileDialog::getOpenFileName(
         main_.get(), Q(CaptionPart(InterfaceText(uitxt::kLoadSetup))).remove('&'), start,
@@ -773,7 +771,7 @@ void Program::LoadSetupFile() {
 }
 
 void Program::SaveSetupAs() {
-    TSuspendRecord suspend;
+    SuspendRecord suspend;
     const bool active = kernel_->ActiveExercise > 0;
     if (active) kernel_->SuspendExercise(suspend);
     const QString start =

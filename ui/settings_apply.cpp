@@ -5,9 +5,9 @@
 #include <QDialog>
 #include <QFontDatabase>
 #include <QIcon>
-#include <QPainter>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPainter>
 #include <QStatusBar>
 #include <stdexcept>
 #include <utility>
@@ -18,7 +18,7 @@
 
 namespace vl {
 
-QFont ProgramFont(const TSettingsRecord& r) {
+QFont ProgramFont(const SettingsRecord& r) {
     const std::string name = r.FontName();
     if (name.empty()) {
         QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
@@ -36,7 +36,7 @@ QFont ProgramFont(const TSettingsRecord& r) {
     return f;
 }
 
-void ApplyFont(const TSettingsRecord& record) {
+void ApplyFont(const SettingsRecord& record) {
     QApplication::setFont(ProgramFont(record));
 }
 
@@ -96,8 +96,8 @@ void PrepareGlyphs(QWidget* form, int tint) {
     }
 }
 
-bool EditCustomStrings(QWidget* parent, TSettingsRecord& r, const PlayStringsFunction& play) {
-    tCustomStrings strings = CustomStringsOf(r);
+bool EditCustomStrings(QWidget* parent, SettingsRecord& r, const PlayStringsFunction& play) {
+    CustomStrings strings = CustomStringsOf(r);
     if (!EditCustomTuning(parent, strings, play)) return false;
     r.b[so::kCustomTuning] = strings.count;
     for (size_t i = 0; i < strings.pitches.size(); ++i)

@@ -14,14 +14,14 @@ class QWidget;
 
 namespace vl {
 
-struct TSettingsRecord;
+struct SettingsRecord;
 
 // The stored font (name, size in points, style bits: 1 bold, 2 italic, 4 underline, 8 struck
 // out) when a name is stored; otherwise the system's font, at most 10 points. (Qt chooses the
 // characters by itself, so the stored character set is not needed.)
-QFont ProgramFont(const TSettingsRecord& record);
+QFont ProgramFont(const SettingsRecord& record);
 // Gives the program font to every window.
-void ApplyFont(const TSettingsRecord& record);
+void ApplyFont(const SettingsRecord& record);
 
 // The background colour of every open window except dialogs and windows whose "tag" property
 // is 1.
@@ -36,7 +36,7 @@ void PrepareGlyphs(QWidget* form, int tint = 0);
 
 // The custom-strings dialog on the record's custom strings; on OK they (count, pitches, octave
 // flag) go into the record and the result is true; on Cancel nothing changes.
-bool EditCustomStrings(QWidget* parent, TSettingsRecord& record, const PlayStringsFunction& play);
+bool EditCustomStrings(QWidget* parent, SettingsRecord& record, const PlayStringsFunction& play);
 
 // A lasting note about the devices in the status bar (it stays while menu hints come and go);
 // an empty text removes it.

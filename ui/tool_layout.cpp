@@ -10,7 +10,7 @@ bool IsMainWindowTool(int index) {
 }
 
 ToolWindowLayout DefaultToolWindow(int index) {
-    static const TSettingsRecord defaults = DefaultSettingsBlock();
+    static const SettingsRecord defaults = DefaultSettingsBlock();
     return defaults.ToolWindow(std::clamp(index, 0, kToolWindowCount - 1));
 }
 
@@ -68,7 +68,7 @@ void ArrangeResultsRow(std::array<ToolWindowLayout, kToolWindowCount>& e) {
     }
 }
 
-std::array<ToolWindowLayout, kToolWindowCount> ReadToolWindows(const TSettingsRecord& r) {
+std::array<ToolWindowLayout, kToolWindowCount> ReadToolWindows(const SettingsRecord& r) {
     std::array<ToolWindowLayout, kToolWindowCount> e;
     for (int k = 0; k < kToolWindowCount; ++k)
         e[size_t(k)] = r.ToolWindow(k);
@@ -76,7 +76,7 @@ std::array<ToolWindowLayout, kToolWindowCount> ReadToolWindows(const TSettingsRe
     return e;
 }
 
-void WriteToolWindows(TSettingsRecord& r, const std::array<ToolWindowLayout, kToolWindowCount>& e) {
+void WriteToolWindows(SettingsRecord& r, const std::array<ToolWindowLayout, kToolWindowCount>& e) {
     for (int k = 0; k < kToolWindowCount; ++k)
         r.SetToolWindow(k, e[size_t(k)]);
 }

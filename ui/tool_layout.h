@@ -55,7 +55,7 @@ ToolWindowLayout DefaultToolWindow(int index);
 void ArrangeResultsRow(std::array<ToolWindowLayout, kToolWindowCount>& e);
 
 // Reads the entries of the record (entry 3's visibility cleared) and writes them back.
-std::array<ToolWindowLayout, kToolWindowCount> ReadToolWindows(const TSettingsRecord& r);
-void WriteToolWindows(TSettingsRecord& r, const std::array<ToolWindowLayout, kToolWindowCount>& e);
+std::array<ToolWindowLayout, kToolWindowCount> ReadToolWindows(const SettingsRecord& r);
+void WriteToolWindows(SettingsRecord& r, const std::array<ToolWindowLayout, kToolWindowCount>& e);
 
 }  // namespace vl

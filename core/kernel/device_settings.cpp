@@ -10,7 +10,7 @@ namespace vl {
 
 namespace {
 
-tMidiSound SoundAt(const TSettingsRecord& s, size_t offset) {
+tMidiSound SoundAt(const SettingsRecord& s, size_t offset) {
     return tMidiSound{s.get<uint16_t>(offset), s.get<uint16_t>(offset + 2),
                       s.get<uint16_t>(offset + 4), s.get<uint16_t>(offset + 6)};
 }
@@ -52,7 +52,7 @@ void FallBack(Midi& m, const std::string& stored, const MidiText& replaced, cons
 
 }  // namespace
 
-void MidiOutConfigFromSettings(const TSettingsRecord& s, MidiOutConfig& c) {
+void MidiOutConfigFromSettings(const SettingsRecord& s, MidiOutConfig& c) {
     c.piano = SoundAt(s, so::kPianoSound);
     c.guitar = SoundAt(s, so::kGuitarSound);
     c.metronome = SoundAt(s, so::kMetronomeOtherBeats);
@@ -65,12 +65,12 @@ void MidiOutConfigFromSettings(const TSettingsRecord& s, MidiOutConfig& c) {
     c.volume = s.get<uint16_t>(so::kMidiOutVolume);
 }
 
-void ApplyRhythmSwitches(const TSettingsRecord& s, ExerciseWindow& w) {
+void ApplyRhythmSwitches(const SettingsRecord& s, ExerciseWindow& w) {
     for (const auto& [action, offset] : kRhythmSwitches)
         w.SetActionChecked(action, s.b[offset] != 0);
 }
 
-void CollectRhythmSwitches(const ExerciseWindow& w, TSettingsRecord& s) {
+void CollectRhythmSwitches(const ExerciseWindow& w, SettingsRecord& s) {
     for (const auto& [action, offset] : kRhythmSwitches)
         s.b[offset] = w.ActionChecked(action) ? 1 : 0;
 }
@@ -114,7 +114,7 @@ MidiDeviceNames ChosenDeviceNames(tKelKernel& k) {
 }
 
 void CollectDeviceSettings(tKelKernel& k) {
-    TSettingsRecord& s = k.Settings();
+    SettingsRecord& s = k.Settings();
     s.set<uint16_t>(so::kMidiOutVolume, k.MidiOut().Volume());
     CollectRhythmSwitches(k.Window(), s);
 }

@@ -20,13 +20,13 @@ class UserStore;
 
 // The record's sounds, instrument transposition, rhythm sounds, output volume and sound card
 // delay into the output's configuration.
-void MidiOutConfigFromSettings(const TSettingsRecord& s, MidiOutConfig& c);
+void MidiOutConfigFromSettings(const SettingsRecord& s, MidiOutConfig& c);
 
 // The check marks of the rhythm switches from the record: metronome visible and sound, play
 // and clap the rhythm with the metronome, the lead-in and showing the rhythm at once.
-void ApplyRhythmSwitches(const TSettingsRecord& s, ExerciseWindow& w);
+void ApplyRhythmSwitches(const SettingsRecord& s, ExerciseWindow& w);
 // The same check marks back into the record.
-void CollectRhythmSwitches(const ExerciseWindow& w, TSettingsRecord& s);
+void CollectRhythmSwitches(const ExerciseWindow& w, SettingsRecord& s);
 
 // Start-up: opens the MIDI output and input devices named for this computer and sets the
 // output volume of the record. A named device that is not there gives way to the first of its

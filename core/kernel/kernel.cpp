@@ -510,7 +510,7 @@ void tKelKernel::SetExerciseOption(uint32_t exerciseMask, int value) {
 
 // ---- around dialogs ----
 
-void tKelKernel::SuspendExercise(TSuspendRecord& r) {
+void tKelKernel::SuspendExercise(SuspendRecord& r) {
     r = {};
     TExerciseBaseClass* ex = Active();
     if (!ex) return;
@@ -534,7 +534,7 @@ void tKelKernel::SuspendExercise(TSuspendRecord& r) {
     midiOut_->AllNotesOff();
 }
 
-void tKelKernel::ResumeExercise(const TSuspendRecord& r) {
+void tKelKernel::ResumeExercise(const SuspendRecord& r) {
     TExerciseBaseClass* ex = Exercise(r.exercise);
     if (!ex || r.exercise != ActiveExercise) return;
     if (r.autoNewRan) window_.StartTimer(TimerId::AutoNewQuestTimer);

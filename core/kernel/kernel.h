@@ -63,7 +63,7 @@ struct KernelDeps {
 };
 
 // What SuspendExercise records and ResumeExercise restores.
-struct TSuspendRecord {
+struct SuspendRecord {
     bool autoNewRan = false;
     bool timingRan = false;
     int32_t micTarget = 0;
@@ -114,8 +114,8 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
     void ApplyExerciseOptions();
     void ApplyUserRights();
     void SetExerciseOption(uint32_t exerciseMask, int value);
-    void SuspendExercise(TSuspendRecord& record);
-    void ResumeExercise(const TSuspendRecord& record);
+    void SuspendExercise(SuspendRecord& record);
+    void ResumeExercise(const SuspendRecord& record);
     void HandleExerciseCallback(int number, int32_t value);
     bool CanClose();
     void SetWindowCaption(const std::string& text);
@@ -197,7 +197,7 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
     TDateTime Now() override { return clock_.Now(); }
     const tChordData& Catalog() const override { return catalog_; }
     const tExSetupV5& Setup() const override { return setup_; }
-    TSettingsRecord& Settings() override { return settings_.record; }
+    SettingsRecord& Settings() override { return settings_.record; }
     int ActiveExerciseNumber() const override { return ActiveExercise; }
     bool TutorMode() const override { return TutorModeOn; }
     int TimeLimitSeconds() const override { return TimeLimitSeconds_; }
@@ -242,7 +242,7 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
     void AutoInsertTick();
     bool RemoteCommand(uint32_t message, bool switchedOn);
     void StopExerciseTimers();
-    TSettingsRecord& S() { return settings_.record; }
+    SettingsRecord& S() { return settings_.record; }
     uint8_t SB(size_t offset) const { return settings_.record.b[offset]; }
     void SetSB(size_t offset, uint8_t v) { settings_.record.b[offset] = v; }
 
@@ -265,8 +265,8 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
 
     int noteIdMode_ = 0;
     bool firstRunTipDue_ = false;  // tip 10 two minutes after the first menu of a first run
-    int noteTool_ = 1;        // selected note tool: 0 rubber, 1 whole .. 6 thirty-second
-    int noteAccidental_ = 0;  // accidental for the next note: -2..2, 10 natural, 0 none
+    int noteTool_ = 1;             // selected note tool: 0 rubber, 1 whole .. 6 thirty-second
+    int noteAccidental_ = 0;       // accidental for the next note: -2..2, 10 natural, 0 none
     bool guitarOnly_ = false;
     bool micOn_ = false;  // the user's microphone switch
     int timeLimitCountdown_ = 0;

@@ -250,7 +250,7 @@ void tKelKernel::LoadProgramSettings(bool defaultsOnly) {
 }
 
 void tKelKernel::ApplyProgramSettings() {
-    const TSettingsRecord& s = settings_.record;
+    const SettingsRecord& s = settings_.record;
     MidiOutConfig& c = midiOut_->Config();
     MidiOutConfigFromSettings(s, c);
     player_->SetMetronomeSound(s.b[so::kMetronomeSound] != 0);

@@ -77,7 +77,7 @@ void TExerciseBaseClass::ScrollStaff(int position) {
 // ---- verdict and score ----
 
 void TExerciseBaseClass::ShowVerdict(bool correct) {
-    const TSettingsRecord& s = host_.Settings();
+    const SettingsRecord& s = host_.Settings();
     int icon = kIconPartly;
     if (LastScore == 100)
         icon = kIconCorrect;
@@ -181,7 +181,7 @@ void TExerciseBaseClass::NextNoteTool() {
 void TExerciseBaseClass::Activate() {
     ExerciseWindow& w = Win();
     for (int i = 0; i < 5; ++i) {
-        const tControlButton& b = WinState.Buttons[static_cast<size_t>(i)];
+        const ControlButtonDef& b = WinState.Buttons[static_cast<size_t>(i)];
         w.SetActionEnabled(ControlAction(i), b.Enabled);
         w.SetActionCaption(ControlAction(i), b.Caption);
     }

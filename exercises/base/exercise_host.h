@@ -26,7 +26,7 @@ class ExerciseHost {
     virtual const tChordData& Catalog() const = 0;
     virtual const tExSetupV5& Setup() const = 0;
     // The current user's settings record.
-    virtual TSettingsRecord& Settings() = 0;
+    virtual SettingsRecord& Settings() = 0;
 
     // The number of the active exercise (0 menu, -1 none yet).
     virtual int ActiveExerciseNumber() const = 0;

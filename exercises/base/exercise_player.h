@@ -24,7 +24,7 @@ class ExercisePlayer {
     virtual void Start() = 0;
     virtual bool Playing() const = 0;
 
-    // The tones as a chord or arpeggio (tPlayStyle) on the piano or the guitar sound.
+    // The tones as a chord or arpeggio (PlayStyleKind) on the piano or the guitar sound.
     virtual void QueueTones(std::span<const tToneRec> tones, int style, bool guitarSound) = 0;
     // A MIDI short message (PackMidi) at the current place of the queue.
     virtual void QueueMidi(uint32_t message) = 0;

@@ -24,12 +24,12 @@
 namespace vl {
 
 // One control button: index 0 new question, 1 repeat question, 2 button 3, 3 button 4, 4 stop.
-struct tControlButton {
+struct ControlButtonDef {
     bool Enabled = false;
     int32_t ImageIndex = 0;  // into the control-button picture table
     std::string Caption;
 };
-using tControlButtonSettings = std::array<tControlButton, 5>;
+using tControlButtonSettings = std::array<ControlButtonDef, 5>;
 
 // The width of an answer button before a caption widens it.
 inline constexpr int kAnswerButtonWidth = 75;

@@ -78,10 +78,8 @@ TEST(DateTime, CountsDaysFrom30December1899) {
         DateTimeParts parts;
         double value;
     } cases[] = {
-        {{1899, 12, 30, 0, 0, 0, 0}, 0.0},
-        {{1900, 1, 1, 0, 0, 0, 0}, 2.0},
-        {{2000, 1, 1, 12, 0, 0, 0}, 36526.5},
-        {{1899, 12, 29, 6, 0, 0, 0}, -1.25},
+        {{1899, 12, 30, 0, 0, 0, 0}, 0.0},      {{1900, 1, 1, 0, 0, 0, 0}, 2.0},
+        {{2000, 1, 1, 12, 0, 0, 0}, 36526.5},   {{1899, 12, 29, 6, 0, 0, 0}, -1.25},
         {{2024, 2, 29, 18, 0, 0, 0}, 45351.75},
     };
     for (const auto& c : cases) {
@@ -100,7 +98,12 @@ TEST(DateTime, CountsDaysFrom30December1899) {
 // Stored date-times come from files that may be damaged: values outside the years 1..9999
 // (a result block once held 8.9e276) are shown as invalid and never converted to a day count.
 TEST(DateTime, ValuesOutsideTheYears1To9999AreInvalidAndNeverConverted) {
-    const double kInvalid[] = {8.9e276, -8.9e276, 2958466.0, -693594.0, 1e19, -1e19,
+    const double kInvalid[] = {8.9e276,
+                               -8.9e276,
+                               2958466.0,
+                               -693594.0,
+                               1e19,
+                               -1e19,
                                std::numeric_limits<double>::infinity(),
                                std::numeric_limits<double>::quiet_NaN()};
     for (double t : kInvalid) {
@@ -126,7 +129,8 @@ TEST(Crc32, IsTheZipCrcAndContinuesWithoutRestarting) {
     uint32_t reg = c;
     for (uint8_t b : all.subspan(4)) {
         reg ^= b;
-        for (int k = 0; k < 8; ++k) reg = (reg >> 1) ^ (0xEDB88320u & (0u - (reg & 1)));
+        for (int k = 0; k < 8; ++k)
+            reg = (reg >> 1) ^ (0xEDB88320u & (0u - (reg & 1)));
     }
     EXPECT_EQ(Crc32Continue(c, all.subspan(4)), reg);
     EXPECT_EQ(Crc32Continue(c, {}), c);

@@ -10,12 +10,12 @@ namespace vl {
 namespace {
 
 TEST(CustomTuning, RowsFromTheStoredStrings) {
-    tCustomStrings stored;  // six strings, sounding an octave below the stored pitches
+    CustomStrings stored;  // six strings, sounding an octave below the stored pitches
     CustomTuningEditor editor(stored);
     EXPECT_EQ(editor.Count(), 6);
     EXPECT_EQ(editor.Pitch(1), 52 - 12);  // the lowest string first
     EXPECT_EQ(editor.Pitch(6), 76 - 12);
-    tCustomStrings back = editor.Result();
+    CustomStrings back = editor.Result();
     EXPECT_EQ(back.count, 6);
     EXPECT_EQ(back.pitches, (std::array<uint8_t, 8>{76, 71, 67, 62, 57, 52, 0, 0}));
     EXPECT_TRUE(back.octaveLower);
@@ -25,7 +25,7 @@ TEST(CustomTuning, RowsFromTheStoredStrings) {
 }
 
 TEST(CustomTuning, EveryStringStaysBetweenItsNeighbours) {
-    CustomTuningEditor editor(tCustomStrings{});  // rows 40 45 50 55 59 64
+    CustomTuningEditor editor(CustomStrings{});  // rows 40 45 50 55 59 64
     EXPECT_EQ(editor.SetPitch(3, 70), 55);
     EXPECT_EQ(editor.SetPitch(3, 30), 45);
     EXPECT_EQ(editor.SetPitch(1, 10), 24);
@@ -41,7 +41,7 @@ TEST(CustomTuning, EveryStringStaysBetweenItsNeighbours) {
     EXPECT_EQ(editor.Count(), 8);
 
     // A damaged record in the wrong order is put in order.
-    tCustomStrings wrong;
+    CustomStrings wrong;
     wrong.count = 4;
     wrong.pitches = {50, 60, 70, 80, 0, 0, 0, 0};
     wrong.octaveLower = false;
@@ -53,7 +53,7 @@ TEST(CustomTuning, EveryStringStaysBetweenItsNeighbours) {
 
 TEST(CustomTuning, DialogRowsPlayAndResult) {
     std::vector<std::pair<std::vector<int>, int>> played;
-    CustomTuningDialog dialog(nullptr, tCustomStrings{}, [&](const std::vector<int>& p, int ticks) {
+    CustomTuningDialog dialog(nullptr, CustomStrings{}, [&](const std::vector<int>& p, int ticks) {
         played.push_back({p, ticks});
     });
     EXPECT_EQ(dialog.NameButton(1)->text(), "E1");
@@ -72,7 +72,7 @@ TEST(CustomTuning, DialogRowsPlayAndResult) {
     dialog.PlayAllButton()->click();
     EXPECT_EQ(played.back(), (std::make_pair(std::vector<int>{40, 50, 50, 55}, 300)));
     dialog.OctaveBox()->setChecked(false);
-    tCustomStrings result = dialog.Editor().Result();
+    CustomStrings result = dialog.Editor().Result();
     EXPECT_EQ(result.count, 4);
     EXPECT_EQ(result.pitches, (std::array<uint8_t, 8>{55, 50, 50, 40, 0, 0, 0, 0}));
     EXPECT_FALSE(result.octaveLower);

@@ -197,7 +197,7 @@ TEST_F(DisplayWidgets, PianoMouseGivesKeysAndStepsTheInstrument) {
 
 TEST_F(DisplayWidgets, GuitarPaintsTonesOnTheirStringsAndFrets) {
     for (bool left : {false, true}) {
-        tCurrentTuning tuning;
+        FretboardTuning tuning;
         ApplyTuning(tuning, 0);
         tuning.LeftHanded = left;
         GuitarView guitar(nullptr, &tuning);
@@ -232,7 +232,7 @@ TEST_F(DisplayWidgets, GuitarPaintsTonesOnTheirStringsAndFrets) {
 // on the board, for either hand.
 TEST_F(DisplayWidgets, GuitarNamesItsOpenStringsReadably) {
     for (bool left : {false, true}) {
-        tCurrentTuning tuning;
+        FretboardTuning tuning;
         ApplyTuning(tuning, 0);
         tuning.LeftHanded = left;
         GuitarView guitar(nullptr, &tuning);
@@ -257,7 +257,7 @@ TEST_F(DisplayWidgets, GuitarNamesItsOpenStringsReadably) {
 }
 
 TEST_F(DisplayWidgets, GuitarMouseGivesPitchAndString) {
-    tCurrentTuning tuning;
+    FretboardTuning tuning;
     ApplyTuning(tuning, 0);
     GuitarView guitar(nullptr, &tuning);
     guitar.resize(713, 172);
@@ -493,7 +493,7 @@ TEST_F(DisplayWidgets, StaffScrollsWhenTheRangeDoesNotFit) {
 }
 
 TEST_F(DisplayWidgets, MiniatureFretboard) {
-    tCurrentTuning tuning;
+    FretboardTuning tuning;
     ApplyTuning(tuning, 0);
     MicroGuitarGeometry board(&tuning);
     board.LayoutMini(0, 120, 5);

@@ -12,14 +12,14 @@
 namespace vl {
 namespace {
 
-tCurrentTuning Tuning(int index, bool leftHanded = false, const tCustomStrings& custom = {}) {
-    tCurrentTuning t;
+FretboardTuning Tuning(int index, bool leftHanded = false, const CustomStrings& custom = {}) {
+    FretboardTuning t;
     ApplyTuning(t, index, custom);
     t.LeftHanded = leftHanded;
     return t;
 }
 
-GuitarGeometry LaidOut(const tCurrentTuning& t, int boardWidth, int availHeight = 172) {
+GuitarGeometry LaidOut(const FretboardTuning& t, int boardWidth, int availHeight = 172) {
     GuitarGeometry g(&t);
     g.AvailWidth = boardWidth + 9;
     g.AvailHeight = availHeight;
@@ -28,7 +28,7 @@ GuitarGeometry LaidOut(const tCurrentTuning& t, int boardWidth, int availHeight 
 }
 
 TEST(GuitarLayout, FretPositionsOfA700PixelBoard) {
-    tCurrentTuning t = Tuning(0);
+    FretboardTuning t = Tuning(0);
     GuitarGeometry g = LaidOut(t, 700);
     ASSERT_EQ(g.BoardWidth, 700);
     EXPECT_EQ(g.FretCount, 16);
@@ -41,7 +41,7 @@ TEST(GuitarLayout, FretPositionsOfA700PixelBoard) {
 }
 
 TEST(GuitarLayout, FretCountFollowsTheBoardWidth) {
-    tCurrentTuning t = Tuning(0);
+    FretboardTuning t = Tuning(0);
     struct Case {
         int width, frets;
     } cases[] = {{654, 12}, {655, 16}, {864, 16}, {865, 20}, {1094, 20}, {1095, 24}, {300, 12}};
@@ -61,7 +61,7 @@ TEST(GuitarLayout, FretCountFollowsTheBoardWidth) {
 }
 
 TEST(GuitarLayout, BoxesAndStringsFromTheAvailableSpace) {
-    tCurrentTuning t = Tuning(0);
+    FretboardTuning t = Tuning(0);
     GuitarGeometry g(&t);
     g.Top = 5;
     g.AvailWidth = 709;
@@ -77,7 +77,7 @@ TEST(GuitarLayout, BoxesAndStringsFromTheAvailableSpace) {
 }
 
 TEST(GuitarHitTest, FretsStringsAndLimits) {
-    tCurrentTuning t = Tuning(0);
+    FretboardTuning t = Tuning(0);
     GuitarGeometry g = LaidOut(t, 700);  // rows of 159 div 6 = 26 pixels from y = 3
     struct Case {
         int x, y;
@@ -106,8 +106,8 @@ TEST(GuitarHitTest, FretsStringsAndLimits) {
 }
 
 TEST(GuitarHitTest, LeftHandedBoardIsMirrored) {
-    tCurrentTuning right = Tuning(0);
-    tCurrentTuning left = Tuning(0, true);
+    FretboardTuning right = Tuning(0);
+    FretboardTuning left = Tuning(0, true);
     GuitarGeometry r = LaidOut(right, 700);
     GuitarGeometry l = LaidOut(left, 700);
     for (int f = 0; f <= 24; ++f)
@@ -124,7 +124,7 @@ TEST(GuitarHitTest, LeftHandedBoardIsMirrored) {
 }
 
 TEST(Tunings, TableEntriesAndFretLines) {
-    tCurrentTuning violin = Tuning(8);
+    FretboardTuning violin = Tuning(8);
     EXPECT_EQ(violin.StringCount, 4);
     EXPECT_EQ(violin.OpenPitch[1], 76);
     EXPECT_EQ(violin.OpenPitch[4], 55);
@@ -138,7 +138,7 @@ TEST(Tunings, TableEntriesAndFretLines) {
     EXPECT_EQ(g.ToneBoxX(3, 0), g.FretX[3] - 10);
     EXPECT_EQ(g.ToneBoxX(0, 0), g.FretX[0] - 12 - 10);
 
-    tCurrentTuning guitar = Tuning(0);
+    FretboardTuning guitar = Tuning(0);
     EXPECT_FALSE(guitar.Fretless);
     for (int f = 1; f <= 24; ++f)
         EXPECT_TRUE(guitar.HasFretLine(f));
@@ -146,11 +146,11 @@ TEST(Tunings, TableEntriesAndFretLines) {
     for (int f = 1; f <= 24; ++f)
         if (guitar.HasDot(f)) dots.push_back(f);
     EXPECT_EQ(dots, (std::vector<int>{3, 5, 7, 9, 12, 15, 17, 19, 21, 24}));
-    tCurrentTuning banjo = Tuning(10);
+    FretboardTuning banjo = Tuning(10);
     EXPECT_TRUE(banjo.HasDot(10));
     EXPECT_FALSE(banjo.HasDot(9));
 
-    tCurrentTuning unchanged = Tuning(4);
+    FretboardTuning unchanged = Tuning(4);
     ApplyTuning(unchanged, 13);
     ApplyTuning(unchanged, -1);
     EXPECT_EQ(unchanged.index, 4);
@@ -158,10 +158,10 @@ TEST(Tunings, TableEntriesAndFretLines) {
 }
 
 TEST(Tunings, CustomStringsAreHeldWithinTheBoard) {
-    tCustomStrings custom;
+    CustomStrings custom;
     custom.count = 3;
     custom.pitches = {60, 55, 50, 0, 0, 0, 0, 0};
-    tCurrentTuning t = Tuning(12, false, custom);
+    FretboardTuning t = Tuning(12, false, custom);
     EXPECT_EQ(t.StringCount, 3);
     EXPECT_EQ(t.OpenPitch[3], 50);
     custom.count = 200;  // a damaged record
@@ -171,7 +171,7 @@ TEST(Tunings, CustomStringsAreHeldWithinTheBoard) {
     // Pitches out of order or beyond the MIDI range are brought into order and range.
     custom.count = 4;
     custom.pitches = {200, 64, 70, 0, 0, 0, 0, 0};
-    const tCurrentTuning d = Tuning(12, false, custom);
+    const FretboardTuning d = Tuning(12, false, custom);
     EXPECT_EQ(d.OpenPitch[1], 127);
     EXPECT_EQ(d.OpenPitch[2], 64);
     EXPECT_EQ(d.OpenPitch[3], 64);
@@ -220,7 +220,7 @@ TEST(Tunings, SelectingMovesTheProgramBetweenKinds) {
     EXPECT_TRUE(SelectTuning(state, 1));
     EXPECT_EQ(state.instrument, 26);
     EXPECT_FALSE(SelectTuning(state, 0));  // same kind, same program
-    tCustomStrings custom;
+    CustomStrings custom;
     custom.octaveLower = false;
     SelectTuning(state, 12, custom);
     EXPECT_FALSE(state.octaveLower);
@@ -248,7 +248,7 @@ std::vector<int> Strings(const std::vector<tToneRec>& tones) {
 }
 
 TEST(GuitarStrings, AssignAndSpread) {
-    tCurrentTuning t = Tuning(0);
+    FretboardTuning t = Tuning(0);
     GuitarGeometry g = LaidOut(t, 700);  // 16 frets
     struct Case {
         std::vector<int> pitches;
@@ -284,17 +284,17 @@ TEST(GuitarStrings, AssignAndSpread) {
 TEST(GuitarStrings, SpreadNeverLeavesTheBoard) {
     // Tone 1 already lies on the lowest string and tone 0, lower still, has no string: the
     // rule would move tone 0 to a ninth string that an eight-string board does not have.
-    tCustomStrings custom;
+    CustomStrings custom;
     custom.count = 8;
     custom.pitches = {76, 71, 67, 62, 57, 52, 47, 42};
-    tCurrentTuning t = Tuning(12, false, custom);
+    FretboardTuning t = Tuning(12, false, custom);
     GuitarGeometry g = LaidOut(t, 700);
     std::vector<tToneRec> tones = Tones({10, 45});
     tones[0].guitarString = 0;
     tones[1].guitarString = 8;
     SpreadOverStrings(tones, g);
     EXPECT_EQ(tones[0].guitarString, 0);
-    tCurrentTuning six = Tuning(0);
+    FretboardTuning six = Tuning(0);
     GuitarGeometry sixBoard = LaidOut(six, 700);
     tones = Tones({10, 52});
     AssignString(tones[0], 0, six);
@@ -307,7 +307,7 @@ TEST(GuitarStrings, SpreadNeverLeavesTheBoard) {
     // be fretted where it went.
     std::mt19937 rng(7);
     for (int index = 0; index < kTuningCount; ++index) {
-        tCurrentTuning tuning = Tuning(index);
+        FretboardTuning tuning = Tuning(index);
         GuitarGeometry board = LaidOut(tuning, 700);
         for (int trial = 0; trial < 300; ++trial) {
             int n = 2 + int(rng() % unsigned(tuning.StringCount - 1));
@@ -344,7 +344,7 @@ TEST(GuitarStrings, SpreadNeverLeavesTheBoard) {
 }
 
 TEST(GuitarStrings, DegreeLabelsLieOnTheTwoLowestStrings) {
-    tCurrentTuning t = Tuning(0);
+    FretboardTuning t = Tuning(0);
     EXPECT_EQ(DegreeString(52, t), 6);  // E: the open low string
     EXPECT_EQ(DegreeString(64, t), 6);  // any octave folds onto the lowest string
     EXPECT_EQ(DegreeString(57, t), 5);  // A reaches string 5
@@ -353,7 +353,7 @@ TEST(GuitarStrings, DegreeLabelsLieOnTheTwoLowestStrings) {
 }
 
 TEST(MicroGuitar, LayoutAndAutomaticOctave) {
-    tCurrentTuning t = Tuning(0);
+    FretboardTuning t = Tuning(0);
     MicroGuitarGeometry m(&t);
     m.LayoutMini(0, 120, 5);
     EXPECT_EQ(m.BoardHeight, 36);
@@ -364,16 +364,16 @@ TEST(MicroGuitar, LayoutAndAutomaticOctave) {
     for (int s = 1; s <= 6; ++s)
         EXPECT_EQ(m.StringY[size_t(s)], 3 * (2 * s - 1) - 1);
 
-    tCurrentTuning bass = Tuning(4);  // 40..45 with five frets: shown an octave higher
+    FretboardTuning bass = Tuning(4);  // 40..45 with five frets: shown an octave higher
     MicroGuitarGeometry b(&bass);
     b.LayoutMini(40, 100, 5);
     EXPECT_EQ(b.BoardHeight, 40);
     EXPECT_EQ(b.OctaveShift, 12);
 
-    tCustomStrings high;
+    CustomStrings high;
     high.count = 4;
     high.pitches = {84, 76, 69, 62, 0, 0, 0, 0};
-    tCurrentTuning h = Tuning(12, false, high);
+    FretboardTuning h = Tuning(12, false, high);
     MicroGuitarGeometry hm(&h);
     hm.LayoutMini(0, 100, 5);  // 62..89
     EXPECT_EQ(hm.OctaveShift, -12);

@@ -37,7 +37,7 @@ class KernelFixture : public ::testing::Test {
 
     vl::tKelKernel& K() { return h->K(); }
     vl::HeadlessWindow& W() { return h->window; }
-    vl::TSettingsRecord& Settings() { return h->settings.record; }
+    vl::SettingsRecord& Settings() { return h->settings.record; }
     vl::tExTonesID& Tones() { return dynamic_cast<vl::tExTonesID&>(*K().Active()); }
     vl::TIntervalSam& Comparison() { return dynamic_cast<vl::TIntervalSam&>(*K().Active()); }
 

@@ -122,7 +122,7 @@ TEST_F(Kernel, SuspendAndResumeKeepTheRunningState) {
     TExerciseBaseClass& ex = *K().Active();
     ASSERT_TRUE(W().TimerRunning(TimerId::AutoNewQuestTimer));
     ASSERT_TRUE(ex.TimingRuns());
-    TSuspendRecord r;
+    SuspendRecord r;
     K().SuspendExercise(r);
     EXPECT_TRUE(r.autoNewRan);
     EXPECT_TRUE(r.timingRan);

@@ -59,7 +59,7 @@ TEST(Tool, NamesAsDocumented) {
 }
 
 TEST(Tool, TheCatalogue) {
-    test::TempFolder folder;
+    vltest::TempFolder folder;
     auto file = folder.path() / "catalog.bin";
     ToolRun w = RunTool("catalog write '" + file.string() + "'");
     ASSERT_EQ(w.code, 0);
@@ -86,7 +86,7 @@ TEST(Tool, TheCatalogue) {
 }
 
 TEST(Tool, LanguageFiles) {
-    test::TempFolder folder;
+    vltest::TempFolder folder;
     auto file = folder.Write("Deutsch.lan",
                              "; test\n12=Speichern unter\n12 =x\n6100=y\nno\n3416=B\n3406=H\n");
     ToolRun check = RunTool("lang check '" + file.string() + "'");

@@ -6,7 +6,7 @@
 namespace vl {
 namespace {
 
-using test::TempFolder;
+using vltest::TempFolder;
 
 TEST(LanguageTable, CodesAndNames) {
     struct Case {

@@ -15,7 +15,7 @@
 namespace vl {
 namespace {
 
-using test::TempFolder;
+using vltest::TempFolder;
 
 class Loader : public ::testing::Test {
   protected:
@@ -165,9 +165,8 @@ TEST_F(Loader, TheEnglishFileGivesTheNamesMusiciansRead) {
     }
     EXPECT_EQ(IntervalItemName(filled, 4), "minor third up");
     const char* suffixes[kChordSuffixCount] = {
-        "",    "mi",       "dim",   "aug",     "sus2",  "sus4",  "7",
-        "mi7", "maj7",     "mi(maj7)", "dim7", "7(b5)", "mi7(b5)", "7(#5)",
-        "7sus4", "6",      "mi6",   "7(b9)",   "7(#9)"};
+        "",     "mi",    "dim",     "aug",   "sus2",  "sus4", "7",   "mi7",   "maj7", "mi(maj7)",
+        "dim7", "7(b5)", "mi7(b5)", "7(#5)", "7sus4", "6",    "mi6", "7(b9)", "7(#9)"};
     for (int i = 0; i < kChordSuffixCount; ++i)
         EXPECT_EQ(ChordSuffixes[i], suffixes[i]) << i;
     const char* notes[12] = {"C", " ", "D", " ", "E", "F", " ", "G", " ", "A", "Bb", "B"};

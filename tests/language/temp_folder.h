@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-namespace vl::test {
+namespace vltest {
+using namespace vl;
 
 class TempFolder {
   public:
@@ -38,4 +39,4 @@ class TempFolder {
     std::filesystem::path path_;
 };
 
-}  // namespace vl::test
+}  // namespace vltest

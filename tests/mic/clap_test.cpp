@@ -14,7 +14,7 @@ std::vector<double> ClapMoments(const MonoSound& sound, int sensitivity, int blo
     MicConfig c;
     c.clapSensitivity = sensitivity;
     std::vector<UiEvent> events;
-    test::PlayToMicrophone(sound, 5, c, &events, blockFrames, startNs);
+    vltest::PlayToMicrophone(sound, 5, c, &events, blockFrames, startNs);
     std::vector<double> ms;
     for (const auto& e : events) {
         if (e.type != kEvMicClap) continue;
@@ -35,8 +35,8 @@ TEST(ClapThreshold, TableRunsFromLoudToFaintClaps) {
 
 TEST(ClapDetection, OneClapAfterSilenceAtItsAttack) {
     for (double rate : {48000.0, 44100.0, 16000.0}) {
-        MonoSound s = test::Silence(rate, 1.0);
-        test::Mix(s, test::Clap(rate, -6), 0.4321);
+        MonoSound s = vltest::Silence(rate, 1.0);
+        vltest::Mix(s, vltest::Clap(rate, -6), 0.4321);
         const auto claps = ClapMoments(s, 2);
         ASSERT_EQ(claps.size(), 1u) << rate;
         EXPECT_NEAR(claps[0], 432.1, 1.0) << rate;
@@ -46,8 +46,8 @@ TEST(ClapDetection, OneClapAfterSilenceAtItsAttack) {
 // The moment comes from the capture time of the samples: a later start of the capture clock
 // moves it exactly, and the size of the device's blocks does not matter.
 TEST(ClapDetection, MomentFollowsTheCaptureClockNotTheBlocks) {
-    MonoSound s = test::Silence(44100, 0.8);
-    test::Mix(s, test::Clap(44100, -10), 0.3);
+    MonoSound s = vltest::Silence(44100, 0.8);
+    vltest::Mix(s, vltest::Clap(44100, -10), 0.3);
     const auto small = ClapMoments(s, 2, 64, 5'000'000'000);
     const auto large = ClapMoments(s, 2, 4410, 5'000'000'000);
     ASSERT_EQ(small.size(), 1u);
@@ -57,11 +57,11 @@ TEST(ClapDetection, MomentFollowsTheCaptureClockNotTheBlocks) {
 }
 
 TEST(ClapDetection, QuietTimeBeforeTheNextClap) {
-    MonoSound s = test::Silence(48000, 1.2);
-    test::Mix(s, test::Clap(48000, -6, 1), 0.2);
-    test::Mix(s, test::Clap(48000, -6, 2), 0.215);  // within the ringing of the first
-    test::Mix(s, test::Clap(48000, -6, 3), 0.6);
-    test::Mix(s, test::Clap(48000, -6, 4), 0.75);  // 150 ms later: heard
+    MonoSound s = vltest::Silence(48000, 1.2);
+    vltest::Mix(s, vltest::Clap(48000, -6, 1), 0.2);
+    vltest::Mix(s, vltest::Clap(48000, -6, 2), 0.215);  // within the ringing of the first
+    vltest::Mix(s, vltest::Clap(48000, -6, 3), 0.6);
+    vltest::Mix(s, vltest::Clap(48000, -6, 4), 0.75);  // 150 ms later: heard
     const auto claps = ClapMoments(s, 2);
     ASSERT_EQ(claps.size(), 3u);
     EXPECT_NEAR(claps[0], 200, 1);
@@ -72,23 +72,23 @@ TEST(ClapDetection, QuietTimeBeforeTheNextClap) {
 // A clap's sensitivity decides how faint a clap is still heard, and 2 ignores a metronome
 // leaking in 15 dB below loud claps.
 TEST(ClapDetection, SensitivityAndLevel) {
-    MonoSound faint = test::Silence(48000, 0.6);
-    test::Mix(faint, test::Noise(48000, 0.6, -70, 9));
-    test::Mix(faint, test::Clap(48000, -30), 0.25);
+    MonoSound faint = vltest::Silence(48000, 0.6);
+    vltest::Mix(faint, vltest::Noise(48000, 0.6, -70, 9));
+    vltest::Mix(faint, vltest::Clap(48000, -30), 0.25);
     EXPECT_TRUE(ClapMoments(faint, 2).empty());
     EXPECT_EQ(ClapMoments(faint, 9).size(), 1u);
 
-    MonoSound leak = test::Silence(48000, 0.6);
-    test::Mix(leak, test::Clap(48000, -20, 11), 0.25);
+    MonoSound leak = vltest::Silence(48000, 0.6);
+    vltest::Mix(leak, vltest::Clap(48000, -20, 11), 0.25);
     EXPECT_TRUE(ClapMoments(leak, 2).empty());
     EXPECT_EQ(ClapMoments(leak, 6).size(), 1u);
 }
 
 TEST(ClapDetection, TonesAreNotClaps) {
-    MonoSound s = test::Silence(44100, 1.0);
+    MonoSound s = vltest::Silence(44100, 1.0);
     // beeps as a loudspeaker gives them: a 2 ms rise, no click
-    test::Mix(s, test::Beep(1000, 44100, 0.12, -6), 0.2);
-    test::Mix(s, test::Beep(2500, 44100, 0.12, -6), 0.6);
+    vltest::Mix(s, vltest::Beep(1000, 44100, 0.12, -6), 0.2);
+    vltest::Mix(s, vltest::Beep(2500, 44100, 0.12, -6), 0.6);
     for (int sensitivity : {2, 9})
         EXPECT_TRUE(ClapMoments(s, sensitivity).empty());
 }
@@ -106,8 +106,8 @@ TEST(ClapDetector, FloorOnlyFallsAndConstantNoiseIsOneClap) {
             values.push_back(level);
         }
     } listener;
-    const MonoSound quiet = test::Noise(11025, 0.5, -60, 1);
-    const MonoSound loud = test::Noise(11025, 1.0, -10, 2);
+    const MonoSound quiet = vltest::Noise(11025, 0.5, -60, 1);
+    const MonoSound loud = vltest::Noise(11025, 1.0, -10, 2);
     auto feed = [&](const MonoSound& s, int& index) {
         std::vector<int16_t> buf(128);
         for (size_t at = 0; at + 128 <= s.samples.size(); at += 128, ++index) {

@@ -6,7 +6,8 @@
 #include "base/random.h"
 #include "sound/mic_file_capture.h"
 
-namespace vl::test {
+namespace vltest {
+using namespace vl;
 
 namespace {
 
@@ -128,4 +129,4 @@ std::vector<PitchFrame> PlayToMicrophone(const MonoSound& sound, int owner, cons
     return frames;
 }
 
-}  // namespace vl::test
+}  // namespace vltest

@@ -9,7 +9,8 @@
 #include "sound/midi_recording.h"
 #include "sound/ui_events.h"
 
-namespace vl::test {
+namespace vltest {
+using namespace vl;
 
 // Harmonic k (1-based) at amps[k-1], at `rate`, `seconds` long, peak-free level `dbfs` (RMS).
 MonoSound Tone(double hz, const std::vector<double>& amps, double rate, double seconds,
@@ -38,4 +39,4 @@ std::vector<PitchFrame> PlayToMicrophone(const MonoSound& sound, int owner, cons
                                          std::vector<UiEvent>* others = nullptr,
                                          int blockFrames = 256, int64_t startNs = 0);
 
-}  // namespace vl::test
+}  // namespace vltest

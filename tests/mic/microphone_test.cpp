@@ -28,7 +28,7 @@ TEST(MicUser, OwnersListenForClapsOrPitches) {
 // No capture device: each attempt to switch the microphone on says so once, in one message,
 // and leaves nothing half-open; a later attempt tries again.
 TEST_F(MicrophoneTest, MissingDeviceIsReportedOncePerAttempt) {
-    SoundFileCapture capture(test::Silence(44100, 1));
+    SoundFileCapture capture(vltest::Silence(44100, 1));
     capture.SetMissing(true);
     Microphone mic(capture, log);
     mic.SetCpuSpeedProbe(nullptr);
@@ -48,7 +48,7 @@ TEST_F(MicrophoneTest, MissingDeviceIsReportedOncePerAttempt) {
 }
 
 TEST_F(MicrophoneTest, SlowProcessorAsksFirst) {
-    SoundFileCapture capture(test::Silence(44100, 1));
+    SoundFileCapture capture(vltest::Silence(44100, 1));
     Microphone mic(capture, log);
     mic.SetCpuSpeedProbe([] { return 150; });
     messages.answers = {MsgResult::No, MsgResult::Yes};  // by message
@@ -64,7 +64,7 @@ TEST_F(MicrophoneTest, SlowProcessorAsksFirst) {
 
 // Switching owners restarts the capture in the new owner's mode; stopping clears the owner.
 TEST_F(MicrophoneTest, OwnersSwitchTheCaptureMode) {
-    MonoSound sound = test::Sine(440, 44100, 3.0, -12);
+    MonoSound sound = vltest::Sine(440, 44100, 3.0, -12);
     SoundFileCapture capture(sound, 441);
     Microphone mic(capture, log);
     mic.SetCpuSpeedProbe(nullptr);
@@ -92,7 +92,7 @@ TEST_F(MicrophoneTest, OwnersSwitchTheCaptureMode) {
 
 // A buffer refilled after its event gives no tone instead of a later sound's note.
 TEST_F(MicrophoneTest, LateAnalysisOfARefilledBufferGivesNoTone) {
-    SoundFileCapture capture(test::Sine(440, 44100, 2.0, -12), 441);
+    SoundFileCapture capture(vltest::Sine(440, 44100, 2.0, -12), 441);
     Microphone mic(capture, log);
     mic.SetCpuSpeedProbe(nullptr);
     mic.ApplyConfig({});
@@ -117,7 +117,7 @@ TEST_F(MicrophoneTest, LateAnalysisOfARefilledBufferGivesNoTone) {
 }
 
 TEST_F(MicrophoneTest, SettingsAreClampedAndKept) {
-    SoundFileCapture capture(test::Silence(44100, 1));
+    SoundFileCapture capture(vltest::Silence(44100, 1));
     Microphone mic(capture, log);
     const MicConfig defaults;
     EXPECT_EQ(defaults.clapSensitivity, 2);

@@ -9,7 +9,7 @@
 namespace vl {
 namespace {
 
-using test::PlayToMicrophone;
+using vltest::PlayToMicrophone;
 
 TEST(FreqToMidi, NotesCentsAndLimits) {
     struct Case {
@@ -28,7 +28,7 @@ TEST(FreqToMidi, NotesCentsAndLimits) {
 }
 
 // Every analysis well inside a steady tone names `note` within `tolerance` cents of `cents`.
-void ExpectSteady(const std::vector<test::PitchFrame>& frames, int note, int cents, int tolerance,
+void ExpectSteady(const std::vector<vltest::PitchFrame>& frames, int note, int cents, int tolerance,
                   double fromSeconds, double toSeconds) {
     int checked = 0;
     for (const auto& f : frames) {
@@ -44,9 +44,9 @@ void ExpectSteady(const std::vector<test::PitchFrame>& frames, int note, int cen
 // The Part's own cases, which its second-harmonic refinement got wrong.
 TEST(PitchDetection, PureTonesNameTheirNoteAndCents) {
     for (double rate : {48000.0, 44100.0, 11025.0}) {
-        ExpectSteady(PlayToMicrophone(test::Sine(440, rate, 1.2), 1, {}), 69, 0, 1, 0.2, 1.2);
-        ExpectSteady(PlayToMicrophone(test::Sine(452, rate, 1.2), 1, {}), 69, 46, 1, 0.2, 1.2);
-        ExpectSteady(PlayToMicrophone(test::Sine(428, rate, 1.2), 1, {}), 69, -49, 1, 0.2, 1.2);
+        ExpectSteady(PlayToMicrophone(vltest::Sine(440, rate, 1.2), 1, {}), 69, 0, 1, 0.2, 1.2);
+        ExpectSteady(PlayToMicrophone(vltest::Sine(452, rate, 1.2), 1, {}), 69, 46, 1, 0.2, 1.2);
+        ExpectSteady(PlayToMicrophone(vltest::Sine(428, rate, 1.2), 1, {}), 69, -49, 1, 0.2, 1.2);
     }
 }
 
@@ -68,21 +68,21 @@ TEST(PitchDetection, WeakFundamentalsFormantsAndOddHarmonics) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ExpectSteady(PlayToMicrophone(test::Tone(c.hz, c.amps, 44100, 1.2, -18), 1, {}), c.note, 0,
-                     3, 0.2, 1.2);
+        ExpectSteady(PlayToMicrophone(vltest::Tone(c.hz, c.amps, 44100, 1.2, -18), 1, {}), c.note,
+                     0, 3, 0.2, 1.2);
     }
 }
 
 TEST(PitchDetection, FrequencyRange) {
     MicConfig large;
     large.largeWindow = true;
-    ExpectSteady(PlayToMicrophone(test::Sine(32.70, 44100, 1.6), 1, large), 24, 0, 3, 0.4, 1.6);
-    ExpectSteady(PlayToMicrophone(test::Sine(2093.0, 44100, 1.0), 1, {}), 96, 0, 2, 0.2, 1.0);
+    ExpectSteady(PlayToMicrophone(vltest::Sine(32.70, 44100, 1.6), 1, large), 24, 0, 3, 0.4, 1.6);
+    ExpectSteady(PlayToMicrophone(vltest::Sine(2093.0, 44100, 1.0), 1, {}), 96, 0, 2, 0.2, 1.0);
 }
 
 TEST(PitchDetection, SilenceIsNoToneWithTheLowestMeterValue) {
     std::vector<UiEvent> others;
-    const auto frames = PlayToMicrophone(test::Silence(48000, 0.8), 1, {}, &others);
+    const auto frames = PlayToMicrophone(vltest::Silence(48000, 0.8), 1, {}, &others);
     ASSERT_FALSE(frames.empty());
     for (const auto& f : frames) {
         EXPECT_EQ(f.result.midi, 0);
@@ -104,17 +104,17 @@ TEST(PitchDetection, ConfidenceDoesNotDependOnTheLevel) {
     const std::vector<double> voice{1, 0.6, 0.5, 0.4, 0.25, 0.2, 0.1};
     for (double dbfs : {-42.0, -30.0, -18.0, -6.0}) {
         SCOPED_TRACE(dbfs);
-        ExpectSteady(PlayToMicrophone(test::Tone(196, voice, 48000, 1.0, dbfs), 1, {}), 55, 0, 3,
+        ExpectSteady(PlayToMicrophone(vltest::Tone(196, voice, 48000, 1.0, dbfs), 1, {}), 55, 0, 3,
                      0.2, 1.0);
     }
     for (double dbfs : {-50.0, -30.0, -10.0, -3.0}) {
-        for (const auto& f : PlayToMicrophone(test::Noise(48000, 1.0, dbfs, 3), 1, {}))
+        for (const auto& f : PlayToMicrophone(vltest::Noise(48000, 1.0, dbfs, 3), 1, {}))
             EXPECT_EQ(f.result.midi, 0) << "noise at " << dbfs << " dBFS";
     }
     // consonant-like bursts: 20 ms of noise every 150 ms
-    MonoSound bursts = test::Silence(44100, 1.0);
+    MonoSound bursts = vltest::Silence(44100, 1.0);
     for (int i = 0; i < 6; ++i)
-        test::Mix(bursts, test::Noise(44100, 0.02, -12, 10 + i), 0.05 + 0.15 * i);
+        vltest::Mix(bursts, vltest::Noise(44100, 0.02, -12, 10 + i), 0.05 + 0.15 * i);
     for (const auto& f : PlayToMicrophone(bursts, 1, {}))
         EXPECT_EQ(f.result.midi, 0);
 }
@@ -123,8 +123,8 @@ TEST(PitchDetection, ConfidenceDoesNotDependOnTheLevel) {
 // and refused at 0.
 TEST(PitchDetection, SensitivityScaleRunsFromStrictToAccepting) {
     // at the analysis rate, so that all of the noise stays in the band
-    MonoSound noisy = test::Tone(330, {1, 0.5, 0.3}, 11025, 1.2, -20);
-    test::Mix(noisy, test::Noise(11025, 1.2, -20, 5));
+    MonoSound noisy = vltest::Tone(330, {1, 0.5, 0.3}, 11025, 1.2, -20);
+    vltest::Mix(noisy, vltest::Noise(11025, 1.2, -20, 5));
     auto detected = [&](int sensitivity) {
         MicConfig c;
         c.pitchSensitivity = sensitivity;
@@ -143,7 +143,7 @@ TEST(PitchDetection, SensitivityScaleRunsFromStrictToAccepting) {
 TEST(PitchDetection, ReferencePitchMovesTheScale) {
     MicConfig c;
     c.referencePitchTenths = 4300;
-    ExpectSteady(PlayToMicrophone(test::Sine(440, 48000, 1.0), 1, c), 69, 39, 1, 0.2, 1.0);
+    ExpectSteady(PlayToMicrophone(vltest::Sine(440, 48000, 1.0), 1, c), 69, 39, 1, 0.2, 1.0);
 }
 
 // With the large window two buffers are analysed together: the first buffer of a capture has
@@ -151,7 +151,7 @@ TEST(PitchDetection, ReferencePitchMovesTheScale) {
 TEST(PitchDetection, LargeWindowJoinsConsecutiveBuffers) {
     MicConfig c;
     c.largeWindow = true;
-    const auto frames = PlayToMicrophone(test::Sine(220, 48000, 1.2), 1, c);
+    const auto frames = PlayToMicrophone(vltest::Sine(220, 48000, 1.2), 1, c);
     ASSERT_GE(frames.size(), 5u);
     for (const auto& f : frames)
         EXPECT_EQ(f.result.midi, 57);
@@ -167,7 +167,7 @@ TEST(HarmonicWeights, ChoicesAndTheirFallback) {
     PitchDetector d;
     d.SetWindowSize(2048);
     d.SetHarmonicWeights({0, 0, 0, 0});
-    const MonoSound s = test::Sine(440, 11025, 0.2);
+    const MonoSound s = vltest::Sine(440, 11025, 0.2);
     std::vector<int16_t> x(2048);
     for (int k = 0; k < 2048; ++k)
         x[k] = static_cast<int16_t>(std::lround(s.samples[k] * 32767));

@@ -30,8 +30,8 @@ class ToolTest : public ::testing::Test {
 };
 
 TEST_F(ToolTest, AnalyzePitchPrintsOneLinePerWindow) {
-    MonoSound s = test::Silence(22050, 0.3);
-    test::Mix(s, test::Sine(452, 22050, 0.8, -12), 0.3);
+    MonoSound s = vltest::Silence(22050, 0.3);
+    vltest::Mix(s, vltest::Sine(452, 22050, 0.8, -12), 0.3);
     const ToolRun r = RunTool("analyze pitch " + Write("tone.wav", s));
     ASSERT_EQ(r.code, 0);
     std::istringstream in(r.out);
@@ -58,9 +58,9 @@ TEST_F(ToolTest, AnalyzePitchPrintsOneLinePerWindow) {
 }
 
 TEST_F(ToolTest, AnalyzeClapsAndLevel) {
-    MonoSound s = test::Silence(44100, 1.0);
-    test::Mix(s, test::Clap(44100, -6), 0.25);
-    test::Mix(s, test::Clap(44100, -6, 3), 0.70);
+    MonoSound s = vltest::Silence(44100, 1.0);
+    vltest::Mix(s, vltest::Clap(44100, -6), 0.25);
+    vltest::Mix(s, vltest::Clap(44100, -6, 3), 0.70);
     const std::string path = Write("claps.wav", s);
     const ToolRun r = RunTool("analyze claps " + path);
     ASSERT_EQ(r.code, 0);

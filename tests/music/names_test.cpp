@@ -52,12 +52,25 @@ TEST_F(Names, KeyNames) {
         const char* name;
     };
     const Case cases[] = {
-        {-3, kMinor, "c"}, {-6, kMajor, "Gb"}, {6, kMinor, "d#"}, {-3, kMajor, "Eb"},
-        {4, kMinor, "c#"}, {0, kMajor, "C"},   {0, kMinor, "a"},  {-5, kMinor, "bb"},
-        {-7, kMajor, "Cb"}, {7, kMajor, "C#"}, {6, kMajor, "F#"}, {-7, kMinor, "ab"},
-        {7, kMinor, "a#"},  {-6, kMinor, "eb"}, {5, kMajor, "B"}, {-5, kMajor, "Db"},
+        {-3, kMinor, "c"},
+        {-6, kMajor, "Gb"},
+        {6, kMinor, "d#"},
+        {-3, kMajor, "Eb"},
+        {4, kMinor, "c#"},
+        {0, kMajor, "C"},
+        {0, kMinor, "a"},
+        {-5, kMinor, "bb"},
+        {-7, kMajor, "Cb"},
+        {7, kMajor, "C#"},
+        {6, kMajor, "F#"},
+        {-7, kMinor, "ab"},
+        {7, kMinor, "a#"},
+        {-6, kMinor, "eb"},
+        {5, kMajor, "B"},
+        {-5, kMajor, "Db"},
         // beyond seven accidentals the key is named by its pitch class
-        {-8, kMajor, "E"}, {-12, kMajor, "C"},
+        {-8, kMajor, "E"},
+        {-12, kMajor, "C"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(KeyName(c.k, c.mode), c.name) << c.k << "/" << c.mode;

@@ -13,8 +13,8 @@ using vltest::Note;
 using vltest::Notes;
 using vltest::Rest;
 
-std::vector<tWrittenNote> Join(std::initializer_list<std::vector<tWrittenNote>> parts) {
-    std::vector<tWrittenNote> all;
+std::vector<WrittenNote> Join(std::initializer_list<std::vector<WrittenNote>> parts) {
+    std::vector<WrittenNote> all;
     for (const auto& p : parts)
         all.insert(all.end(), p.begin(), p.end());
     return all;
@@ -23,7 +23,7 @@ std::vector<tWrittenNote> Join(std::initializer_list<std::vector<tWrittenNote>> 
 struct BeamCase {
     const char* name;
     int signature;
-    std::vector<tWrittenNote> notes;
+    std::vector<WrittenNote> notes;
     std::vector<int> groups;
     std::vector<int> stubRight;  // 1 right, 0 left; checked for every note
 };
@@ -81,7 +81,7 @@ TEST(RhythmBeams, GroupsAndStubs) {
 struct SwingCase {
     const char* name;
     uint8_t swing;
-    std::vector<tWrittenNote> notes;
+    std::vector<WrittenNote> notes;
     std::vector<int> playDurations;
 };
 
@@ -117,7 +117,7 @@ TEST(RhythmSwing, PlayDurations) {
     for (const SwingCase& c : cases) {
         SCOPED_TRACE(c.name);
         tBasicRhythm r;
-        tRhythmOptions o = vltest::Options({kFourFour}, {4});
+        RhythmOptions o = vltest::Options({kFourFour}, {4});
         o.swing = c.swing;
         r.PrepareRhythm(o);
         r.SetRhythm(kFourFour, c.notes);
@@ -136,7 +136,7 @@ TEST(RhythmSwing, PlayDurations) {
 TEST(RhythmSwing, WeightsWithSwing) {
     SeededRandom random(4);
     tBasicRhythm r(random);
-    tRhythmOptions o = vltest::Options({kFourFour}, {4}, 1);
+    RhythmOptions o = vltest::Options({kFourFour}, {4}, 1);
     o.swing = 1;
     r.PrepareRhythm(o);
     r.GenerateRhythm();

@@ -34,8 +34,8 @@ class ClapTest : public testing::Test {
     }
 
     // Quarter notes in 4/4 at tempo 90: one every 672 ms.
-    void Prepare(const std::vector<tWrittenNote>& notes, int strictness = 1, int tempo = 90) {
-        tRhythmOptions o = vltest::Options({kFourFour}, {3});
+    void Prepare(const std::vector<WrittenNote>& notes, int strictness = 1, int tempo = 90) {
+        RhythmOptions o = vltest::Options({kFourFour}, {3});
         o.strictness = strictness;
         rhythm.PrepareRhythm(o);
         rhythm.SetRhythm(kFourFour, notes);

@@ -18,7 +18,7 @@ using vltest::Rest;
 using vltest::Tied;
 
 // Records the queued events as short words, per track.
-class RecordingOutput : public tRhythmOutput {
+class RecordingOutput : public RhythmOutput {
   public:
     void PutMidi(int track, int status, int data1, int data2) override {
         Add(track, ((status & 0xF0) == 0x90 ? "on" : "off") + std::string(" ") +
@@ -39,7 +39,7 @@ class RecordingOutput : public tRhythmOutput {
         }
         Add(2, w);
     }
-    tRhythmSound RhythmSound() const override { return {9, 100, 39}; }
+    RhythmVoice RhythmSound() const override { return {9, 100, 39}; }
     void Play() override { ++plays; }
 
     std::vector<std::string> track1, track2;
@@ -53,7 +53,7 @@ using Words = std::vector<std::string>;
 
 class PlaybackTest : public testing::Test {
   protected:
-    void SetRhythm(int signature, const std::vector<tWrittenNote>& notes) {
+    void SetRhythm(int signature, const std::vector<WrittenNote>& notes) {
         rhythm.SetRhythm(signature, notes);
         rhythm.SetOutput(&out);
     }

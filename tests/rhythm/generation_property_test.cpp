@@ -11,8 +11,8 @@
 namespace vl {
 namespace {
 
-tRhythmOptions RandomOptions(RandomSource& r, bool hiddenSignatures) {
-    tRhythmOptions o;
+RhythmOptions RandomOptions(RandomSource& r, bool hiddenSignatures) {
+    RhythmOptions o;
     for (int s = 1; s <= kTimeSignatureCount; ++s)
         if (r.Random(4) == 0 && (hiddenSignatures || TimeSignatureNo(s).offered))
             o.signatures.set(s);
@@ -26,7 +26,7 @@ tRhythmOptions RandomOptions(RandomSource& r, bool hiddenSignatures) {
 }
 
 // Checks one rhythm; returns its length in ticks.
-int CheckRhythm(const tBasicRhythm& rhythm, const tRhythmOptions& o) {
+int CheckRhythm(const tBasicRhythm& rhythm, const RhythmOptions& o) {
     const int count = rhythm.NoteCount();
     EXPECT_GT(count, 0);
     EXPECT_LE(count, kMaxRhythmNotes);
@@ -75,7 +75,7 @@ TEST(RhythmProperty, TenThousandRhythmsFillTheirBars) {
     SeededRandom options(20251209), choices(7);
     tBasicRhythm rhythm(choices);
     for (int k = 0; k < 10000; ++k) {
-        const tRhythmOptions o = RandomOptions(options, false);
+        const RhythmOptions o = RandomOptions(options, false);
         rhythm.PrepareRhythm(o);
         rhythm.GenerateRhythm();
         SCOPED_TRACE(testing::Message()
@@ -98,7 +98,7 @@ TEST(RhythmProperty, HiddenSignaturesKeepTheRules) {
     tBasicRhythm rhythm(choices);
     int shortRhythms = 0;
     for (int k = 0; k < 10000; ++k) {
-        const tRhythmOptions o = RandomOptions(options, true);
+        const RhythmOptions o = RandomOptions(options, true);
         rhythm.PrepareRhythm(o);
         sink.entries.clear();
         rhythm.GenerateRhythm();

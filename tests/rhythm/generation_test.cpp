@@ -81,7 +81,7 @@ TEST(RhythmPrepare, PatternsAndNoteCombinations) {
 TEST(RhythmPrepare, OptionsOutOfRangeAreClamped) {
     SeededRandom random(3);
     tBasicRhythm r(random);
-    tRhythmOptions o = Options({}, {}, 99);
+    RhythmOptions o = Options({}, {}, 99);
     o.speed = 0;
     o.corrections = 9;
     r.PrepareRhythm(o);
@@ -172,7 +172,7 @@ TEST(RhythmGenerate, LargestRhythmFitsAPart) {
 TEST(RhythmGenerate, SingleNoteIsNeverARest) {
     SeededRandom random(11);
     tBasicRhythm r(random);
-    tRhythmOptions o = Options({4}, {1}, 1);
+    RhythmOptions o = Options({4}, {1}, 1);
     o.rests = true;
     r.PrepareRhythm(o);
     for (int i = 0; i < 200; ++i) {
@@ -217,15 +217,15 @@ TEST(RhythmGenerate, NoFittingPatternEndsTheRhythmWithText942) {
 
 TEST(RhythmSetRhythm, LeadingBarRest) {
     tBasicRhythm r;
-    const std::vector<tWrittenNote> barRest = {Rest(1), Note(3), Note(3), Note(2)};
+    const std::vector<WrittenNote> barRest = {Rest(1), Note(3), Note(3), Note(2)};
     r.SetRhythm(kFourFour, barRest);
     EXPECT_TRUE(r.StartsWithBarRest());
     EXPECT_EQ(r.Bars(), 2);
-    const std::vector<tWrittenNote> quarterRest = {Rest(3), Note(3), Note(2)};
+    const std::vector<WrittenNote> quarterRest = {Rest(3), Note(3), Note(2)};
     r.SetRhythm(kFourFour, quarterRest);
     EXPECT_FALSE(r.StartsWithBarRest());
     // A dotted half rest fills a bar of 3/4.
-    const std::vector<tWrittenNote> dotted = {Rest(2, kDottedNote), Note(2, kDottedNote)};
+    const std::vector<WrittenNote> dotted = {Rest(2, kDottedNote), Note(2, kDottedNote)};
     r.SetRhythm(3, dotted);
     EXPECT_TRUE(r.StartsWithBarRest());
 }

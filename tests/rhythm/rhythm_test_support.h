@@ -26,23 +26,23 @@ class ScriptedRandom : public vl::RandomSource {
     size_t next_ = 0;
 };
 
-inline vl::tWrittenNote Note(int value, int modifier = vl::kPlainNote) {
+inline vl::WrittenNote Note(int value, int modifier = vl::kPlainNote) {
     return {static_cast<uint8_t>(value), static_cast<uint8_t>(modifier), false, false};
 }
-inline vl::tWrittenNote Rest(int value, int modifier = vl::kPlainNote) {
+inline vl::WrittenNote Rest(int value, int modifier = vl::kPlainNote) {
     return {static_cast<uint8_t>(value), static_cast<uint8_t>(modifier), true, false};
 }
-inline vl::tWrittenNote Tied(int value, int modifier = vl::kPlainNote) {
+inline vl::WrittenNote Tied(int value, int modifier = vl::kPlainNote) {
     return {static_cast<uint8_t>(value), static_cast<uint8_t>(modifier), false, true};
 }
 // n notes of one value.
-inline std::vector<vl::tWrittenNote> Notes(int n, int value, int modifier = vl::kPlainNote) {
-    return std::vector<vl::tWrittenNote>(static_cast<size_t>(n), Note(value, modifier));
+inline std::vector<vl::WrittenNote> Notes(int n, int value, int modifier = vl::kPlainNote) {
+    return std::vector<vl::WrittenNote>(static_cast<size_t>(n), Note(value, modifier));
 }
 
-inline vl::tRhythmOptions Options(std::initializer_list<int> signatures,
-                                  std::initializer_list<int> entries, int bars = 1) {
-    vl::tRhythmOptions o;
+inline vl::RhythmOptions Options(std::initializer_list<int> signatures,
+                                 std::initializer_list<int> entries, int bars = 1) {
+    vl::RhythmOptions o;
     for (int s : signatures)
         o.signatures.set(s);
     for (int e : entries)

@@ -10,7 +10,7 @@ constexpr int64_t kMs = 1'000'000;
 // Key events stamped in milliseconds of the window system's clock, which runs 5 s behind the
 // monotonic clock here; each arrives with a delay.
 TEST(TapTime, LateArrivalsDoNotMoveTaps) {
-    tSourceClockMap map;
+    SourceClockMap map;
     const int64_t offset = 5000 * kMs;
     // stamp (ms), delay of the UI thread (ms)
     const int64_t taps[][2] = {{1000, 3}, {1500, 120}, {2000, 2}, {2500, 300}, {3000, 4}};
@@ -30,7 +30,7 @@ TEST(TapTime, LateArrivalsDoNotMoveTaps) {
 }
 
 TEST(TapTime, FollowsASlowSourceClockAndAJump) {
-    tSourceClockMap map;
+    SourceClockMap map;
     // The source clock loses 0.5 ms per second: the offset grows, and the map follows it.
     int64_t mapped = 0, truth = 0;
     for (int s = 0; s <= 600; s += 10) {

@@ -40,7 +40,7 @@ class SettingsTest : public ::testing::Test {
     RecordingMessageSink messages;
 };
 
-uint64_t Value(const TSettingsRecord& r, size_t off, int width) {
+uint64_t Value(const SettingsRecord& r, size_t off, int width) {
     uint64_t v = 0;
     for (int i = width - 1; i >= 0; --i)
         v = (v << 8) | r.b[off + static_cast<size_t>(i)];
@@ -48,7 +48,7 @@ uint64_t Value(const TSettingsRecord& r, size_t off, int width) {
 }
 
 TEST(SettingsRecord, TheDefaultBlockHoldsTheBuiltInValues) {
-    TSettingsRecord r = DefaultSettingsBlock();
+    SettingsRecord r = DefaultSettingsBlock();
     ASSERT_EQ(r.b.size(), 1782u);
     // offset, width in bytes, value (little-endian, two's complement for negatives)
     struct Field {
@@ -220,7 +220,7 @@ TEST(SettingsRecord, TheDefaultBlockHoldsTheBuiltInValues) {
 }
 
 TEST(SettingsRecord, DefaultPlacementsFollowTheWorkArea) {
-    TSettingsRecord r = DefaultSettingsBlock();
+    SettingsRecord r = DefaultSettingsBlock();
     ComputeDefaultPlacements(r, {0, 0, 1280, 1024});
     EXPECT_EQ(r.Placement(0), (WindowPlacement{115, 87, 1050, 850, 0}));
     EXPECT_EQ(r.Placement(1), (WindowPlacement{255, 102, 770, 820, 0}));
@@ -253,7 +253,7 @@ TEST(SettingsRecord, RemoteControlEntriesAreClampedWhenStored) {
 }
 
 TEST_F(SettingsTest, UsersWithoutARecordGetUserOnesAndSavingAppendsTheirOwn) {
-    TSettingsRecord one = DefaultSettingsBlock(), three = DefaultSettingsBlock();
+    SettingsRecord one = DefaultSettingsBlock(), three = DefaultSettingsBlock();
     one.set<int16_t>(so::kTempo, 100);
     three.SetUserId(3);
     three.set<int16_t>(so::kTempo, 80);
@@ -277,11 +277,11 @@ TEST_F(SettingsTest, UsersWithoutARecordGetUserOnesAndSavingAppendsTheirOwn) {
     ASSERT_TRUE(s.Save(data, 7));
     auto after = ReadWholeFile(SettingsFileOf(data));
     ASSERT_EQ(after.size(), 3u * 1782u);
-    auto seven = LoadRecord<TSettingsRecord>(after.data() + 2 * 1782);
+    auto seven = LoadRecord<SettingsRecord>(after.data() + 2 * 1782);
     EXPECT_EQ(seven.UserId(), 7);
     EXPECT_EQ(seven.Tempo(), 140);
     EXPECT_EQ(seven.Language(), "");  // saved empty until a language is picked
-    EXPECT_EQ(LoadRecord<TSettingsRecord>(after.data()).Tempo(), 100);
+    EXPECT_EQ(LoadRecord<SettingsRecord>(after.data()).Tempo(), 100);
 
     s.record.set<int16_t>(so::kTempo, 150);
     ASSERT_TRUE(s.Save(data, 7));
@@ -295,7 +295,7 @@ TEST_F(SettingsTest, AMissingFileGetsTheDefaultsWithTheSystemLanguage) {
     EXPECT_TRUE(s.languageChosen);
     auto bytes = ReadWholeFile(SettingsFileOf(data));
     ASSERT_EQ(bytes.size(), 1782u);
-    auto stored = LoadRecord<TSettingsRecord>(bytes.data());
+    auto stored = LoadRecord<SettingsRecord>(bytes.data());
     EXPECT_EQ(stored.UserId(), 1);
     EXPECT_EQ(stored.Language(), "Nederlands");
     EXPECT_EQ(stored.Placement(0).width, 1050);
@@ -317,7 +317,7 @@ class CancellingSink : public RecordingMessageSink {
 };
 
 TEST_F(SettingsTest, AFileThatCouldNotBeReadIsNeitherFilledWithDefaultsNorSavedOver) {
-    TSettingsRecord one = DefaultSettingsBlock(), three = DefaultSettingsBlock();
+    SettingsRecord one = DefaultSettingsBlock(), three = DefaultSettingsBlock();
     one.set<int16_t>(so::kTempo, 100);
     three.SetUserId(3);
     three.set<int16_t>(so::kTempo, 80);

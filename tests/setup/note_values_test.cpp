@@ -23,7 +23,7 @@ TimeSignatureSet Signatures(std::initializer_list<int> numbers) {
 
 TEST(NoteValues, PatternLengthsAgreeWithTheDurationTable) {
     for (int e = 1; e <= kNoteEntryCount; ++e) {
-        const tNoteEntry& n = NoteEntryNo(e);
+        const NoteValueEntry& n = NoteEntryNo(e);
         int ticks = 0;
         for (int i = 0; i < n.noteCount; ++i)
             ticks += NoteDurationTicks(n.notes[i].value, n.notes[i].modifier);

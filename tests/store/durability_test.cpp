@@ -11,8 +11,8 @@
 namespace vl {
 namespace {
 
-using testing::FileSizeLimit;
-using testing::StoreTest;
+using vltest::FileSizeLimit;
+using vltest::StoreTest;
 
 class DurabilityTest : public StoreTest {
   protected:

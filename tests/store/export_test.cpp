@@ -13,7 +13,7 @@
 namespace vl {
 namespace {
 
-using testing::StoreTest;
+using vltest::StoreTest;
 
 TEST(Csv, FieldsAreQuotedWithInnerQuotesDoubled) {
     EXPECT_EQ(CsvField("plain"), "\"plain\"");

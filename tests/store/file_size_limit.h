@@ -7,7 +7,8 @@
 
 #include <stdexcept>
 
-namespace vl::testing {
+namespace vltest {
+using namespace vl;
 
 class FileSizeLimit {
   public:
@@ -38,4 +39,4 @@ class FileSizeLimit {
     bool lifted_ = false;
 };
 
-}  // namespace vl::testing
+}  // namespace vltest

@@ -9,7 +9,7 @@
 namespace vl {
 namespace {
 
-using testing::StoreTest;
+using vltest::StoreTest;
 
 class HighScoreTest : public StoreTest {
   protected:

@@ -12,7 +12,7 @@
 namespace vl {
 namespace {
 
-using testing::StoreTest;
+using vltest::StoreTest;
 
 // A file of sealed blocks; returns the offsets where each block begins.
 struct Built {

@@ -10,7 +10,7 @@
 namespace vl {
 namespace {
 
-using testing::StoreTest;
+using vltest::StoreTest;
 
 class StatisticsTest : public StoreTest {
   protected:

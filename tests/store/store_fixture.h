@@ -13,7 +13,8 @@
 #include "store/records.h"
 #include "store/user_store.h"
 
-namespace vl::testing {
+namespace vltest {
+using namespace vl;
 
 class StoreTest : public ::testing::Test {
   protected:
@@ -60,4 +61,4 @@ class StoreTest : public ::testing::Test {
     ManualClock clock;
 };
 
-}  // namespace vl::testing
+}  // namespace vltest

@@ -13,7 +13,7 @@
 namespace vl {
 namespace {
 
-using testing::StoreTest;
+using vltest::StoreTest;
 
 using vltest::RunTool;
 using vltest::ToolRun;

@@ -9,7 +9,7 @@
 namespace vl {
 namespace {
 
-using testing::StoreTest;
+using vltest::StoreTest;
 
 class UsersTest : public StoreTest {
   protected:
@@ -201,7 +201,7 @@ TEST(Login, FullNameComesFromTheCommentFieldBeforeTheFirstComma) {
 namespace vl {
 namespace {
 
-class CustomNamesTest : public testing::StoreTest {};
+class CustomNamesTest : public vltest::StoreTest {};
 
 TEST_F(CustomNamesTest, UserEntriesGoToChordDa5AndComeBack) {
     tChordData mine = BuiltInCatalog();

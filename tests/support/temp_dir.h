@@ -11,10 +11,9 @@
 namespace vltest {
 
 class TempDir {
-public:
+  public:
     explicit TempDir(const std::string& prefix = "vl_test") {
-        std::string tmpl =
-            (std::filesystem::temp_directory_path() / (prefix + "_XXXXXX")).string();
+        std::string tmpl = (std::filesystem::temp_directory_path() / (prefix + "_XXXXXX")).string();
         if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot create " + tmpl);
         path_ = tmpl;
     }
@@ -28,7 +27,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

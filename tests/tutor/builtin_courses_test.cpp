@@ -98,7 +98,8 @@ ShownCourse Show(const std::filesystem::path& file) {
                 s.items.push_back(item["number"].toInt());
                 const auto tones = item["tones"].toArray();
                 s.toneCounts.push_back(static_cast<int>(tones.size()));
-                s.spans.push_back(tones.isEmpty() ? 0 : tones.last().toInt() - tones.first().toInt());
+                s.spans.push_back(tones.isEmpty() ? 0
+                                                  : tones.last().toInt() - tones.first().toInt());
                 EXPECT_FALSE(item["name"].toString().isEmpty()) << s.title;
             }
             for (const QJsonValue p : l["play"].toArray())
@@ -236,8 +237,7 @@ TEST_F(BuiltInCourses, ItemsGrowInNumberOrClosenessAlongEachExercise) {
 // The lesson (0-based) in which something first appears; lessons.size() when never.
 size_t FirstLesson(const std::vector<ShownLesson>& lessons,
                    const std::function<bool(const ShownLesson&)>& has) {
-    return static_cast<size_t>(std::find_if(lessons.begin(), lessons.end(), has) -
-                               lessons.begin());
+    return static_cast<size_t>(std::find_if(lessons.begin(), lessons.end(), has) - lessons.begin());
 }
 
 bool AsksAnyOf(const ShownLesson& l, std::initializer_list<int> items) {
@@ -264,8 +264,14 @@ void ExpectIntroducedInOrder(
 TEST_F(BuiltInCourses, IntroduceTheirMaterialInATeachersOrder) {
     ExpectIntroducedInOrder(
         Lessons(standard_, 1),
-        {{"major and minor", [](const ShownLesson& l) { return AsksAnyOf(l, {1, 2}); }},
-         {"diminished and augmented", [](const ShownLesson& l) { return AsksAnyOf(l, {3, 4}); }},
+        {{"major and minor",
+          [](const ShownLesson& l) {
+              return AsksAnyOf(l, {1, 2});
+          }},
+         {"diminished and augmented",
+          [](const ShownLesson& l) {
+              return AsksAnyOf(l, {3, 4});
+          }},
          {"sevenths", [](const ShownLesson& l) { return l.MaxTones() >= 4; }},
          {"inversions", [](const ShownLesson& l) { return l.VoicingRank() == 1; }},
          {"open voicings", [](const ShownLesson& l) { return l.VoicingRank() == 2; }}});
@@ -282,10 +288,18 @@ TEST_F(BuiltInCourses, IntroduceTheirMaterialInATeachersOrder) {
     };
     ExpectIntroducedInOrder(
         Lessons(standard_, 2),
-        {{"fifths and octaves", [](const ShownLesson& l) { return AsksAnyOf(l, {8, 13}); }},
-         {"thirds and sixths", [](const ShownLesson& l) { return AsksAnyOf(l, {4, 5, 9, 10}); }},
+        {{"fifths and octaves",
+          [](const ShownLesson& l) {
+              return AsksAnyOf(l, {8, 13});
+          }},
+         {"thirds and sixths",
+          [](const ShownLesson& l) {
+              return AsksAnyOf(l, {4, 5, 9, 10});
+          }},
          {"seconds and sevenths",
-          [](const ShownLesson& l) { return AsksAnyOf(l, {2, 3, 11, 12}); }},
+          [](const ShownLesson& l) {
+              return AsksAnyOf(l, {2, 3, 11, 12});
+          }},
          {"the tritone", [](const ShownLesson& l) { return AsksAnyOf(l, {7}); }},
          {"descending", [](const ShownLesson& l) { return l.Plays("descending"); }},
          {"harmonic", [](const ShownLesson& l) { return l.Plays("harmonic"); }},
@@ -347,10 +361,10 @@ TEST_F(BuiltInCourses, RhythmLessonsOfTheSameMaterialGrowInLengthAndTempo) {
     }
 }
 
-class BuiltInCourseFiles : public testing::TutorTest {
+class BuiltInCourseFiles : public vltest::TutorTest {
   protected:
     void SetUp() override {
-        testing::TutorTest::SetUp();
+        vltest::TutorTest::SetUp();
         folders.language = BuiltLanguageFolder();
     }
 };
@@ -361,8 +375,8 @@ TEST_F(BuiltInCourseFiles, LoadWithTheProgramsReader) {
         bool jazz;
         std::map<int, size_t> lessons;
     };
-    for (const Case& c : {Case{false, {{1, 16}, {2, 22}, {3, 42}, {5, 30}}},
-                          Case{true, {{1, 9}, {5, 20}}}}) {
+    for (const Case& c :
+         {Case{false, {{1, 16}, {2, 22}, {3, 42}, {5, 30}}}, Case{true, {{1, 9}, {5, 20}}}}) {
         SCOPED_TRACE(c.jazz ? "jazz" : "standard");
         auto stored = FindCourseFile(c.jazz, folders);
         ASSERT_TRUE(stored);

@@ -10,7 +10,7 @@
 namespace vl {
 namespace {
 
-using testing::Example;
+using vltest::Example;
 
 TEST(CourseCompiler, TheFirstStepsExampleBecomesItsLessons) {
     CompiledCourse c = Example("first_steps.course");
@@ -162,7 +162,8 @@ TEST(CourseCompiler, RhythmOptionsTheGeneratorWouldMendAreRefused) {
         {"exercise: 2\nplay: sideways\n", "line 6: \"sideways\" is no play style"},
         {"exercise: 2\nvoicing: open\n", "line 6: voicings belong to chord identification"},
         {"exercise: 1\ncommon root: yes\n", "line 6: a common root belongs to interval comparison"},
-        {"exercise: 1\nvoicing: drop two\n", "line 6: the voicing is root position, closed or open"},
+        {"exercise: 1\nvoicing: drop two\n",
+         "line 6: the voicing is root position, closed or open"},
         {"exercise: 1\ntempo: 90\n", "line 6: \"tempo\" belongs to the rhythm exercises"},
     };
     for (const auto& c : toneCases) {

@@ -15,15 +15,15 @@ namespace {
 using vltest::RunTool;
 using vltest::ToolRun;
 
-class CourseToolTest : public testing::TutorTest {};
+class CourseToolTest : public vltest::TutorTest {};
 
 TEST_F(CourseToolTest, CompileThenShow) {
     auto out = root / "own.tut";
-    ToolRun c = RunTool("course compile " + testing::CourseSource("own_chords.course").string() +
+    ToolRun c = RunTool("course compile " + vltest::CourseSource("own_chords.course").string() +
                         " " + out.string());
     EXPECT_EQ(c.code, 0);
     EXPECT_EQ(c.out, "compiled \"Chords of our own\": 2 lessons into " + out.string() + "\n");
-    EXPECT_EQ(ReadWholeFile(out), testing::Example("own_chords.course").Bytes());
+    EXPECT_EQ(ReadWholeFile(out), vltest::Example("own_chords.course").Bytes());
 
     ToolRun s = RunTool("course show " + out.string());
     EXPECT_EQ(s.code, 0);

@@ -9,9 +9,9 @@
 namespace vl {
 namespace {
 
-using testing::Example;
-using testing::FileSizeLimit;
-using testing::TutorTest;
+using vltest::Example;
+using vltest::FileSizeLimit;
+using vltest::TutorTest;
 
 class TutorCourseTest : public TutorTest {
   protected:

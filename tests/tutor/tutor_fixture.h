@@ -9,7 +9,8 @@
 #include "tutor/course_compiler.h"
 #include "tutor/tutor_course.h"
 
-namespace vl::testing {
+namespace vltest {
+using namespace vl;
 
 inline std::filesystem::path CourseSource(const char* name) {
     return std::filesystem::path(VL_TEST_DATA) / "courses" / name;
@@ -48,4 +49,4 @@ class TutorTest : public ::testing::Test {
     RecordingMessageSink messages;
 };
 
-}  // namespace vl::testing
+}  // namespace vltest

@@ -207,8 +207,7 @@ TEST(EndToEnd, ExercisesOneToThreeArePlayableAndTheRunIsStored) {
     EXPECT_FALSE(o["tips"].toString().split(' ').contains("8")) << text(o, "tips");
     // The Stop button looks as its action is, whatever the state.
     for (const char* name : {"ex1-fresh", "ex1-button-right", "ex1-piano", "ex1-keys"})
-        EXPECT_EQ(at(name)["stopEnabled"].toBool(), at(name)["stopActionEnabled"].toBool())
-            << name;
+        EXPECT_EQ(at(name)["stopEnabled"].toBool(), at(name)["stopActionEnabled"].toBool()) << name;
 
     // Interval identification and interval comparison.
     o = at("ex2-right");
@@ -288,10 +287,10 @@ TEST(EndToEnd, WithoutAudioOutputTheStatusBarSaysSoAndNoBoxAppears) {
                             " XDG_DATA_HOME=" + ShellQuote((home / "data").string()) +
                             " XDG_RUNTIME_DIR=" + ShellQuote(home.path().string()) +
                             " QT_QPA_PLATFORM=xcb VL_AUDIO_DRIVERS=";
-    const vltest::ToolRun program = RunCommand(
-        env + " timeout 120 xvfb-run -a -s '-screen 0 1280x900x24' " +
-        ShellQuote(std::string(VL_BIN_DIR) + "/virandole") + " --test-script " +
-        ShellQuote(scriptFile.string()) + " --test-log " + ShellQuote(logFile.string()));
+    const vltest::ToolRun program =
+        RunCommand(env + " timeout 120 xvfb-run -a -s '-screen 0 1280x900x24' " +
+                   ShellQuote(std::string(VL_BIN_DIR) + "/virandole") + " --test-script " +
+                   ShellQuote(scriptFile.string()) + " --test-log " + ShellQuote(logFile.string()));
     EXPECT_EQ(program.code, 0) << program.out << program.err;
 
     std::vector<QJsonObject> lines;

@@ -220,7 +220,7 @@ TEST(ToolLayout, EntryThreeAndForeignDocksAreNotPlaced) {
     ASSERT_EQ(plans[1].rows.size(), 2u);
     EXPECT_EQ(plans[1].rows[0].windows, (std::vector<int>{5}));
     EXPECT_EQ(plans[1].rows[1].windows, (std::vector<int>{6}));
-    TSettingsRecord r = DefaultSettingsBlock();
+    SettingsRecord r = DefaultSettingsBlock();
     EXPECT_EQ(ReadToolWindows(r)[3].visible, 0);
 }
 

@@ -29,7 +29,7 @@ QApplication& App() {
 
 TEST(ProgramFont, TheStoredFontAppliesElseTheSystemsAtMostTenPoints) {
     App();
-    TSettingsRecord r = DefaultSettingsBlock();
+    SettingsRecord r = DefaultSettingsBlock();
     QFont f = ProgramFont(r);
     EXPECT_LE(f.pointSizeF(), 10.0);
     EXPECT_FALSE(f.bold());
@@ -138,8 +138,8 @@ TEST(CustomStrings, TheDialogOpensAndOnlyOkChangesTheRecord) {
     App();
     for (bool ok : {false, true}) {
         SCOPED_TRACE(ok);
-        TSettingsRecord r = DefaultSettingsBlock();
-        const TSettingsRecord before = r;
+        SettingsRecord r = DefaultSettingsBlock();
+        const SettingsRecord before = r;
         bool shown = false;
         QTimer::singleShot(0, [&] {
             auto* dialog = dynamic_cast<CustomTuningDialog*>(QApplication::activeModalWidget());

@@ -62,7 +62,7 @@ struct KernelOnQt : AppFirst {
     NoMidiInSystem in;
     std::unique_ptr<tKelKernel> kernel;
 
-    explicit KernelOnQt(const std::function<void(TSettingsRecord&)>& tune = {}) {
+    explicit KernelOnQt(const std::function<void(SettingsRecord&)>& tune = {}) {
         if (tune) tune(settings.record);
         KernelDeps deps;
         deps.window = &window;
@@ -109,7 +109,7 @@ TEST(ExerciseWindow, TimeLimitFromTheSettingsChecksTheNextItem) {
                                               {30, ActionId::Menub_AnswerTimeLimit_30}};
     for (const auto& [seconds, item] : cases) {
         SCOPED_TRACE(seconds);
-        KernelOnQt k([s = seconds](TSettingsRecord& r) { r.b[so::kAnswerTimeLimit] = uint8_t(s); });
+        KernelOnQt k([s = seconds](SettingsRecord& r) { r.b[so::kAnswerTimeLimit] = uint8_t(s); });
         k.kernel->SelectExercise(1);
         for (int i = 0; i < kTimeLimitItems; ++i) {
             const ActionId id = TimeLimitItem(i);
@@ -266,7 +266,7 @@ TEST(ExerciseWindow, TabAndArrowsMoveTheFocusAsTheButtonsLie) {
 
 TEST(ExerciseWindow, KeySignatureAndKeyNameSwitchesRedrawTheStaffAtOnce) {
     LoadEnglish();
-    KernelOnQt k([](TSettingsRecord& r) {
+    KernelOnQt k([](SettingsRecord& r) {
         r.b[so::kShowKeySignature] = 1;
         r.b[so::kShowKeyName] = 1;
     });
@@ -390,7 +390,7 @@ TEST(ExerciseWindow, ClefActionsToggleTheStaffsLayoutAtOnce) {
 }
 
 TEST(ExerciseWindow, TheKeysShownFollowTheQuestionOnThePianoAndLimitMidiInput) {
-    KernelOnQt k([](TSettingsRecord& r) {
+    KernelOnQt k([](SettingsRecord& r) {
         r.b[so::kAnswerInput] = 0x02;  // exercise 1 on the piano alone
         r.b[so::kMidiAnswerInput] = 1;
         r.b[so::kShowFirstTone] = 0;
@@ -574,7 +574,7 @@ TEST(MainWindow, ToolLayoutGoesIntoTheEntriesAndBack) {
     main.show();
     for (int i : {0, 4, 5, 6})
         main.ShowToolWindow(i, true);
-    TSettingsRecord r = DefaultSettingsBlock();
+    SettingsRecord r = DefaultSettingsBlock();
     // The results bar moved to the top dock, in a row of its own.
     ToolWindowLayout res = r.ToolWindow(kToolWinResults);
     res.dock = kDockTop;
@@ -588,7 +588,7 @@ TEST(MainWindow, ToolLayoutGoesIntoTheEntriesAndBack) {
     EXPECT_EQ(main.toolBarArea(main.ToolWindow(kToolWinNoteinput)), Qt::RightToolBarArea);
     EXPECT_FALSE(main.ToolWindow(kToolWinMain)->isMovable());
 
-    TSettingsRecord stored = DefaultSettingsBlock();
+    SettingsRecord stored = DefaultSettingsBlock();
     main.StoreToolLayout(stored);
     EXPECT_EQ(stored.ToolWindow(kToolWinResults).dock, kDockTop);
     EXPECT_GT(stored.ToolWindow(kToolWinResults).dockRow, stored.ToolWindow(kToolWinMain).dockRow);
