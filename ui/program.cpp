@@ -20,6 +20,7 @@
 #include "base/texts.h"
 #include "core/kernel/device_settings.h"
 #include "core/kernel/kernel.h"
+#include "core/kernel/microphone_port.h"
 #include "core/language/language_loader.h"
 #include "core/language/languages.h"
 #include "devices/mic_portaudio_capture.h"
@@ -71,23 +72,6 @@ class LatePoster : public UiEventPoster {
         if (UiEventPoster* t = target.load(std::memory_order_acquire)) t->Post(e);
     }
     std::atomic<UiEventPoster*> target{nullptr};
-};
-
-// The kernel's view of the microphone service.
-class MicrophonePort : public MicrophoneControl {
-  public:
-    explicit MicrophonePort(Microphone& mic) : mic_(mic) {}
-    bool StartMicrophone(int owner) override { return mic_.StartMicrophone(owner); }
-    void StopMicrophone() override { mic_.StopMicrophone(); }
-    int MicUser() const override { return mic_.micUser(); }
-    MicPitchReading ReadPitch(const MicPitchEvent& event) override {
-        MicPitchReading r;
-        r.note = mic_.GetMidiTone(event.buffer, &r.cents, &r.frequency, event.fill);
-        return r;
-    }
-
-  private:
-    Microphone& mic_;
 };
 
 MicConfig MicConfigOf(const SettingsRecord& r) {

@@ -2,9 +2,13 @@
 // and microphone routing, setups with the recording threshold, storing results, closing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <numbers>
 
+#include "core/kernel/microphone_port.h"
 #include "setup/setup_file.h"
+#include "sound/mic_file_capture.h"
 #include "sound/midi_texts.h"
 #include "store/login.h"
 #include "store/user_store.h"
@@ -217,6 +221,54 @@ TEST_F(Kernel, MicrophonePitchesGoToTheExerciseThatOpenedIt) {
     Select(1);
     W().Trigger(ActionId::Action_AnswerInput_Microphone);
     EXPECT_FALSE(W().ActionChecked(ActionId::Action_AnswerInput_Microphone));
+}
+
+// The program's path for a sung tone: a microphone fed with a test sound posts its pitch
+// buffers into the kernel's queue, and the kernel reads them back through the microphone port
+// as it drains.
+class KernelMicrophone : public Kernel {
+  protected:
+    // A sine at E above middle C (MIDI 64), a second long.
+    static MonoSound SungE() {
+        MonoSound s{kMicRate, {}};
+        for (int i = 0; i < kMicRate; ++i)
+            s.samples.push_back(
+                static_cast<float>(0.25 * std::sin(2 * std::numbers::pi * 329.63 * i / kMicRate)));
+        return s;
+    }
+    struct ToKernel : UiEventPoster {
+        void Post(const UiEvent& e) override {
+            if (queue) queue->Post(e);
+        }
+        UiEventQueue* queue = nullptr;
+    };
+    void SetUp() override {
+        Kernel::SetUp();
+        mic.SetCpuSpeedProbe(nullptr);
+        mic.ApplyConfig({});
+        HeadlessKernel::Options o;
+        o.microphone = &port;
+        Make(o);
+        poster.queue = &K().Events();
+    }
+    ToKernel poster;
+    SoundFileCapture capture{SungE()};
+    Microphone mic{capture, poster};
+    MicrophonePort port{mic};
+};
+
+TEST_F(KernelMicrophone, ASungToneReachesTheExerciseThroughTheQueue) {
+    Settings().b[so::kShowFirstTone] = 0;
+    Select(1);
+    W().Trigger(ActionId::Action_AnswerInput_Microphone);
+    ASSERT_EQ(mic.micUser(), 1);
+    Ask();
+    while (capture.PushBlock())
+        K().DrainEvents();
+    EXPECT_EQ(W().Pitch().second, 64);
+    EXPECT_EQ(Tones().HoverTone.pitch, 64);
+    EXPECT_EQ(Tones().HoverSource, kHoverMicrophone);
+    EXPECT_GT(W().Level(), 0);  // the meter value of the analysis came through the queue too
 }
 
 // Which owner of the microphone sees what arrives through the queue: claps animate only for
