@@ -334,7 +334,7 @@ void AlsaSequencer::HandleEvent(const void* p) {
              {std::pair{&outputAddr_, kMidiOutput}, std::pair{&inputAddr_, kMidiInput}}) {
             int addr = slot->load();
             if (matches(addr) && slot->compare_exchange_strong(addr, -1) && deviceEvents_)
-                deviceEvents_->Post(UiEvent{kEvMidiDeviceGone, direction, addr, MonotonicNowNs()});
+                deviceEvents_->Post(MakeMidiDeviceGoneEvent(direction, addr, MonotonicNowNs()));
         }
         return;
     }
@@ -345,8 +345,7 @@ void AlsaSequencer::HandleEvent(const void* p) {
     if ((ev.flags & SND_SEQ_TIME_STAMP_MASK) == SND_SEQ_TIME_STAMP_REAL)
         at = queueOriginNs_ + static_cast<int64_t>(ev.time.time.tv_sec) * kNsPerSecond +
              ev.time.time.tv_nsec;
-    if (UiEventPoster* poster = inputPoster_.load())
-        poster->Post(UiEvent{kEvMidiInData, static_cast<int64_t>(message), 0, at});
+    if (UiEventPoster* poster = inputPoster_.load()) poster->Post(MakeMidiInEvent(message, at));
 }
 
 void AlsaSequencer::ReadLoop() {

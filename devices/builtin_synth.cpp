@@ -60,7 +60,7 @@ void BuiltinSynth::Load() {
         detail_ = detail;
     }
     status_.store(status, std::memory_order_release);
-    if (poster_) poster_->Post(UiEvent{kEvSynthStatus, status, 0, 0});
+    if (poster_) poster_->Post(MakeSynthStatusEvent(status));
 }
 
 bool BuiltinSynth::WaitLoaded(int timeoutMs) {

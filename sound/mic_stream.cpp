@@ -86,7 +86,7 @@ void MicStreamProcessor::Take(const int16_t* samples, int count, int64_t firstOu
                 pitch_.EndFill(pitchIndex_);
                 // The moment the buffer's last sample was captured.
                 poster_.Post(
-                    {kEvMicPitch, pitchIndex_, fillNumber_, OutputTimeNs(firstOutput + k)});
+                    MakeMicPitchEvent(pitchIndex_, fillNumber_, OutputTimeNs(firstOutput + k)));
                 pitchIndex_ = (pitchIndex_ + 1) % PitchRing::kBuffers;
                 pitchPosition_ = 0;
             }
@@ -104,11 +104,11 @@ void MicStreamProcessor::Take(const int16_t* samples, int count, int64_t firstOu
 }
 
 void MicStreamProcessor::OnClap(int64_t timeNs) {
-    poster_.Post({kEvMicClap, 1000, timeNs / 1000000, timeNs});
+    poster_.Post(MakeMicClapEvent(timeNs));
 }
 
 void MicStreamProcessor::OnClapLevel(int level) {
-    poster_.Post({kEvMicLevel, 0, level, 0});
+    poster_.Post(MakeMicLevelEvent(false, level));
 }
 
 }  // namespace vl

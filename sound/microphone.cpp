@@ -7,6 +7,7 @@
 
 #include "base/messages.h"
 #include "base/texts.h"
+#include "base/thread_check.h"
 #include "sound/mic_texts.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -41,6 +42,7 @@ Microphone::~Microphone() {
 }
 
 void Microphone::ApplyConfig(const MicConfig& config) {
+    VL_ASSERT_UI_THREAD();
     const bool deviceChanged = config.deviceName != config_.deviceName;
     config_ = config;
     SetMicSensitivity(config.clapSensitivity, config.pitchSensitivity, config.largeWindow);
@@ -126,6 +128,7 @@ void Microphone::ReportFailure(const CaptureError& error) {
 }
 
 bool Microphone::StartMicrophone(int owner) {
+    VL_ASSERT_UI_THREAD();
     if (!device_.IsOpen() && !OpenMicrophone()) return false;
     if (micUser_ != kMicNone) {
         processor_.StopCapture();
@@ -150,6 +153,7 @@ bool Microphone::StartMicrophone(int owner) {
 }
 
 void Microphone::StopMicrophone() {
+    VL_ASSERT_UI_THREAD();
     if (micUser_ == kMicNone) return;
     micUser_ = kMicNone;
     processor_.StopCapture();
@@ -157,6 +161,7 @@ void Microphone::StopMicrophone() {
 }
 
 void Microphone::CloseMicrophone() {
+    VL_ASSERT_UI_THREAD();
     micUser_ = kMicNone;
     processor_.StopCapture();
     if (device_.IsOpen()) {
@@ -166,6 +171,7 @@ void Microphone::CloseMicrophone() {
 }
 
 PitchResult Microphone::AnalyzePitchBuffer(int index, uint32_t fillNumber) {
+    VL_ASSERT_UI_THREAD();
     const PitchRing& ring = processor_.pitchRing();
     const int n = pitch_.windowSize();
     int16_t* current = window_.data() + (n - PitchRing::kSamples);
@@ -182,7 +188,7 @@ PitchResult Microphone::AnalyzePitchBuffer(int index, uint32_t fillNumber) {
             std::fill(window_.begin(), window_.begin() + PitchRing::kSamples, int16_t{0});
     }
     PitchResult r = pitch_.Analyze(window_.data());
-    poster_.Post({kEvMicLevel, 1, r.level, 0});
+    poster_.Post(MakeMicLevelEvent(true, r.level));
     return r;
 }
 

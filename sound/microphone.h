@@ -1,6 +1,6 @@
-// The microphone service the kernel talks to (UI thread only). It opens the capture device on
-// first use, starts the capture mode of whoever owns the microphone (`MicUser`), and turns
-// the posted pitch buffers into notes.
+// The microphone service the kernel talks to (UI thread only; debug builds check it). It opens the
+// capture device on first use, starts the capture mode of whoever owns the microphone (`MicUser`),
+// and turns the posted pitch buffers into notes.
 //
 // Events posted to the UI thread (sound/ui_events.h), each in the order captured:
 //   kEvMicPitch  param1 = pitch buffer index 0..3, param2 = its fill number,

@@ -141,8 +141,10 @@ bool TMidiIn::ControllerChange(int controller, int value) {
 }
 
 bool TMidiIn::HandleUiEvent(const UiEvent& event) {
-    if (event.type != kEvMidiDeviceGone || event.param1 != kMidiInput) return false;
-    if (Opened() && deviceId_ == event.param2) {
+    if (event.type != kEvMidiDeviceGone) return false;
+    const MidiDeviceGoneEvent gone = AsMidiDeviceGone(event);
+    if (gone.direction != kMidiInput) return false;
+    if (Opened() && deviceId_ == gone.deviceId) {
         Close();
         ShowMidiMessage(FormatText(Text(kTextMidiInGone), {openName_}));
     }

@@ -255,22 +255,28 @@ void TMidiOut::ProgramChangeNow(int program, int channel) {
 
 bool TMidiOut::HandleUiEvent(const UiEvent& event) {
     switch (event.type) {
-        case kEvMidiDeviceGone:
-            if (event.param1 != kMidiOutput) return false;
+        case kEvMidiDeviceGone: {
+            const MidiDeviceGoneEvent gone = AsMidiDeviceGone(event);
+            if (gone.direction != kMidiOutput) return false;
             // Reported once: after closing, a repeated report finds nothing open.
-            if (Opened() && openId_ == event.param2) {
+            if (Opened() && openId_ == gone.deviceId) {
                 Close();
                 ShowMidiMessage(FormatText(Text(kTextMidiOutGone), {openName_}));
             }
             return true;
-        case kEvSynthStatus:
-            // At start-up the status bar says it; a box only for a device the user picked.
+        }
+        case kEvSynthStatus: {
+            // At start-up the kernel has the status bar say it; a box only for a device the
+            // user picked.
             if (!synthStatusBoxes_) return true;
-            if (event.param1 == kSynthNoAudio) ShowMidiMessage(Text(kTextNoAudioOutput));
-            if (event.param1 == kSynthNoSoundfont) ShowMidiMessage(Text(kTextNoSoundfont));
+            const int status = AsSynthStatus(event).status;
+            if (status == kSynthNoAudio) ShowMidiMessage(Text(kTextNoAudioOutput));
+            if (status == kSynthNoSoundfont) ShowMidiMessage(Text(kTextNoSoundfont));
             return true;
+        }
         case kEvPlayerProblem:
-            if (event.param1 == kPlayerSyncOverrun) ShowErrorBox(kSyncOverrunText);
+            if (AsPlayerProblem(event).problem == kPlayerSyncOverrun)
+                ShowErrorBox(kSyncOverrunText);
             return true;
         default:
             return false;

@@ -141,9 +141,10 @@ class TMidiOut {
     // kEvPlayerProblem. Returns whether the event was one of these.
     bool HandleUiEvent(const UiEvent& event);
     // Whether a silent synthesizer (no audio output, no soundfont) is reported in a message
-    // box: off at start-up, where the program's status bar tells it; on while the user picks a
-    // device.
+    // box: off at start-up, where the kernel has the status bar tell it instead; on while the
+    // user picks a device.
     void SetSynthStatusBoxes(bool on) { synthStatusBoxes_ = on; }
+    bool SynthStatusBoxes() const { return synthStatusBoxes_; }
 
   private:
     void Close();

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "base/files.h"
+#include "base/thread_check.h"
 
 namespace vl {
 
@@ -46,6 +47,7 @@ void MidiBufferPlayer::InitPlayer(MidiOutPort* port, UiEventPoster* poster) {
 }
 
 void MidiBufferPlayer::PutEvent(int track, int32_t value, uint16_t param, uint8_t kind) {
+    VL_ASSERT_UI_THREAD();
     if (track != 1 && track != 2) return;
     Track& t = tracks_[track - 1];
     int w = t.writeIndex.load(std::memory_order_relaxed);
@@ -212,7 +214,7 @@ int64_t MidiBufferPlayer::ServiceSyncs(int64_t nowNs) {
             syncOverruns_.fetch_add(1, std::memory_order_relaxed);
             if (!overrunReported_ && poster) {
                 overrunReported_ = true;
-                poster->Post(UiEvent{kEvPlayerProblem, kPlayerSyncOverrun, 0, nowNs});
+                poster->Post(MakePlayerProblemEvent(kPlayerSyncOverrun, nowNs));
             }
         } else {
             s.slotted = true;
@@ -223,7 +225,7 @@ int64_t MidiBufferPlayer::ServiceSyncs(int64_t nowNs) {
         PendingSync& s = syncs_[syncHead_];
         if (!s.dropped) {
             if (s.dueNs > nowNs || s.postNs > nowNs) break;
-            if (poster) poster->Post(UiEvent{kEvPlayerSync, s.code, s.value, s.dueNs});
+            if (poster) poster->Post(MakePlayerSyncEvent(s.code, s.value, s.dueNs));
             if (s.slotted) --slotsInUse_;
         }
         syncHead_ = (syncHead_ + 1) % kSyncQueueSize;

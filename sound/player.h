@@ -11,7 +11,8 @@
 // Synchronisation marks are posted to the UI thread as kEvPlayerSync at their moment plus the
 // sync delay.
 //
-// Threads: the operations above Service are for the UI thread. The player thread (StartThread)
+// Threads: the operations above Service are for the UI thread (PutEvent checks it in debug
+// builds, base/thread_check.h). The player thread (StartThread)
 // or, in tests and offline rendering, the owner calls Service. Service never allocates or
 // locks: the rings are fixed arrays published through atomic indices, and the commands of the
 // UI thread reach it through atomics. (It can wait for a moment while StartPlaying runs the

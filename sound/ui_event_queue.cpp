@@ -4,12 +4,12 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <QSocketNotifier>
 #include <bit>
 #include <cerrno>
 #include <stdexcept>
 
 #include "base/files.h"
+#include "base/thread_check.h"
 
 namespace vl {
 
@@ -62,6 +62,7 @@ bool UiEventQueue::TakeOne(UiEvent& out) {
 }
 
 size_t UiEventQueue::Drain(const std::function<void(const UiEvent&)>& handler) {
+    VL_ASSERT_UI_THREAD();
     uint64_t count;
     [[maybe_unused]] ssize_t r = read(wakeFd_, &count, sizeof count);
     size_t n = 0;
@@ -81,15 +82,5 @@ bool UiEventQueue::Wait(int timeoutMs) const {
     } while (r < 0 && errno == EINTR);
     return r > 0;
 }
-
-UiEventPump::UiEventPump(UiEventQueue& queue, std::function<void(const UiEvent&)> handler,
-                         QObject* parent)
-    : QObject(parent), queue_(queue), handler_(std::move(handler)) {
-    notifier_ = new QSocketNotifier(queue_.WakeDescriptor(), QSocketNotifier::Read, this);
-    QObject::connect(notifier_, &QSocketNotifier::activated, this,
-                     [this]() { queue_.Drain(handler_); });
-}
-
-UiEventPump::~UiEventPump() = default;
 
 }  // namespace vl

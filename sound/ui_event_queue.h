@@ -3,8 +3,9 @@
 // Threads post into a UiEventQueue: a bounded ring that neither locks nor allocates (a claim by
 // compare-and-swap, then a write to an eventfd to wake the UI thread), so the player thread
 // and audio callbacks may post from their time-critical loops. The UI thread takes the events
-// out in the order they were posted: in the program through a UiEventPump, which watches the
-// queue's descriptor in the Qt event loop; in the tool and tests by calling Drain or Wait.
+// out in the order they were posted: in the program through the UiEventPump of ui/, which
+// watches the queue's descriptor in the Qt event loop; in the tool and tests by calling Drain
+// or Wait.
 #pragma once
 
 #include <atomic>
@@ -13,11 +14,7 @@
 #include <functional>
 #include <memory>
 
-#include <QObject>
-
 #include "sound/ui_events.h"
-
-class QSocketNotifier;
 
 namespace vl {
 
@@ -59,20 +56,6 @@ class UiEventQueue : public UiEventPoster {
     alignas(64) size_t dequeuePos_ = 0;
     std::atomic<uint64_t> dropped_{0};
     int wakeFd_ = -1;
-};
-
-// Delivers a queue's events on the Qt thread that created it, as soon as that thread's event
-// loop runs, to `handler` in the order posted.
-class UiEventPump : public QObject {
-  public:
-    UiEventPump(UiEventQueue& queue, std::function<void(const UiEvent&)> handler,
-                QObject* parent = nullptr);
-    ~UiEventPump() override;
-
-  private:
-    UiEventQueue& queue_;
-    std::function<void(const UiEvent&)> handler_;
-    QSocketNotifier* notifier_ = nullptr;
 };
 
 }  // namespace vl

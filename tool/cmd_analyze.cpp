@@ -64,8 +64,9 @@ vltool::ToolCommand analyzePitch(
         const bool detail = a.flag("--detail");
         s.Run(1, [&](const vl::UiEvent& e) {
             if (e.type != vl::kEvMicPitch) return;
-            const vl::PitchResult r = s.mic.AnalyzePitchBuffer(static_cast<int>(e.param1));
-            std::printf("%lld %d %d", EndOfSampleMs(e.timeNs), r.midi, r.cents);
+            const vl::MicPitchEvent pitch = vl::AsMicPitch(e);
+            const vl::PitchResult r = s.mic.AnalyzePitchBuffer(pitch.buffer);
+            std::printf("%lld %d %d", EndOfSampleMs(pitch.timeNs), r.midi, r.cents);
             if (detail)
                 std::printf(" f=%.2f clarity=%.3f dbfs=%.1f harmonic=%.2f period=%.2f", r.frequency,
                             r.clarity, r.rmsDbfs, r.harmonicHz, r.periodHz);
@@ -84,7 +85,8 @@ vltool::ToolCommand analyzeClaps("analyze claps", "FILE.wav [--sensitivity 0..9]
                                      s.mic.ApplyConfig(config);
                                      s.Run(5, [&](const vl::UiEvent& e) {
                                          if (e.type != vl::kEvMicClap) return;
-                                         std::printf("%lld\n", std::llround(e.timeNs / 1e6));
+                                         std::printf("%lld\n",
+                                                     std::llround(vl::AsMicClap(e).timeNs / 1e6));
                                      });
                                      return 0;
                                  });
@@ -102,11 +104,12 @@ vltool::ToolCommand analyzeLevel(
         long long clapBuffers = 0;
         s.Run(mode == "pitch" ? 1 : 5, [&](const vl::UiEvent& e) {
             if (e.type == vl::kEvMicPitch) {
-                const vl::PitchResult r = s.mic.AnalyzePitchBuffer(static_cast<int>(e.param1));
-                std::printf("%lld %d\n", EndOfSampleMs(e.timeNs), r.level);
-            } else if (e.type == vl::kEvMicLevel && e.param1 == 0) {
-                std::printf("%lld %lld\n", std::llround(clapBuffers * 128 * 1000.0 / vl::kMicRate),
-                            static_cast<long long>(e.param2));
+                const vl::MicPitchEvent pitch = vl::AsMicPitch(e);
+                const vl::PitchResult r = s.mic.AnalyzePitchBuffer(pitch.buffer);
+                std::printf("%lld %d\n", EndOfSampleMs(pitch.timeNs), r.level);
+            } else if (e.type == vl::kEvMicLevel && !vl::AsMicLevel(e).pitchMode) {
+                std::printf("%lld %d\n", std::llround(clapBuffers * 128 * 1000.0 / vl::kMicRate),
+                            vl::AsMicLevel(e).level);
                 clapBuffers += 8;
             }
         });

@@ -13,6 +13,7 @@
 #include "ui/action_table.h"
 #include "ui/art.h"
 #include "ui/main_window.h"
+#include "ui/settings_apply.h"
 #include "ui/ui_texts.h"
 
 namespace vl {
@@ -854,6 +855,13 @@ void QtExerciseWindow::SetInputLevel(int level) {
 
 void QtExerciseWindow::ShowPitch(int deviation, int note) {
     if (main_) main_->ShowPitch(deviation, note);
+}
+
+void QtExerciseWindow::AddDeviceNote(const std::string& text) {
+    if (!main_) return;
+    const QString said = DeviceStatus(main_);
+    const QString note = QString::fromStdString(text);
+    ShowDeviceStatus(main_, said.isEmpty() ? note : said + "  " + note);
 }
 
 void QtExerciseWindow::ShowBeat(int beat, int beatsPerBar) {

@@ -139,6 +139,7 @@ class QtExerciseWindow : public QObject, public ExerciseWindow {
     void SetInputLevel(int level) override;
     void ShowPitch(int deviation, int note) override;
     void ShowBeat(int beat, int beatsPerBar) override;
+    void AddDeviceNote(const std::string& text) override;
     void ShowTip(int number) override;
     void PlayWave(const std::string& file) override;
 

@@ -20,6 +20,7 @@
 #include "base/texts.h"
 #include "core/kernel/device_settings.h"
 #include "core/kernel/kernel.h"
+#include "core/kernel/microphone_port.h"
 #include "core/language/language_loader.h"
 #include "core/language/languages.h"
 #include "devices/mic_portaudio_capture.h"
@@ -32,7 +33,6 @@
 #include "settings/settings_file.h"
 #include "sound/microphone.h"
 #include "sound/midi_texts.h"
-#include "sound/ui_event_queue.h"
 #include "store/login.h"
 #include "store/user_store.h"
 #include "tutor/tutor_course.h"
@@ -45,6 +45,7 @@
 #include "ui/main_window.h"
 #include "ui/settings_apply.h"
 #include "ui/test_driver.h"
+#include "ui/ui_event_pump.h"
 #include "ui/ui_texts.h"
 
 namespace vl {
@@ -71,18 +72,6 @@ class LatePoster : public UiEventPoster {
         if (UiEventPoster* t = target.load(std::memory_order_acquire)) t->Post(e);
     }
     std::atomic<UiEventPoster*> target{nullptr};
-};
-
-// The kernel's view of the microphone service.
-class MicrophonePort : public MicrophoneControl {
-  public:
-    explicit MicrophonePort(Microphone& mic) : mic_(mic) {}
-    bool StartMicrophone(int owner) override { return mic_.StartMicrophone(owner); }
-    void StopMicrophone() override { mic_.StopMicrophone(); }
-    int MicUser() const override { return mic_.micUser(); }
-
-  private:
-    Microphone& mic_;
 };
 
 MicConfig MicConfigOf(const SettingsRecord& r) {
@@ -481,33 +470,9 @@ void Program::Wire() {
     QObject::connect(window_->Action(ActionId::Action_HelpContext), &QAction::triggered,
                      main_.get(), [this] { ShowHelpTopic(main_.get(), 0); });
 
+    // The kernel decodes every event; the test driver watches them go by.
     pump_ = std::make_unique<UiEventPump>(kernel_->Events(), [this](const UiEvent& e) {
-        // A silent synthesizer is told in the status bar, where it stays.
-        if (e.type == kEvSynthStatus && e.param1 != kSynthReady) {
-            const QString said = DeviceStatus(main_.get());
-            const QString text =
-                Q(Text(e.param1 == kSynthNoAudio ? kTextNoAudioOutput : kTextNoSoundfont));
-            ShowDeviceStatus(main_.get(), said.isEmpty() ? text : said + "  " + text);
-        }
-        switch (e.type) {
-            case kEvMicPitch: {
-                int cents = 0;
-                double frequency = 0;
-                const int note =
-                    microphone_->GetMidiTone(int(e.param1), &cents, &frequency, uint32_t(e.param2));
-                kernel_->HandleMicPitch(note, cents, frequency);
-                break;
-            }
-            case kEvMicClap:
-                kernel_->HandleMicClap(e.param2);
-                break;
-            case kEvMicLevel:
-                kernel_->HandleMicLevel(int(e.param2));
-                break;
-            default:
-                kernel_->HandleUiEvent(e);
-                break;
-        }
+        kernel_->HandleUiEvent(e);
         if (driver_) driver_->Observe(e);
     });
 

@@ -68,8 +68,9 @@ void TestDriver::Start() {
 }
 
 void TestDriver::Observe(const UiEvent& event) {
-    if (event.type == kEvPlayerSync && event.param1 == 5 /* playback finished */) ++playEnds_;
-    if (event.type == kEvSynthStatus) synthStatus_ = int(event.param1);
+    if (event.type == kEvPlayerSync && AsPlayerSync(event).code == 5 /* playback finished */)
+        ++playEnds_;
+    if (event.type == kEvSynthStatus) synthStatus_ = AsSynthStatus(event).status;
 }
 
 void TestDriver::Log(const QString& json) {
@@ -260,9 +261,9 @@ bool TestDriver::AnswerMidi() {
     const std::vector<int> pitches = QuestionPitches();
     UiEventQueue& q = kernel_.Events();
     for (int p : pitches)
-        q.Post({kEvMidiInData, PackMidi(0x90, p, 96), 0, 0});
+        q.Post(MakeMidiInEvent(PackMidi(0x90, p, 96), 0));
     for (int p : pitches)
-        q.Post({kEvMidiInData, PackMidi(0x80, p, 0), 0, 0});
+        q.Post(MakeMidiInEvent(PackMidi(0x80, p, 0), 0));
     // The events arrive through the event loop; evaluate once they are in.
     QTimer::singleShot(400, this, [this] {
         LogState("midi-entered");

@@ -60,8 +60,32 @@ int64_t HeadlessKernel::PlayToEnd(int64_t limitMs) {
 }
 
 void HeadlessKernel::SendMidi(uint32_t message) {
-    kernel->Events().Post(UiEvent{kEvMidiInData, message, 0, clock_->MonotonicNs()});
+    Deliver(MakeMidiInEvent(message, clock_->MonotonicNs()));
+}
+
+void HeadlessKernel::Deliver(const UiEvent& event) {
+    kernel->Events().Post(event);
     kernel->DrainEvents();
+}
+
+bool HeadlessMicrophone::StartMicrophone(int owner) {
+    if (refuse) return false;
+    user = owner;
+    return true;
+}
+
+MicPitchReading HeadlessMicrophone::ReadPitch(const MicPitchEvent& event) {
+    if (event.buffer < 0 || event.buffer >= static_cast<int>(buffers_.size())) return {};
+    const Buffer& b = buffers_[static_cast<size_t>(event.buffer)];
+    if (b.fill == 0 || b.fill != event.fill) return {};
+    return b.reading;
+}
+
+UiEvent HeadlessMicrophone::Sing(int note, int cents, double frequency, int64_t timeNs) {
+    const int index = next_;
+    next_ = (next_ + 1) % static_cast<int>(buffers_.size());
+    buffers_[static_cast<size_t>(index)] = {++fills_, {note, cents, frequency}};
+    return MakeMicPitchEvent(index, fills_, timeNs);
 }
 
 }  // namespace vl

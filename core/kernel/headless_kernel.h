@@ -5,6 +5,7 @@
 // question cycle runs in microseconds.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,6 +29,32 @@ class NoMidiInSystem : public MidiInSystem {
         error.text = "no MIDI input here";
         return nullptr;
     }
+};
+
+// A microphone without a device. It takes every owner unless told to refuse, and its four pitch
+// buffers hold what a test sings into them: Sing fills the next buffer and returns the event a
+// capture posts for it, which the kernel reads back through ReadPitch as it drains its queue.
+// A buffer sung into again since its event gives no note, as a refilled buffer does.
+class HeadlessMicrophone : public MicrophoneControl {
+  public:
+    bool StartMicrophone(int owner) override;
+    void StopMicrophone() override { user = kMicOwnerNone; }
+    int MicUser() const override { return user; }
+    MicPitchReading ReadPitch(const MicPitchEvent& event) override;
+
+    UiEvent Sing(int note, int cents = 0, double frequency = 0, int64_t timeNs = 0);
+
+    int user = kMicOwnerNone;
+    bool refuse = false;
+
+  private:
+    struct Buffer {
+        uint32_t fill = 0;
+        MicPitchReading reading;
+    };
+    std::array<Buffer, 4> buffers_{};
+    int next_ = 0;
+    uint32_t fills_ = 0;
 };
 
 class HeadlessKernel {
@@ -70,6 +97,9 @@ class HeadlessKernel {
     int64_t PlayToEnd(int64_t limitMs = 600'000);
     // A MIDI message as the input device would post it, handled at once.
     void SendMidi(uint32_t message);
+    // Posts an event into the kernel's queue, as a device thread does, and lets the kernel
+    // drain it.
+    void Deliver(const UiEvent& event);
 
   private:
     ManualClock* clock_;

@@ -343,6 +343,10 @@ void HeadlessWindow::SetInputLevel(int level) {
     level_ = level;
     Record("SetInputLevel " + std::to_string(level));
 }
+void HeadlessWindow::AddDeviceNote(const std::string& text) {
+    deviceNotes_.push_back(text);
+    Record("AddDeviceNote " + text);
+}
 void HeadlessWindow::ShowPitch(int deviation, int note) {
     pitch_ = {deviation, note};
     Record("ShowPitch " + std::to_string(deviation) + " " + std::to_string(note));

@@ -88,6 +88,7 @@ class HeadlessWindow : public ExerciseWindow {
     int Level() const { return level_; }
     std::pair<int, int> Beat() const { return beat_; }
     std::pair<int, int> Pitch() const { return pitch_; }
+    const std::vector<std::string>& DeviceNotes() const { return deviceNotes_; }
 
     // Every call, one line each ("SetActionEnabled Action_ExCtrl_Stop 1"), in order.
     const std::vector<std::string>& Log() const { return log_; }
@@ -175,6 +176,7 @@ class HeadlessWindow : public ExerciseWindow {
     void SetInputLevel(int level) override;
     void ShowPitch(int deviation, int note) override;
     void ShowBeat(int beat, int beatsPerBar) override;
+    void AddDeviceNote(const std::string& text) override;
     void ShowTip(int number) override;
     void PlayWave(const std::string& file) override;
 
@@ -185,6 +187,7 @@ class HeadlessWindow : public ExerciseWindow {
     ExerciseWindowInput* input_ = nullptr;
     bool logging_ = true;
     std::vector<std::string> log_;
+    std::vector<std::string> deviceNotes_;
     int64_t nowMs_ = 0;
 
     std::array<ActionState, kActionCount> actions_{};

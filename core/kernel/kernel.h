@@ -122,14 +122,11 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
 
     // ---- input routing ----
     void HandleMidiIn(uint32_t message);
-    // The microphone's results, already decoded: a detected note (0 none) with its deviation
-    // in cents, a clap at its moment in milliseconds, an input level.
-    void HandleMicPitch(int note, int deviation, double frequency);
-    void HandleMicClap(int64_t value);
-    void HandleMicLevel(int level);
-    // An event of the UI event queue (player marks, MIDI input, device reports).
+    // Any event of the UI event queue, decoded here and only here: player marks, MIDI input,
+    // the reports of the MIDI devices and the synthesizer, the microphone's pitch buffers (read
+    // back through the microphone port), claps and levels.
     void HandleUiEvent(const UiEvent& event);
-    // Hands every waiting event of the queue to HandleUiEvent; returns how many.
+    // UI thread: hands every waiting event of the queue to HandleUiEvent; returns how many.
     size_t DrainEvents();
 
     // ---- setups ----
@@ -230,6 +227,12 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
     int FlashCountdown() const { return flashCountdown_; }
 
   private:
+    // The microphone's results, decoded: a detected note (0 none) with its deviation in cents,
+    // a clap at its moment in milliseconds, an input level.
+    void HandleMicPitch(int note, int deviation, double frequency);
+    void HandleMicClap(int64_t value);
+    void HandleMicLevel(int level);
+    void HandleSynthStatus(const UiEvent& event);
     void SetFamilyItems(int n);
     void ControlAction(int tag);
     void ScreenInputChanged();

@@ -1,5 +1,6 @@
 // The kernel's routing of input: the exercise window's actions, timers and pointer, MIDI input
-// with its transposition and remote control, the microphone, and the player's marks.
+// with its transposition and remote control. The events of the devices and the player come in
+// through kernel_events.cpp.
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -722,71 +723,6 @@ void tKelKernel::HandleMidiIn(uint32_t message) {
     }
     window_.SetMidiInLamp(MidiInLamp::Lime);
     window_.StartTimer(TimerId::Timer_MIDIinLED);
-}
-
-// ---- the microphone ----
-
-void tKelKernel::HandleMicClap(int64_t value) {
-    try {
-        const int target = MicTarget();
-        if (target == 5)
-            if (auto* clap = dynamic_cast<tClapExercise*>(Exercise(5))) clap->Clap(true, value, 0);
-        if (target == 4 || target == 5) window_.StartTimer(TimerId::Timer_ClapAni);
-    } catch (const std::exception& e) {
-        ShowErrorBox("Error using Microphone claps", e.what());
-    }
-}
-
-void tKelKernel::HandleMicPitch(int note, int deviation, double frequency) {
-    (void)frequency;
-    try {
-        if (note > 9) {
-            const int shift = S().get<int16_t>(so::kMicTransposition) -
-                              static_cast<int8_t>(SB(so::kTransposition));
-            note = std::clamp(note + shift, 1, 127);
-        }
-        const int target = MicTarget();
-        if ((target == 1 || target == 2) && Exercise(target) && target == ActiveExercise)
-            Exercise(target)->SungTone(note);
-        if (target > 0) window_.ShowPitch(deviation, note);
-    } catch (const std::exception& e) {
-        ShowErrorBox("Error using Microphone pitches", e.what());
-    }
-}
-
-void tKelKernel::HandleMicLevel(int level) {
-    try {
-        const int target = MicTarget();
-        if (target > 0 && target != kMicOwnerWizardPitch && target != kMicOwnerWizardClaps)
-            window_.SetInputLevel(level);
-    } catch (const std::exception& e) {
-        ShowErrorBox("Error using Microphone peakmeter data", e.what());
-    }
-}
-
-// ---- the UI event queue ----
-
-void tKelKernel::HandleUiEvent(const UiEvent& event) {
-    try {
-        switch (event.type) {
-            case kEvPlayerSync:
-                HandleExerciseCallback(static_cast<int>(event.param2),
-                                       static_cast<int32_t>(event.param1));
-                break;
-            case kEvMidiInData:
-                HandleMidiIn(static_cast<uint32_t>(event.param1));
-                break;
-            default:
-                if (!midiOut_->HandleUiEvent(event)) midiIn_->HandleUiEvent(event);
-                break;
-        }
-    } catch (const std::exception& e) {
-        ShowErrorBox(e.what());
-    }
-}
-
-size_t tKelKernel::DrainEvents() {
-    return events_.Drain([this](const UiEvent& e) { HandleUiEvent(e); });
 }
 
 }  // namespace vl

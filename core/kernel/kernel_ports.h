@@ -4,11 +4,20 @@
 
 #include <string>
 
+#include "sound/ui_events.h"
+
 namespace vl {
 
+// What a pitch buffer held: the detected note (0 none), its deviation in cents, its frequency.
+struct MicPitchReading {
+    int note = 0;
+    int cents = 0;
+    double frequency = 0;
+};
+
 // The microphone as the kernel drives it. The microphone service opens the capture device on
-// first use and posts its results; whoever handles those events on the UI thread decodes them
-// and hands the values to the kernel's HandleMicPitch, HandleMicClap and HandleMicLevel.
+// first use and posts its results into the kernel's event queue; the kernel decodes them as it
+// drains the queue, reading each announced pitch buffer back through ReadPitch.
 class MicrophoneControl {
   public:
     virtual ~MicrophoneControl() = default;
@@ -18,6 +27,9 @@ class MicrophoneControl {
     virtual void StopMicrophone() = 0;
     // The current user (exercise number, 20/21 wizard, 22 tuner), 0 none.
     virtual int MicUser() const = 0;
+    // The note of the pitch buffer a kEvMicPitch event announces; nothing when the buffer has
+    // been refilled since. Reading may post the meter value of the analysis.
+    virtual MicPitchReading ReadPitch(const MicPitchEvent& event) = 0;
 };
 
 // Microphone owners other than exercises.

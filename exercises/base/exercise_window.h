@@ -197,6 +197,9 @@ class ExerciseWindow {
     virtual void SetInputLevel(int level) = 0;
     virtual void ShowPitch(int deviation, int note) = 0;
     virtual void ShowBeat(int beat, int beatsPerBar) = 0;
+    // A note about the sound devices (a silent synthesizer): it joins what the status bar says
+    // about them and stays there.
+    virtual void AddDeviceNote(const std::string& text) = 0;
     // A numbered tip (peripheral).
     virtual void ShowTip(int number) = 0;
     // Plays a sound file of the media folder asynchronously (verdict sounds).

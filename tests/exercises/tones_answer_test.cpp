@@ -239,10 +239,18 @@ TEST_F(TonesAnswer, FirstToneIsGivenAndStandsUntilTheUserEntersTones) {
     EXPECT_EQ(Tones().FirstToneState, 2);
 }
 
+// The microphone's buffers reach the exercise through the kernel's event queue, as they do in
+// the program.
 TEST_F(TonesAnswer, SungToneIsEnteredAfterTheInsertionDelay) {
+    HeadlessMicrophone mic;
+    HeadlessKernel::Options o;
+    o.microphone = &mic;
+    Make(o);
     SetUpChords();
+    W().Trigger(ActionId::Action_AnswerInput_Microphone);
+    ASSERT_EQ(mic.user, 1);
     AskFor(1);
-    Tones().SungTone(64);
+    h->Deliver(mic.Sing(64));
     EXPECT_TRUE(Tones().InsertionPending());
     EXPECT_EQ(W().Label(LabelId::Label_PitchInfo), "Listening...");
     W().AdvanceMs(1500);
@@ -250,7 +258,7 @@ TEST_F(TonesAnswer, SungToneIsEnteredAfterTheInsertionDelay) {
     W().AdvanceMs(125);  // 1600 ms of the settings reached
     EXPECT_EQ(Pitches(Tones().AnswerTones), (std::vector<int>{64}));
     // Escape drops a pending insertion and leaves the exercise.
-    Tones().SungTone(67);
+    h->Deliver(mic.Sing(67));
     W().Key(keys::kEscape);
     EXPECT_FALSE(Tones().InsertionPending());
     EXPECT_EQ(K().ActiveExercise, 1);

@@ -2,9 +2,14 @@
 // and microphone routing, setups with the recording threshold, storing results, closing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <numbers>
 
+#include "core/kernel/microphone_port.h"
 #include "setup/setup_file.h"
+#include "sound/mic_file_capture.h"
+#include "sound/midi_texts.h"
 #include "store/login.h"
 #include "store/user_store.h"
 #include "tests/kernel/kernel_fixture.h"
@@ -189,21 +194,8 @@ TEST_F(KernelMidi, RemoteKeyRunsItsCommandOnlyOnNoteOn) {
 
 // ---- the microphone ----
 
-class FakeMicrophone : public MicrophoneControl {
-  public:
-    bool StartMicrophone(int owner) override {
-        if (refuse) return false;
-        user = owner;
-        return true;
-    }
-    void StopMicrophone() override { user = 0; }
-    int MicUser() const override { return user; }
-    int user = 0;
-    bool refuse = false;
-};
-
 TEST_F(Kernel, MicrophonePitchesGoToTheExerciseThatOpenedIt) {
-    FakeMicrophone mic;
+    HeadlessMicrophone mic;
     HeadlessKernel::Options o;
     o.microphone = &mic;
     Make(o);
@@ -213,13 +205,13 @@ TEST_F(Kernel, MicrophonePitchesGoToTheExerciseThatOpenedIt) {
     ASSERT_EQ(mic.user, 1);
     Ask();
     Settings().set<int16_t>(so::kMicTransposition, 12);
-    K().HandleMicPitch(52, -7, 164.8);
+    h->Deliver(mic.Sing(52, -7, 164.8));
     EXPECT_EQ(Tones().HoverTone.pitch, 64);
     EXPECT_EQ(Tones().HoverSource, kHoverMicrophone);
     EXPECT_EQ(W().Pitch(), (std::pair<int, int>{-7, 64}));
-    K().HandleMicLevel(40);
+    h->Deliver(MakeMicLevelEvent(true, 40));
     EXPECT_EQ(W().Level(), 40);
-    K().HandleMicPitch(0, 0, 0);
+    h->Deliver(mic.Sing(0));
     EXPECT_EQ(Tones().HoverTone.pitch, 0);
 
     // Switching exercises closes it; a microphone that refuses unchecks the action.
@@ -229,6 +221,105 @@ TEST_F(Kernel, MicrophonePitchesGoToTheExerciseThatOpenedIt) {
     Select(1);
     W().Trigger(ActionId::Action_AnswerInput_Microphone);
     EXPECT_FALSE(W().ActionChecked(ActionId::Action_AnswerInput_Microphone));
+}
+
+// The program's path for a sung tone: a microphone fed with a test sound posts its pitch
+// buffers into the kernel's queue, and the kernel reads them back through the microphone port
+// as it drains.
+class KernelMicrophone : public Kernel {
+  protected:
+    // A sine at E above middle C (MIDI 64), a second long.
+    static MonoSound SungE() {
+        MonoSound s{kMicRate, {}};
+        for (int i = 0; i < kMicRate; ++i)
+            s.samples.push_back(
+                static_cast<float>(0.25 * std::sin(2 * std::numbers::pi * 329.63 * i / kMicRate)));
+        return s;
+    }
+    struct ToKernel : UiEventPoster {
+        void Post(const UiEvent& e) override {
+            if (queue) queue->Post(e);
+        }
+        UiEventQueue* queue = nullptr;
+    };
+    void SetUp() override {
+        Kernel::SetUp();
+        mic.SetCpuSpeedProbe(nullptr);
+        mic.ApplyConfig({});
+        HeadlessKernel::Options o;
+        o.microphone = &port;
+        Make(o);
+        poster.queue = &K().Events();
+    }
+    ToKernel poster;
+    SoundFileCapture capture{SungE()};
+    Microphone mic{capture, poster};
+    MicrophonePort port{mic};
+};
+
+TEST_F(KernelMicrophone, ASungToneReachesTheExerciseThroughTheQueue) {
+    Settings().b[so::kShowFirstTone] = 0;
+    Select(1);
+    W().Trigger(ActionId::Action_AnswerInput_Microphone);
+    ASSERT_EQ(mic.micUser(), 1);
+    Ask();
+    while (capture.PushBlock())
+        K().DrainEvents();
+    EXPECT_EQ(W().Pitch().second, 64);
+    EXPECT_EQ(Tones().HoverTone.pitch, 64);
+    EXPECT_EQ(Tones().HoverSource, kHoverMicrophone);
+    EXPECT_GT(W().Level(), 0);  // the meter value of the analysis came through the queue too
+}
+
+// Which owner of the microphone sees what arrives through the queue: claps animate only for
+// the clap owners, the meter stays off for the wizard, a pitch is shown to any owner.
+TEST_F(Kernel, MicrophoneEventsReachTheWindowByOwner) {
+    HeadlessMicrophone mic;
+    HeadlessKernel::Options o;
+    o.microphone = &mic;
+    Make(o);
+    struct Case {
+        int owner;
+        bool clapAnimates, levelShown, pitchShown;
+    };
+    const Case cases[] = {
+        {kMicOwnerNone, false, false, false},       {4, true, true, true},
+        {kMicOwnerWizardPitch, false, false, true}, {kMicOwnerWizardClaps, false, false, true},
+        {kMicOwnerTuner, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.owner);
+        mic.user = c.owner;
+        W().StopTimer(TimerId::Timer_ClapAni);
+        W().SetInputLevel(-1);
+        W().ShowPitch(99, 99);
+        h->Deliver(MakeMicClapEvent(1'500'000'000));
+        h->Deliver(MakeMicLevelEvent(false, 30));
+        h->Deliver(mic.Sing(57, 12));
+        EXPECT_EQ(W().TimerRunning(TimerId::Timer_ClapAni), c.clapAnimates);
+        EXPECT_EQ(W().Level(), c.levelShown ? 30 : -1);
+        EXPECT_EQ(W().Pitch(), c.pitchShown ? std::pair(12, 57) : std::pair(99, 99));
+    }
+}
+
+// A silent synthesizer is told once: in the status bar at start-up, in a box (and only there)
+// while the user picks a device.
+TEST_F(Kernel, SynthesizerFailureIsReportedOnce) {
+    h->Deliver(MakeSynthStatusEvent(kSynthReady));
+    EXPECT_TRUE(W().DeviceNotes().empty());
+    h->Deliver(MakeSynthStatusEvent(kSynthNoAudio));
+    h->Deliver(MakeSynthStatusEvent(kSynthNoSoundfont));
+    EXPECT_EQ(W().DeviceNotes(),
+              (std::vector<std::string>{
+                  "No audio output was found. The built-in synthesizer stays silent.",
+                  Text(kTextNoSoundfont)}));
+    EXPECT_TRUE(messages.entries.empty());
+
+    K().MidiOut().SetSynthStatusBoxes(true);
+    h->Deliver(MakeSynthStatusEvent(kSynthNoAudio));
+    EXPECT_EQ(W().DeviceNotes().size(), 2u);
+    ASSERT_EQ(messages.entries.size(), 1u);
+    EXPECT_NE(messages.entries[0].text.find("No audio output"), std::string::npos);
 }
 
 // ---- setups and the recording threshold ----

@@ -1,11 +1,13 @@
 // The hand-over of events from other threads to the UI thread.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QTimer>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "base/clock.h"
+#include "base/thread_check.h"
+#include "sound/player.h"
 #include "sound/ui_event_queue.h"
 
 namespace {
@@ -52,29 +54,31 @@ TEST(UiEventQueue, AFullQueueDropsAndCountsInsteadOfBlocking) {
     EXPECT_TRUE(queue.TryPost(vl::UiEvent{vl::kEvPlayerSync, 9, 0, 0}));  // room again
 }
 
-TEST(UiEventPump, DeliversOnTheEventLoopThread) {
-    int argc = 1;
-    char name[] = "sound_out_tests";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+// Debug builds catch the UI thread's entry points called from elsewhere: draining the queue
+// and filling the player.
+TEST(UiThreadEntryPoints, CallsFromAnotherThreadAreCaughtInDebugBuilds) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the check is compiled away with NDEBUG";
+#else
+    static std::vector<std::string> caught;
+    caught.clear();
+    const vl::UiThreadFailureHandler previous =
+        vl::SetUiThreadFailureHandler([](const char* function) { caught.push_back(function); });
+    vl::MarkUiThread();
     vl::UiEventQueue queue;
-    std::vector<int64_t> got;
-    std::thread::id deliveredOn;
-    vl::UiEventPump pump(queue, [&](const vl::UiEvent& e) {
-        got.push_back(e.param1);
-        deliveredOn = std::this_thread::get_id();
-        if (got.size() == 3) QCoreApplication::quit();
-    });
-    std::thread producer([&queue] {
-        for (int i = 1; i <= 3; ++i)
-            queue.Post(vl::UiEvent{vl::kEvPlayerSync, i, 255, 0});
-    });
-    QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
-    int rc = QCoreApplication::exec();
-    producer.join();
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(got, (std::vector<int64_t>{1, 2, 3}));
-    EXPECT_EQ(deliveredOn, std::this_thread::get_id());
+    vl::ManualClock clock;
+    vl::MidiBufferPlayer player(clock);
+    queue.Drain(nullptr);
+    player.PutEvent(1, 10, 0, vl::pkDelay);
+    EXPECT_TRUE(caught.empty());
+    std::thread([&] {
+        queue.Drain(nullptr);
+        player.PutEvent(1, 10, 0, vl::pkDelay);
+    }).join();
+    EXPECT_EQ(caught, (std::vector<std::string>{"Drain", "PutEvent"}));
+    vl::SetUiThreadFailureHandler(previous);
+    vl::ForgetUiThread();
+#endif
 }
 
 }  // namespace
