@@ -242,7 +242,6 @@ void Program::CreateObjects() {
     deps.window = window_.get();
     deps.midiOut = devices_.get();
     deps.midiIn = devices_.get();
-    deps.settings = &CurrentSettings();
     deps.store = store_.get();
     deps.personalFolder = folders_.personal;
     deps.commonFolder = folders_.common;
@@ -251,7 +250,7 @@ void Program::CreateObjects() {
         const QRect g = screen->availableGeometry();
         deps.workArea = {g.x(), g.y(), g.width(), g.height()};
     }
-    kernel_ = std::make_unique<tKelKernel>(deps);
+    kernel_ = std::make_unique<tKelKernel>(CurrentSettings(), deps);
     poster_.target.store(&kernel_->Events(), std::memory_order_release);
     window_->SetInput(kernel_.get());
     TraceStartup("kernel created");

@@ -29,11 +29,11 @@ bool InSet(int n, std::initializer_list<int> set) {
 
 }  // namespace
 
-tKelKernel::tKelKernel(const KernelDeps& deps)
+tKelKernel::tKelKernel(ProgramSettings& settings, const KernelDeps& deps)
     : window_(*deps.window),
       clock_(deps.clock ? *deps.clock : DefaultClock()),
       random_(deps.random ? *deps.random : DefaultRandom()),
-      settings_(deps.settings ? *deps.settings : CurrentSettings()),
+      settings_(settings),
       deps_(deps) {
     player_ = std::make_unique<MidiBufferPlayer>(clock_, deps.playerOptions);
     if (deps.playerThread) player_->StartThread();
@@ -106,7 +106,7 @@ void tKelKernel::StopExerciseTimers() {
 void tKelKernel::SetFamilyItems(int n) {
     ExerciseWindow& w = window_;
     const bool active = n > 0;
-    const bool tutorRemembered = SB(so::kTutorWasOn) != 0;
+    const bool tutorRemembered = S().On(setting::kTutorWasOn);
     w.SetActionEnabled(ActionId::Action_ExSetup, MayEditSetups && !tutorRemembered && active);
     w.SetActionEnabled(ActionId::Action_Tutor, TutorVisible && active);
     w.SetActionEnabled(ActionId::Action_Tutor_Open, MayOpenTutor && (n == 0 || tutorRemembered));
@@ -136,7 +136,7 @@ void tKelKernel::SetFamilyItems(int n) {
         w.SetActionEnabled(a, family::Pitch(n));
     w.SetActionEnabled(ActionId::Action_Clef_Text, n == 10);
     if (const int group = ClefGroup(n); group > 0) {
-        const int choice = SB(so::kClefChoice + static_cast<size_t>(group) - 1);
+        const int choice = S().Get(setting::kClefChoice[static_cast<size_t>(group) - 1]);
         if (choice >= 1 && choice <= 6)
             w.SetActionChecked(
                 static_cast<ActionId>(static_cast<int>(ActionId::Action_Clef_Double) + choice - 1),
@@ -182,7 +182,7 @@ void tKelKernel::SelectExercise(int n) {
         TExerciseBaseClass* ex = Exercise(n);
         if (n > 0) {
             if (ex) ex->ActiveState = kSuspended;
-            SetSB(so::kLastExercise, static_cast<uint8_t>(n));
+            S().Set(setting::kLastExercise, static_cast<uint8_t>(n));
         }
         SetFamilyItems(n);
         window_.SetLabel(LabelId::Label_ExerciseName, window_.ActionCaption(ExerciseAction(n)));
@@ -209,7 +209,7 @@ void tKelKernel::SelectExercise(int n) {
                 window_.SetActionChecked(ActionId::Action_Tutor, false);
                 if (deps_.tutorFlow) deps_.tutorFlow->SwitchTutor(false, false);
                 TutorModeOn = false;
-                SetSB(so::kTutorWasOn, 1);
+                S().SetOn(setting::kTutorWasOn, true);
             }
             RestoreTutor = false;
             SetWindowCaption(window_.ActionCaption(ActionId::Action_Overview));
@@ -218,7 +218,7 @@ void tKelKernel::SelectExercise(int n) {
         }
 
         // Coming from the menu: the user's last setup.
-        if (o == 0 && SB(so::kTutorWasOn) == 0 && deps_.store && deps_.store->CurrentUser()) {
+        if (o == 0 && !S().On(setting::kTutorWasOn) && deps_.store && deps_.store->CurrentUser()) {
             const TFileUserV5& user = deps_.store->CurrentUser()->Record();
             const std::string last = user.LastSetupPath();
             if (user.SetupOrigin() == 1 && !last.empty() &&
@@ -234,7 +234,7 @@ void tKelKernel::SelectExercise(int n) {
         if (RestoreTutor) {
             if (TutorModeOn) {
                 if (deps_.tutorFlow) deps_.tutorFlow->SwitchTutor(true, true);
-            } else if (SB(so::kTutorWasOn) != 0 && deps_.tutorFlow) {
+            } else if (S().On(setting::kTutorWasOn) && deps_.tutorFlow) {
                 window_.SetActionChecked(ActionId::Action_Tutor, true);
                 TutorModeOn = deps_.tutorFlow->SwitchTutor(true, false);
             }
@@ -268,7 +268,7 @@ void tKelKernel::ApplyExerciseOptions() {
     const uint32_t F = ex ? ex->ForcedOptions : 0;
     const uint32_t V1 = ex ? ex->OptionValues1 : 0;
     const uint32_t V2 = ex ? ex->OptionValues2 : 0;
-    const uint8_t inputs = n >= 1 ? SB(so::kAnswerInput + static_cast<size_t>(n) - 1) : 0;
+    const uint8_t inputs = n >= 1 ? S().Get(setting::kAnswerInput[static_cast<size_t>(n) - 1]) : 0;
     auto user = [&](uint32_t bit) -> bool {
         switch (bit) {
             case opt::kButtons:
@@ -280,19 +280,19 @@ void tKelKernel::ApplyExerciseOptions() {
             case opt::kStaff:
                 return inputs & 0x08;
             case opt::kMidiIn:
-                return SB(so::kMidiAnswerInput) != 0;
+                return S().On(setting::kMidiAnswerInput);
             case opt::kMicrophone:
                 return micOn_;
             case opt::kPlayToneOnClick:
-                return SB(so::kPlayToneOnClick) != 0;
+                return S().On(setting::kPlayToneOnClick);
             case opt::kShowFirstTone:
-                return SB(so::kShowFirstTone) != 0;
+                return S().On(setting::kShowFirstTone);
             case opt::kShowKeySignature:
-                return SB(so::kShowKeySignature) != 0;
+                return S().On(setting::kShowKeySignature);
             case opt::kEvaluateNoteLength:
-                return SB(so::kEvaluateNoteLength) != 0;
+                return S().On(setting::kEvaluateNoteLength);
             case opt::kShowKeyName:
-                return SB(so::kShowKeyName) != 0;
+                return S().On(setting::kShowKeyName);
             default:
                 return false;
         }
@@ -332,8 +332,9 @@ void tKelKernel::ApplyExerciseOptions() {
     w.SetActionEnabled(ActionId::Menub_Showkeyname,
                        (A & opt::kShowKeySignature) && (A & opt::kShowKeyName));
     // 3. Auto answer.
-    const int autoAnswer = std::min<int>(
-        2, (A & opt::kAutoAnswer) ? SB(so::kAutoAnswerChoice) : tExOptionWords::ByteOf(V2, 2));
+    const int autoAnswer =
+        std::min<int>(2, (A & opt::kAutoAnswer) ? S().Get(setting::kAutoAnswerChoice)
+                                                : tExOptionWords::ByteOf(V2, 2));
     const ActionId autoItems[] = {ActionId::Menub_AutoAnswer_Disabled,
                                   ActionId::Menub_AutoAnswer_ToneCount,
                                   ActionId::Menub_AutoAnswer_CorrectCount};
@@ -341,7 +342,7 @@ void tKelKernel::ApplyExerciseOptions() {
         w.SetActionEnabled(a, (A & opt::kAutoAnswer) != 0);
     w.SetActionChecked(autoItems[autoAnswer], true);
     // 4. Tone naming.
-    int naming = SB(so::kToneNaming);
+    int naming = S().Get(setting::kToneNaming);
     const bool namingByUser = !(A & opt::kToneNaming) || tExOptionWords::ByteOf(V1, 0) == 3;
     if (!namingByUser) naming = tExOptionWords::ByteOf(V1, 0);
     if (naming < 0 || naming > 2) naming = 0;
@@ -354,7 +355,8 @@ void tKelKernel::ApplyExerciseOptions() {
         if (i == naming) w.SetActionChecked(item, true);
     }
     // 5. Note identification.
-    const int userNoteId = n >= 1 ? SB(so::kNoteIdentification + static_cast<size_t>(n) - 1) : 0;
+    const int userNoteId =
+        n >= 1 ? S().Get(setting::kNoteIdentification[static_cast<size_t>(n) - 1]) : 0;
     const bool noteIdByUser = !(A & opt::kNoteIdentification) || tExOptionWords::ByteOf(V1, 1) == 3;
     noteIdMode_ = noteIdByUser ? userNoteId : tExOptionWords::ByteOf(V1, 1);
     const bool relativeEnabled = noteIdByUser && n != 12;
@@ -368,7 +370,7 @@ void tKelKernel::ApplyExerciseOptions() {
         true);
     // 6. Play-question limit.
     const int limitByte = tExOptionWords::ByteOf(V1, 2);
-    const int limit = std::min<int>(3, limitByte ? limitByte : SB(so::kPlayLimit));
+    const int limit = std::min<int>(3, limitByte ? limitByte : S().Get(setting::kPlayLimit));
     for (int i = 0; i <= 3; ++i)
         w.SetActionEnabled(PlayLimitItem(i), limitByte == 0);
     w.SetActionChecked(PlayLimitItem(limit), true);
@@ -376,9 +378,9 @@ void tKelKernel::ApplyExerciseOptions() {
     bool autoNew, ifCorrect;
     int newDelay;
     if (A & opt::kAutoNew) {
-        autoNew = SB(so::kAutoNewQuestion) != 0;
-        ifCorrect = SB(so::kAutoNewOnlyIfCorrect) != 0;
-        newDelay = SB(so::kAutoNewQuestionDelay);
+        autoNew = S().On(setting::kAutoNewQuestion);
+        ifCorrect = S().On(setting::kAutoNewOnlyIfCorrect);
+        newDelay = S().Get(setting::kAutoNewQuestionDelay);
     } else {
         autoNew = (F & opt::kAutoNew) != 0;
         ifCorrect = false;
@@ -398,8 +400,8 @@ void tKelKernel::ApplyExerciseOptions() {
     bool autoReplay;
     int replayDelay;
     if (A & opt::kAutoReplay) {
-        autoReplay = SB(so::kAutoReplay) != 0;
-        replayDelay = SB(so::kAutoReplayDelay);
+        autoReplay = S().On(setting::kAutoReplay);
+        replayDelay = S().Get(setting::kAutoReplayDelay);
     } else {
         autoReplay = (F & opt::kAutoReplay) != 0;
         replayDelay = tExOptionWords::ByteOf(V2, 0);
@@ -412,7 +414,8 @@ void tKelKernel::ApplyExerciseOptions() {
     w.SetTimerInterval(TimerId::AutoRepeatQuestionTimer, replayDelay * 1000 + 1);
     // 9. Answer time limit.
     const int timeByte = tExOptionWords::ByteOf(V2, 1);
-    TimeLimitSeconds_ = static_cast<uint8_t>(timeByte ? timeByte : SB(so::kAnswerTimeLimit));
+    TimeLimitSeconds_ =
+        static_cast<uint8_t>(timeByte ? timeByte : S().Get(setting::kAnswerTimeLimit));
     for (int i = 0; i < kTimeLimitItems; ++i)
         w.SetActionEnabled(TimeLimitItem(i), timeByte == 0);
     int item = kTimeLimitItems - 1;

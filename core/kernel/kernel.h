@@ -5,9 +5,10 @@
 // Ownership: the kernel owns the exercise objects (slots 1, 2, 3; slot 5 stays empty until
 // rhythm reading comes), the UI event queue, the MIDI player, TMidiOut and TMidiIn, the
 // exercises' player, the working catalogue, the current setup and the twelve pending results.
-// It uses, but does not own: the exercise window, the MIDI device systems, the clock and random
-// source, the settings record, the user store, the tutor course, the microphone and the lesson
-// flow (all given in KernelDeps; the optional ones may be null).
+// It uses, but does not own: the current user's settings (given to the constructor), the
+// exercise window, the MIDI device systems, the clock and random source, the user store, the
+// tutor course, the microphone and the lesson flow (given in KernelDeps; the optional ones may
+// be null).
 #pragma once
 
 #include <array>
@@ -43,9 +44,8 @@ struct KernelDeps {
     ExerciseWindow* window = nullptr;
     MidiOutSystem* midiOut = nullptr;
     MidiInSystem* midiIn = nullptr;
-    Clock* clock = nullptr;               // DefaultClock() when null
-    RandomSource* random = nullptr;       // DefaultRandom() when null
-    ProgramSettings* settings = nullptr;  // CurrentSettings() when null
+    Clock* clock = nullptr;          // DefaultClock() when null
+    RandomSource* random = nullptr;  // DefaultRandom() when null
     MidiBufferPlayer::Options playerOptions{};
     // The program runs the player on a thread of its own; tests and the tool call
     // ServicePlayer with their clock instead.
@@ -76,7 +76,8 @@ inline constexpr const char* kCallbackErrorText = "Error: callback to a non-acti
 
 class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
   public:
-    explicit tKelKernel(const KernelDeps& deps);
+    // The kernel reads and writes the current user's settings in `settings`.
+    tKelKernel(ProgramSettings& settings, const KernelDeps& deps);
     ~tKelKernel() override;
     tKelKernel(const tKelKernel&) = delete;
     tKelKernel& operator=(const tKelKernel&) = delete;
@@ -243,8 +244,8 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
     bool RemoteCommand(uint32_t message, bool switchedOn);
     void StopExerciseTimers();
     SettingsRecord& S() { return settings_.record; }
+    const SettingsRecord& S() const { return settings_.record; }
     uint8_t SB(size_t offset) const { return settings_.record.b[offset]; }
-    void SetSB(size_t offset, uint8_t v) { settings_.record.b[offset] = v; }
 
     ExerciseWindow& window_;
     Clock& clock_;

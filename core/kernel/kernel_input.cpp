@@ -214,19 +214,19 @@ void tKelKernel::ScreenInputChanged() {
     if (window_.ActionChecked(ActionId::Action_AnswerInput_Guitar)) set |= 4;
     if (window_.ActionChecked(ActionId::Action_AnswerInput_Staff)) set |= 8;
     if (ActiveExercise >= 1)
-        SetSB(so::kAnswerInput + static_cast<size_t>(ActiveExercise) - 1,
-              static_cast<uint8_t>(set));
+        S().Set(setting::kAnswerInput[static_cast<size_t>(ActiveExercise) - 1],
+                static_cast<uint8_t>(set));
     if (Active()) ApplyAnswerInputs(set);
 }
 
 void tKelKernel::MidiInputToggled(int tag, bool fromUser) {
     if (fromUser && tag == 1) {
-        const bool on = !SB(so::kMidiAnswerInput);
-        SetSB(so::kMidiAnswerInput, on);
+        const bool on = !S().On(setting::kMidiAnswerInput);
+        S().SetOn(setting::kMidiAnswerInput, on);
         window_.SetActionChecked(ActionId::Action_AnswerInput_MidiIn, on);
     } else if (fromUser && tag == 2) {
-        const bool on = !SB(so::kMidiRemoteOn);
-        SetSB(so::kMidiRemoteOn, on);
+        const bool on = !S().On(setting::kMidiRemoteOn);
+        S().SetOn(setting::kMidiRemoteOn, on);
         window_.SetActionChecked(ActionId::Action_MIDIremote, on);
     }
     if (window_.ActionChecked(ActionId::Action_AnswerInput_MidiIn) ||
@@ -294,7 +294,7 @@ void tKelKernel::ActionExecuted(ActionId id) {
         const int group = ClefGroup(ActiveExercise);
         if (group == 0) return;
         const int choice = idx - static_cast<int>(ActionId::Action_Clef_Double) + 1;
-        SetSB(so::kClefChoice + static_cast<size_t>(group) - 1, static_cast<uint8_t>(choice));
+        S().Set(setting::kClefChoice[static_cast<size_t>(group) - 1], static_cast<uint8_t>(choice));
         w.SetActionChecked(id, true);
         // The staff changes its clef at once and lays the question's range out for it.
         if (auto* inst = dynamic_cast<tInstrumentExercise*>(ex)) inst->ClefChoiceChanged(choice);
@@ -323,7 +323,7 @@ void tKelKernel::ActionExecuted(ActionId id) {
         idx < static_cast<int>(ActionId::Menub_AnswerTimeLimit_0) + kTimeLimitItems) {
         const int seconds =
             kTimeLimitSeconds[idx - static_cast<int>(ActionId::Menub_AnswerTimeLimit_0)];
-        SetSB(so::kAnswerTimeLimit, static_cast<uint8_t>(seconds));
+        S().Set(setting::kAnswerTimeLimit, static_cast<uint8_t>(seconds));
         TimeLimitSeconds_ = static_cast<uint8_t>(seconds);
         timeLimitCountdown_ = seconds;
         if (ex) ex->TimeLimitOn = seconds > 0;
@@ -360,12 +360,13 @@ void tKelKernel::ActionExecuted(ActionId id) {
         case ActionId::Menub_ShowFirstTone:
         case ActionId::Menub_ShowKeySignature:
         case ActionId::Menub_Showkeyname: {
-            const size_t offset = id == ActionId::Menub_PlayToneOnClick    ? so::kPlayToneOnClick
-                                  : id == ActionId::Menub_ShowFirstTone    ? so::kShowFirstTone
-                                  : id == ActionId::Menub_ShowKeySignature ? so::kShowKeySignature
-                                                                           : so::kShowKeyName;
+            const Field<uint8_t> field =
+                id == ActionId::Menub_PlayToneOnClick    ? setting::kPlayToneOnClick
+                : id == ActionId::Menub_ShowFirstTone    ? setting::kShowFirstTone
+                : id == ActionId::Menub_ShowKeySignature ? setting::kShowKeySignature
+                                                         : setting::kShowKeyName;
             const bool on = !w.ActionChecked(id);
-            SetSB(offset, on);
+            S().SetOn(field, on);
             w.SetActionChecked(id, on);
             if (ex) {
                 ex->RefreshAnswerState();
@@ -376,14 +377,14 @@ void tKelKernel::ActionExecuted(ActionId id) {
         }
         case ActionId::Action_Note_MouseAccidentals:
             // An auto-check action: the window has set its check mark.
-            SetSB(so::kMouseAccidentals, w.ActionChecked(id));
+            S().SetOn(setting::kMouseAccidentals, w.ActionChecked(id));
             w.RepaintDisplays();
             return;
         case ActionId::Menub_AutoAnswer_Disabled:
         case ActionId::Menub_AutoAnswer_ToneCount:
         case ActionId::Menub_AutoAnswer_CorrectCount:
-            SetSB(
-                so::kAutoAnswerChoice,
+            S().Set(
+                setting::kAutoAnswerChoice,
                 static_cast<uint8_t>(idx - static_cast<int>(ActionId::Menub_AutoAnswer_Disabled)));
             w.SetActionChecked(id, true);
             if (ex) ex->RefreshAnswerState();
@@ -392,7 +393,7 @@ void tKelKernel::ActionExecuted(ActionId id) {
         case ActionId::Menub_Tonenaming_FixedDo:
         case ActionId::Menub_Tonenaming_MovableDo: {
             const int mode = idx - static_cast<int>(ActionId::Menub_Tonenaming_Standard);
-            SetSB(so::kToneNaming, static_cast<uint8_t>(mode));
+            S().Set(setting::kToneNaming, static_cast<uint8_t>(mode));
             SetToneNamingMode(mode);
             w.SetActionChecked(id, true);
             if (ex) ex->RefreshDisplays();
@@ -404,8 +405,8 @@ void tKelKernel::ActionExecuted(ActionId id) {
         case ActionId::Menub_NoteIDRelative:
             noteIdMode_ = idx - static_cast<int>(ActionId::Menub_NoteIDAbsolute);
             if (ActiveExercise >= 1)
-                SetSB(so::kNoteIdentification + static_cast<size_t>(ActiveExercise) - 1,
-                      static_cast<uint8_t>(noteIdMode_));
+                S().Set(setting::kNoteIdentification[static_cast<size_t>(ActiveExercise) - 1],
+                        static_cast<uint8_t>(noteIdMode_));
             w.SetActionChecked(id, true);
             return;
         case ActionId::Menub_PlayQuestionNoLimit:
@@ -413,7 +414,7 @@ void tKelKernel::ActionExecuted(ActionId id) {
         case ActionId::Menub_PlayQuestion2times:
         case ActionId::Menub_PlayQuestion3times: {
             const int limit = idx - static_cast<int>(ActionId::Menub_PlayQuestionNoLimit);
-            SetSB(so::kPlayLimit, static_cast<uint8_t>(limit));
+            S().Set(setting::kPlayLimit, static_cast<uint8_t>(limit));
             if (ex) ex->PlayLimit = static_cast<uint8_t>(limit);
             w.SetActionChecked(id, true);
             UpdateTimeInfo();
@@ -423,8 +424,8 @@ void tKelKernel::ActionExecuted(ActionId id) {
         case ActionId::Menub_AutoNew_IfCorrect:
         case ActionId::Menub_AutoNew_Always: {
             const int tag = idx - static_cast<int>(ActionId::Menub_AutoNew_Disabled);
-            SetSB(so::kAutoNewQuestion, tag != 0);
-            if (tag != 0) SetSB(so::kAutoNewOnlyIfCorrect, tag == 1);
+            S().SetOn(setting::kAutoNewQuestion, tag != 0);
+            if (tag != 0) S().SetOn(setting::kAutoNewOnlyIfCorrect, tag == 1);
             w.SetActionChecked(id, true);
             if (ex) {
                 ex->AutoNew = tag != 0;
@@ -435,7 +436,7 @@ void tKelKernel::ActionExecuted(ActionId id) {
         }
         case ActionId::Menub_AutoReplayQuestion: {
             const bool on = !w.ActionChecked(id);
-            SetSB(so::kAutoReplay, on);
+            S().SetOn(setting::kAutoReplay, on);
             w.SetActionChecked(id, on);
             if (ex) ex->AutoReplay = on;
             if (!on) w.StopTimer(TimerId::AutoRepeatQuestionTimer);
@@ -465,12 +466,12 @@ void tKelKernel::SpinChanged(SpinId id, int value) {
     switch (id) {
         case SpinId::AutoNewDelay:
             value = std::clamp(value, 0, 30);
-            SetSB(so::kAutoNewQuestionDelay, static_cast<uint8_t>(value));
+            S().Set(setting::kAutoNewQuestionDelay, static_cast<uint8_t>(value));
             window_.SetTimerInterval(TimerId::AutoNewQuestTimer, value * 1000 + 1);
             break;
         case SpinId::AutoReplayDelay:
             value = std::clamp(value, 1, 30);
-            SetSB(so::kAutoReplayDelay, static_cast<uint8_t>(value));
+            S().Set(setting::kAutoReplayDelay, static_cast<uint8_t>(value));
             window_.SetTimerInterval(TimerId::AutoRepeatQuestionTimer, value * 1000 + 1);
             break;
         case SpinId::TempoMenu:
@@ -522,8 +523,9 @@ bool tKelKernel::KeyPressed(int key, bool ctrl) {
     if (ctrl && key == keys::kF5) {
         if (window_.ActionEnabled(ActionId::Menub_AutoNew_Always)) {
             const bool on = !ex->AutoNew;
-            ActionExecuted(on ? (SB(so::kAutoNewOnlyIfCorrect) ? ActionId::Menub_AutoNew_IfCorrect
-                                                               : ActionId::Menub_AutoNew_Always)
+            ActionExecuted(on ? (S().On(setting::kAutoNewOnlyIfCorrect)
+                                     ? ActionId::Menub_AutoNew_IfCorrect
+                                     : ActionId::Menub_AutoNew_Always)
                               : ActionId::Menub_AutoNew_Disabled);
         }
         return true;
@@ -582,7 +584,7 @@ void tKelKernel::AutoRepeatTick() {
 
 void tKelKernel::AutoInsertTick() {
     ++insertTicks_;
-    const int delay = S().get<uint16_t>(so::kAutoInsertTime);
+    const int delay = S().Get(setting::kAutoInsertTime);
     if (insertTicks_ * window_.TimerInterval(TimerId::AutoInsertTimer) < delay) return;
     window_.StopTimer(TimerId::AutoInsertTimer);
     insertTicks_ = 0;
@@ -666,7 +668,7 @@ bool tKelKernel::RemoteCommand(uint32_t message, bool switchedOn) {
                          (static_cast<uint32_t>(MidiData2(message)) << 24) | cls |
                          static_cast<uint32_t>(status & 0x0F);
     for (int i = 0; i < 7; ++i) {
-        const uint32_t entry = S().get<uint32_t>(so::kMidiRemote + 4 * static_cast<size_t>(i));
+        const uint32_t entry = S().Get(setting::kMidiRemote[static_cast<size_t>(i)]);
         if (!(entry & 0x20)) continue;
         if ((entry & 0xFFF000) != (key & 0xFFF000)) continue;
         if (!(entry & 0x10) && (entry & 0x0F) != (key & 0x0F)) continue;

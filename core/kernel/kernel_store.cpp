@@ -253,13 +253,14 @@ void tKelKernel::ApplyProgramSettings() {
     const SettingsRecord& s = settings_.record;
     MidiOutConfig& c = midiOut_->Config();
     MidiOutConfigFromSettings(s, c);
-    player_->SetMetronomeSound(s.b[so::kMetronomeSound] != 0);
+    player_->SetMetronomeSound(s.On(setting::kMetronomeSound));
     ApplyRhythmSwitches(s, window_);
     player_->SetSyncDelay(c.syncDelayMs);
-    SetToneNamingMode(s.b[so::kToneNaming] <= 2 ? s.b[so::kToneNaming] : 0);
+    const uint8_t naming = s.Get(setting::kToneNaming);
+    SetToneNamingMode(naming <= 2 ? naming : 0);
     window_.SetActionChecked(ActionId::Action_Note_MouseAccidentals,
-                             s.b[so::kMouseAccidentals] != 0);
-    window_.SetActionChecked(ActionId::Action_MIDIremote, s.b[so::kMidiRemoteOn] != 0);
+                             s.On(setting::kMouseAccidentals));
+    window_.SetActionChecked(ActionId::Action_MIDIremote, s.On(setting::kMidiRemoteOn));
     ApplyTempo();
 }
 
@@ -278,7 +279,7 @@ void tKelKernel::SetTempo(int source, int tempo) {
     player_->SetTempo(tempo);
     const int n = ActiveExercise;
     if (!family::OwnTempo(n))
-        S().set<int16_t>(so::kTempo, static_cast<int16_t>(tempo));
+        S().Set(setting::kTempo, static_cast<int16_t>(tempo));
     else if (n == 5)
         setup_.RhythmEx(5).SetSpeed(tempo);
 }

@@ -268,7 +268,7 @@ void tExTonesID::MidiIn(uint32_t message) {
     const bool on = status == 0x90 && MidiData2(message) > 0;
     const bool off = status == 0x80 || (status == 0x90 && MidiData2(message) == 0);
     if (!on && !off) return;
-    const bool preview = host_.Settings().b[so::kMidiOneByOne] != 0;
+    const bool preview = host_.Settings().On(setting::kMidiOneByOne);
     if (off) {
         if (preview && HoverSource == kHoverMidi && HoverTone.pitch == key) ReleaseHover();
         if (PlayOnClick && !preview) host_.Player().NoteOffNow(key);

@@ -438,7 +438,7 @@ void tExTonesID::Play(int kind) {
         const int d = QuestionTones.empty() ? 60 : QuestionTones.front().pitch;
         int q = FloorDiv(d, 12) * 12 + KeyTonicPc(mode, KeyFifths());
         if (d < q) q -= 12;
-        if (guitar && host_.Settings().b[so::kGuitarOctaveDown] != 0) q -= 12;
+        if (guitar && host_.Settings().On(setting::kGuitarOctaveDown)) q -= 12;
         const int tonicKind = TonicKind == 0 ? 1 : TonicKind;
         if (tonicKind == 2 || tonicKind == 3)
             while (q < 40)

@@ -53,9 +53,9 @@ class KernelFixture : public ::testing::Test {
     }
     // Selects an exercise with only the given answer inputs and no automatic new question.
     void Select(int n, int screenInputs = 0x01, bool autoNew = false) {
-        Settings().b[vl::so::kAnswerInput + static_cast<size_t>(n) - 1] =
-            static_cast<uint8_t>(screenInputs);
-        Settings().b[vl::so::kAutoNewQuestion] = autoNew ? 1 : 0;
+        Settings().Set(vl::setting::kAnswerInput[static_cast<size_t>(n) - 1],
+                       static_cast<uint8_t>(screenInputs));
+        Settings().SetOn(vl::setting::kAutoNewQuestion, autoNew);
         K().SelectExercise(n);
     }
     // New question, played to its end.

@@ -37,7 +37,7 @@ TEST_F(Kernel, SelectionSetsTheFamilyItemsAndRunsTheExercise) {
     EXPECT_FALSE(W().ActionEnabled(ActionId::Action_AnswerInput_Buttons));
     EXPECT_FALSE(W().ActionEnabled(ActionId::Action_AnswerInput_MidiIn));
     EXPECT_TRUE(W().ActionEnabled(ActionId::Action_AnswerInput_Piano));
-    EXPECT_EQ(Settings().b[so::kLastExercise], 3);
+    EXPECT_EQ(Settings().Get(setting::kLastExercise), 3);
 
     K().SelectExercise(0);
     EXPECT_EQ(K().Exercise(3)->ActiveState, kInactive);
@@ -110,7 +110,7 @@ TEST_F(Kernel, ScreenInputsSetTheViewFlagsAndAreStoredPerExercise) {
     EXPECT_FALSE(ex.WinState.ViewFlags & view::kAnswerButtons);
     W().Trigger(ActionId::Action_AnswerInput_Guitar);
     W().Trigger(ActionId::Action_AnswerInput_Buttons);
-    EXPECT_EQ(Settings().b[so::kAnswerInput], 0x0D);
+    EXPECT_EQ(Settings().Get(setting::kAnswerInput[0]), 0x0D);
     EXPECT_TRUE(ex.WinState.ViewFlags & view::kGuitar);
     EXPECT_TRUE(ex.WinState.ViewFlags & view::kAnswerButtons);
     EXPECT_EQ(W().ShownViewFlags(), ex.WinState.ViewFlags);
@@ -142,7 +142,7 @@ class KernelMidi : public Kernel {
   protected:
     void SetUp() override {
         Kernel::SetUp();
-        Settings().b[so::kShowFirstTone] = 0;
+        Settings().SetOn(setting::kShowFirstTone, false);
         Select(1);
         W().Trigger(ActionId::Action_AnswerInput_MidiIn);
     }
@@ -158,10 +158,10 @@ TEST_F(KernelMidi, NoteOnWithoutVelocityIsANoteOffAndKeysAreTransposedAndClamped
     W().AdvanceMs(150);
     EXPECT_EQ(W().Lamp(), MidiInLamp::Green);
 
-    Settings().set<int16_t>(so::kMidiInTransposition, 36);
+    Settings().Set(setting::kMidiInTransposition, int16_t{36});
     Midi(0x90, 100, 100);
     EXPECT_EQ(K().MidiIn().HeldKey(0), 127);
-    Settings().set<int16_t>(so::kMidiInTransposition, -36);
+    Settings().Set(setting::kMidiInTransposition, int16_t{-36});
     Midi(0x90, 10, 100);
     EXPECT_EQ(K().MidiIn().HeldKey(0), 0);
 }
@@ -207,12 +207,12 @@ TEST_F(Kernel, MicrophonePitchesGoToTheExerciseThatOpenedIt) {
     HeadlessKernel::Options o;
     o.microphone = &mic;
     Make(o);
-    Settings().b[so::kShowFirstTone] = 0;
+    Settings().SetOn(setting::kShowFirstTone, false);
     Select(1);
     W().Trigger(ActionId::Action_AnswerInput_Microphone);
     ASSERT_EQ(mic.user, 1);
     Ask();
-    Settings().set<int16_t>(so::kMicTransposition, 12);
+    Settings().Set(setting::kMicTransposition, int16_t{12});
     K().HandleMicPitch(52, -7, 164.8);
     EXPECT_EQ(Tones().HoverTone.pitch, 64);
     EXPECT_EQ(Tones().HoverSource, kHoverMicrophone);
@@ -444,10 +444,10 @@ TEST_F(KernelSettings, SettingsAreSavedOnCloseAndLoadedForTheUser) {
     EXPECT_TRUE(K().CanClose());
 
     Make(o);  // the next start of the program
-    EXPECT_EQ(Settings().b[so::kPlayLimit], 3);
+    EXPECT_EQ(Settings().Get(setting::kPlayLimit), 3);
     EXPECT_EQ(Settings().Tempo(), 96);
     EXPECT_EQ(K().MidiPlayer().Tempo(), 96);
-    EXPECT_EQ(Settings().b[so::kLastExercise], 1);
+    EXPECT_EQ(Settings().Get(setting::kLastExercise), 1);
 }
 
 }  // namespace

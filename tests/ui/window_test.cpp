@@ -70,9 +70,8 @@ struct KernelOnQt : AppFirst {
         deps.midiIn = &in;
         deps.clock = &clock;
         deps.random = &random;
-        deps.settings = &settings;
         deps.playerThread = false;
-        kernel = std::make_unique<tKelKernel>(deps);
+        kernel = std::make_unique<tKelKernel>(settings, deps);
         window.SetInput(kernel.get());
         kernel->CreateExercises();
         kernel->OpenMidiOutput();
