@@ -260,49 +260,57 @@ void tKelKernel::SelectExercise(int n) {
 
 // ---- the option words ----
 
+UserOptionChoices tKelKernel::UserChoices(int n) const {
+    const SettingsRecord& s = S();
+    const size_t slot = n >= 1 ? static_cast<size_t>(n) - 1 : 0;
+    UserOptionChoices u;
+    u.answerInputs = n >= 1 ? s.Get(setting::kAnswerInput[slot]) : 0;
+    u.midiIn = s.On(setting::kMidiAnswerInput);
+    u.microphone = micOn_;
+    u.playToneOnClick = s.On(setting::kPlayToneOnClick);
+    u.showFirstTone = s.On(setting::kShowFirstTone);
+    u.showKeySignature = s.On(setting::kShowKeySignature);
+    u.evaluateNoteLength = s.On(setting::kEvaluateNoteLength);
+    u.showKeyName = s.On(setting::kShowKeyName);
+    u.autoAnswer = s.Get(setting::kAutoAnswerChoice);
+    u.toneNaming = s.Get(setting::kToneNaming);
+    u.noteIdentification = n >= 1 ? s.Get(setting::kNoteIdentification[slot]) : 0;
+    u.playLimit = s.Get(setting::kPlayLimit);
+    u.autoNew = s.On(setting::kAutoNewQuestion);
+    u.autoNewIfCorrect = s.On(setting::kAutoNewOnlyIfCorrect);
+    u.autoNewDelay = s.Get(setting::kAutoNewQuestionDelay);
+    u.autoReplay = s.On(setting::kAutoReplay);
+    u.autoReplayDelay = s.Get(setting::kAutoReplayDelay);
+    u.answerTimeLimit = s.Get(setting::kAnswerTimeLimit);
+    return u;
+}
+
 void tKelKernel::ApplyExerciseOptions() {
     ++SelectCount;
     const int n = ActiveExercise;
     TExerciseBaseClass* ex = Exercise(n);
-    const uint32_t A = ex ? ex->AllowedOptions : 0;
-    const uint32_t F = ex ? ex->ForcedOptions : 0;
-    const uint32_t V1 = ex ? ex->OptionValues1 : 0;
-    const uint32_t V2 = ex ? ex->OptionValues2 : 0;
-    const uint8_t inputs = n >= 1 ? S().Get(setting::kAnswerInput[static_cast<size_t>(n) - 1]) : 0;
-    auto user = [&](uint32_t bit) -> bool {
-        switch (bit) {
-            case opt::kButtons:
-                return inputs & 0x01;
-            case opt::kPiano:
-                return inputs & 0x02;
-            case opt::kGuitar:
-                return inputs & 0x04;
-            case opt::kStaff:
-                return inputs & 0x08;
-            case opt::kMidiIn:
-                return S().On(setting::kMidiAnswerInput);
-            case opt::kMicrophone:
-                return micOn_;
-            case opt::kPlayToneOnClick:
-                return S().On(setting::kPlayToneOnClick);
-            case opt::kShowFirstTone:
-                return S().On(setting::kShowFirstTone);
-            case opt::kShowKeySignature:
-                return S().On(setting::kShowKeySignature);
-            case opt::kEvaluateNoteLength:
-                return S().On(setting::kEvaluateNoteLength);
-            case opt::kShowKeyName:
-                return S().On(setting::kShowKeyName);
-            default:
-                return false;
-        }
-    };
-    auto effective = [&](uint32_t bit) {
-        return ((F & bit) && !(A & bit)) || ((A & bit) && user(bit));
-    };
-    ExerciseWindow& w = window_;
+    ExerciseOptionWords words;
+    if (ex) words = {ex->AllowedOptions, ex->ForcedOptions, ex->OptionValues1, ex->OptionValues2};
+    const EffectiveOptions e = EffectiveExerciseOptions(n, words, UserChoices(n));
+    ShowExerciseOptions(e);
+    if (ex) {
+        ex->PlayLimit = static_cast<uint8_t>(e.playLimit);
+        ex->AutoNew = e.autoNew;
+        ex->AutoNewIfCorrect = e.autoNewIfCorrect;
+        ex->AutoReplay = e.autoReplay;
+        ex->TimeLimitOn = TimeLimitSeconds_ > 0;
+    }
+    if (ex && e.refreshAnswerState) ex->RefreshAnswerState();
+    UpdateNoteTools();
+    ApplyTempo();
+    UpdateTimeInfo();
+    if (ex) ApplyAnswerInputs(e.ScreenInputs());
+}
 
-    // 1. The answer inputs; MIDI input and microphone open or close with their check mark.
+void tKelKernel::ShowExerciseOptions(const EffectiveOptions& e) {
+    ExerciseWindow& w = window_;
+    const uint32_t A = e.userSwitchable;
+    // The answer inputs; MIDI input and microphone open or close with their check mark.
     const std::pair<ActionId, uint32_t> inputActions[] = {
         {ActionId::Action_AnswerInput_Buttons, opt::kButtons},
         {ActionId::Action_AnswerInput_Piano, opt::kPiano},
@@ -312,13 +320,13 @@ void tKelKernel::ApplyExerciseOptions() {
         {ActionId::Action_AnswerInput_Microphone, opt::kMicrophone}};
     for (const auto& [action, bit] : inputActions) {
         w.SetActionEnabled(action, (A & bit) != 0);
-        const bool on = effective(bit);
+        const bool on = e.On(bit);
         const bool changed = w.ActionChecked(action) != on;
         w.SetActionChecked(action, on);
         if (changed && action == ActionId::Action_AnswerInput_MidiIn) MidiInputToggled(1, false);
         if (changed && action == ActionId::Action_AnswerInput_Microphone) MicrophoneToggled(false);
     }
-    // 2. The switches of the menu.
+    // The switches of the menu.
     const std::pair<ActionId, uint32_t> switches[] = {
         {ActionId::Menub_PlayToneOnClick, opt::kPlayToneOnClick},
         {ActionId::Menub_ShowFirstTone, opt::kShowFirstTone},
@@ -326,130 +334,64 @@ void tKelKernel::ApplyExerciseOptions() {
         {ActionId::Menub_Showkeyname, opt::kShowKeyName},
         {ActionId::Menub_EvaluateNoteLength, opt::kEvaluateNoteLength}};
     for (const auto& [action, bit] : switches) {
-        w.SetActionChecked(action, effective(bit));
+        w.SetActionChecked(action, e.On(bit));
         w.SetActionEnabled(action, (A & bit) != 0);
     }
-    w.SetActionEnabled(ActionId::Menub_Showkeyname,
-                       (A & opt::kShowKeySignature) && (A & opt::kShowKeyName));
-    // 3. Auto answer.
-    const int autoAnswer =
-        std::min<int>(2, (A & opt::kAutoAnswer) ? S().Get(setting::kAutoAnswerChoice)
-                                                : tExOptionWords::ByteOf(V2, 2));
+    w.SetActionEnabled(ActionId::Menub_Showkeyname, e.showKeyNameEnabled);
+    // Auto answer.
     const ActionId autoItems[] = {ActionId::Menub_AutoAnswer_Disabled,
                                   ActionId::Menub_AutoAnswer_ToneCount,
                                   ActionId::Menub_AutoAnswer_CorrectCount};
     for (ActionId a : autoItems)
-        w.SetActionEnabled(a, (A & opt::kAutoAnswer) != 0);
-    w.SetActionChecked(autoItems[autoAnswer], true);
-    // 4. Tone naming.
-    int naming = S().Get(setting::kToneNaming);
-    const bool namingByUser = !(A & opt::kToneNaming) || tExOptionWords::ByteOf(V1, 0) == 3;
-    if (!namingByUser) naming = tExOptionWords::ByteOf(V1, 0);
-    if (naming < 0 || naming > 2) naming = 0;
-    SetToneNamingMode(naming);
-    w.SetActionEnabled(ActionId::Menub_Tonenaming, (A & opt::kToneNaming) != 0);
+        w.SetActionEnabled(a, e.autoAnswerByUser);
+    w.SetActionChecked(autoItems[e.autoAnswer], true);
+    // Tone naming.
+    SetToneNamingMode(e.toneNaming);
+    w.SetActionEnabled(ActionId::Menub_Tonenaming, e.toneNamingEnabled);
     for (int i = 0; i < 3; ++i) {
         const auto item =
             static_cast<ActionId>(static_cast<int>(ActionId::Menub_Tonenaming_Standard) + i);
-        w.SetActionEnabled(item, namingByUser);
-        if (i == naming) w.SetActionChecked(item, true);
+        w.SetActionEnabled(item, e.toneNamingByUser);
+        if (i == e.toneNaming) w.SetActionChecked(item, true);
     }
-    // 5. Note identification.
-    const int userNoteId =
-        n >= 1 ? S().Get(setting::kNoteIdentification[static_cast<size_t>(n) - 1]) : 0;
-    const bool noteIdByUser = !(A & opt::kNoteIdentification) || tExOptionWords::ByteOf(V1, 1) == 3;
-    noteIdMode_ = noteIdByUser ? userNoteId : tExOptionWords::ByteOf(V1, 1);
-    const bool relativeEnabled = noteIdByUser && n != 12;
-    if (noteIdMode_ == 2 && !relativeEnabled && noteIdByUser) noteIdMode_ = 1;
-    if (noteIdMode_ < 0 || noteIdMode_ > 2) noteIdMode_ = 0;
-    w.SetActionEnabled(ActionId::Menub_NoteIDAbsolute, noteIdByUser);
-    w.SetActionEnabled(ActionId::Menub_NoteIDAnyoctave, noteIdByUser);
-    w.SetActionEnabled(ActionId::Menub_NoteIDRelative, relativeEnabled);
+    // Note identification.
+    noteIdMode_ = e.noteIdentification;
+    w.SetActionEnabled(ActionId::Menub_NoteIDAbsolute, e.noteIdentificationByUser);
+    w.SetActionEnabled(ActionId::Menub_NoteIDAnyoctave, e.noteIdentificationByUser);
+    w.SetActionEnabled(ActionId::Menub_NoteIDRelative, e.relativeNoteIdEnabled);
     w.SetActionChecked(
         static_cast<ActionId>(static_cast<int>(ActionId::Menub_NoteIDAbsolute) + noteIdMode_),
         true);
-    // 6. Play-question limit.
-    const int limitByte = tExOptionWords::ByteOf(V1, 2);
-    const int limit = std::min<int>(3, limitByte ? limitByte : S().Get(setting::kPlayLimit));
+    // Play-question limit.
     for (int i = 0; i <= 3; ++i)
-        w.SetActionEnabled(PlayLimitItem(i), limitByte == 0);
-    w.SetActionChecked(PlayLimitItem(limit), true);
-    // 7. Auto new question.
-    bool autoNew, ifCorrect;
-    int newDelay;
-    if (A & opt::kAutoNew) {
-        autoNew = S().On(setting::kAutoNewQuestion);
-        ifCorrect = S().On(setting::kAutoNewOnlyIfCorrect);
-        newDelay = S().Get(setting::kAutoNewQuestionDelay);
-    } else {
-        autoNew = (F & opt::kAutoNew) != 0;
-        ifCorrect = false;
-        newDelay = tExOptionWords::ByteOf(V1, 3);
-    }
-    newDelay = std::min(newDelay, 30);
+        w.SetActionEnabled(PlayLimitItem(i), e.playLimitByUser);
+    w.SetActionChecked(PlayLimitItem(e.playLimit), true);
+    // Auto new question.
     for (ActionId a : {ActionId::Menub_AutoNew_Disabled, ActionId::Menub_AutoNew_IfCorrect,
                        ActionId::Menub_AutoNew_Always})
-        w.SetActionEnabled(a, (A & opt::kAutoNew) != 0);
-    w.SetActionEnabled(ActionId::MenubSpin_AutoNewDelay, (A & opt::kAutoNew) && n != 4);
+        w.SetActionEnabled(a, e.autoNewByUser);
+    w.SetActionEnabled(ActionId::MenubSpin_AutoNewDelay, e.autoNewDelayEnabled);
     w.SetActionChecked(static_cast<ActionId>(static_cast<int>(ActionId::Menub_AutoNew_Disabled) +
-                                             (autoNew ? 2 - (ifCorrect ? 1 : 0) : 0)),
+                                             (e.autoNew ? 2 - (e.autoNewIfCorrect ? 1 : 0) : 0)),
                        true);
-    w.SetSpinValue(SpinId::AutoNewDelay, newDelay);
-    w.SetTimerInterval(TimerId::AutoNewQuestTimer, newDelay * 1000 + 1);
-    // 8. Auto replay.
-    bool autoReplay;
-    int replayDelay;
-    if (A & opt::kAutoReplay) {
-        autoReplay = S().On(setting::kAutoReplay);
-        replayDelay = S().Get(setting::kAutoReplayDelay);
-    } else {
-        autoReplay = (F & opt::kAutoReplay) != 0;
-        replayDelay = tExOptionWords::ByteOf(V2, 0);
-    }
-    replayDelay = std::clamp(replayDelay, 1, 30);
-    w.SetActionEnabled(ActionId::Menub_AutoReplayQuestion, (A & opt::kAutoReplay) != 0);
-    w.SetActionEnabled(ActionId::MenubSpin_AutoReplayDelay, (A & opt::kAutoReplay) != 0);
-    w.SetActionChecked(ActionId::Menub_AutoReplayQuestion, autoReplay);
-    w.SetSpinValue(SpinId::AutoReplayDelay, replayDelay);
-    w.SetTimerInterval(TimerId::AutoRepeatQuestionTimer, replayDelay * 1000 + 1);
-    // 9. Answer time limit.
-    const int timeByte = tExOptionWords::ByteOf(V2, 1);
-    TimeLimitSeconds_ =
-        static_cast<uint8_t>(timeByte ? timeByte : S().Get(setting::kAnswerTimeLimit));
+    w.SetSpinValue(SpinId::AutoNewDelay, e.autoNewDelay);
+    w.SetTimerInterval(TimerId::AutoNewQuestTimer, e.autoNewDelay * 1000 + 1);
+    // Auto replay.
+    w.SetActionEnabled(ActionId::Menub_AutoReplayQuestion, e.autoReplayByUser);
+    w.SetActionEnabled(ActionId::MenubSpin_AutoReplayDelay, e.autoReplayByUser);
+    w.SetActionChecked(ActionId::Menub_AutoReplayQuestion, e.autoReplay);
+    w.SetSpinValue(SpinId::AutoReplayDelay, e.autoReplayDelay);
+    w.SetTimerInterval(TimerId::AutoRepeatQuestionTimer, e.autoReplayDelay * 1000 + 1);
+    // Answer time limit.
+    TimeLimitSeconds_ = static_cast<uint8_t>(e.timeLimitSeconds);
     for (int i = 0; i < kTimeLimitItems; ++i)
-        w.SetActionEnabled(TimeLimitItem(i), timeByte == 0);
-    int item = kTimeLimitItems - 1;
-    for (int i = 0; i < kTimeLimitItems; ++i)
-        if (kTimeLimitSeconds[i] >= TimeLimitSeconds_) {
-            item = i;
-            break;
-        }
-    w.SetActionChecked(TimeLimitItem(item), true);
+        w.SetActionEnabled(TimeLimitItem(i), e.timeLimitByUser);
+    w.SetActionChecked(TimeLimitItem(e.timeLimitItem), true);
     timeLimitCountdown_ = TimeLimitSeconds_;
-    // 10, 11.
-    w.SetActionEnabled(ActionId::Action_TempoChange, (A & opt::kTempoChange) != 0);
+    // Tempo and metronome.
+    w.SetActionEnabled(ActionId::Action_TempoChange, e.tempoChange);
     for (ActionId a : {ActionId::Action_MetronomeVisible, ActionId::Action_MetronomeSound})
-        w.SetActionEnabled(a, InSet(n, {4, 5, 6, 11}));
-
-    if (ex) {
-        ex->PlayLimit = static_cast<uint8_t>(limit);
-        ex->AutoNew = autoNew;
-        ex->AutoNewIfCorrect = ifCorrect;
-        ex->AutoReplay = autoReplay;
-        ex->TimeLimitOn = TimeLimitSeconds_ > 0;
-    }
-    // 12. The tone exercises take their answer state from the items just set.
-    if (ex && InSet(n, {1, 2, 7, 8, 9, 10})) ex->RefreshAnswerState();
-    // 13.
-    UpdateNoteTools();
-    ApplyTempo();
-    UpdateTimeInfo();
-    if (ex) {
-        int screen = 0;
-        for (int b = 0; b < 4; ++b)
-            if (effective(1u << b)) screen |= 1 << b;
-        ApplyAnswerInputs(screen);
-    }
+        w.SetActionEnabled(a, e.metronomeEnabled);
 }
 
 void tKelKernel::ApplyAnswerInputs(int inputs) {

@@ -20,6 +20,7 @@
 
 #include "base/clock.h"
 #include "base/random.h"
+#include "core/kernel/exercise_options.h"
 #include "core/kernel/kernel_ports.h"
 #include "core/kernel/midi_exercise_player.h"
 #include "exercises/base/exercise_base.h"
@@ -112,6 +113,8 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
 
     // ---- exercise selection and options ----
     void SelectExercise(int n);
+    // The active exercise's options from its option words and the user's choices
+    // (EffectiveExerciseOptions), shown on the window and handed to the exercise.
     void ApplyExerciseOptions();
     void ApplyUserRights();
     void SetExerciseOption(uint32_t exerciseMask, int value);
@@ -232,6 +235,10 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
 
   private:
     void SetFamilyItems(int n);
+    // The user's choices for exercise n as the record and the microphone switch hold them.
+    UserOptionChoices UserChoices(int n) const;
+    // Puts the options in force on the window's items and takes the kernel's share of them.
+    void ShowExerciseOptions(const EffectiveOptions& e);
     void ControlAction(int tag);
     void ScreenInputChanged();
     void MidiInputToggled(int tag, bool fromUser);
