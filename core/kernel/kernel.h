@@ -240,6 +240,16 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
     // Puts the options in force on the window's items and takes the kernel's share of them.
     void ShowExerciseOptions(const EffectiveOptions& e);
     void ControlAction(int tag);
+    // A run of actions (first..last in the order of ActionId) and what executing one does; the
+    // handler gets the action and its place in the run.
+    struct ActionRange {
+        ActionId first, last;
+        void (*handle)(tKelKernel& k, ActionId id, int index);
+    };
+    static const ActionRange kActionRanges[];
+    void ClefChosen(ActionId id, int choice);
+    void AccidentalChosen(ActionId id, int tag);
+    void TimeLimitChosen(ActionId id, int seconds);
     void ScreenInputChanged();
     void MidiInputToggled(int tag, bool fromUser);
     void MicrophoneToggled(bool fromUser);

@@ -275,191 +275,165 @@ void tKelKernel::ResetResults() {
     }
 }
 
+// What executing an action does, by runs of actions in the order of ActionId. A handler gets
+// the action and its place in its run.
+const tKelKernel::ActionRange tKelKernel::kActionRanges[] = {
+    {ActionId::Action_Overview, ActionId::Action_Ex12_IntvSing,
+     [](tKelKernel& k, ActionId, int n) {
+         if (!k.Switching) k.SelectExercise(n);
+     }},
+    {ActionId::Action_ExCtrl_NewQuestion, ActionId::Action_ExCtrl_Undo,
+     [](tKelKernel& k, ActionId, int tag) { k.ControlAction(tag); }},
+    {ActionId::Action_Clef_Double, ActionId::Action_Clef_Text,
+     [](tKelKernel& k, ActionId id, int i) { k.ClefChosen(id, i + 1); }},
+    {ActionId::Action_Note_Rubber, ActionId::Action_Note_32th,
+     [](tKelKernel& k, ActionId, int tool) { k.SelectNoteTool(tool); }},
+    {ActionId::Action_Note_Doubleflat, ActionId::Action_Note_Doublesharp,
+     [](tKelKernel& k, ActionId id, int i) { k.AccidentalChosen(id, kAccidentalTags[i]); }},
+    {ActionId::Menub_AnswerTimeLimit_0, TimeLimitItem(kTimeLimitItems - 1),
+     [](tKelKernel& k, ActionId id, int i) { k.TimeLimitChosen(id, kTimeLimitSeconds[i]); }},
+    {ActionId::Action_AnswerInput_Staff, ActionId::Action_AnswerInput_Guitar,
+     [](tKelKernel& k, ActionId, int) { k.ScreenInputChanged(); }},
+    {ActionId::Action_AnswerInput_MidiIn, ActionId::Action_AnswerInput_MidiIn,
+     [](tKelKernel& k, ActionId, int) { k.MidiInputToggled(1, true); }},
+    {ActionId::Action_MIDIremote, ActionId::Action_MIDIremote,
+     [](tKelKernel& k, ActionId, int) { k.MidiInputToggled(2, true); }},
+    {ActionId::Action_AnswerInput_Microphone, ActionId::Action_AnswerInput_Microphone,
+     [](tKelKernel& k, ActionId, int) { k.MicrophoneToggled(true); }},
+    {ActionId::Action_Playstyle_Up, ActionId::Action_Playstyle_Harm,
+     [](tKelKernel& k, ActionId id, int i) {
+         static constexpr int kStyles[] = {psArpUpHeld, psArpDownHeld, psSimultaneous};
+         k.window_.SetActionChecked(id, true);
+         if (TExerciseBaseClass* ex = k.Active(); ex && family::Pitch(k.ActiveExercise))
+             ex->SetPlayStyle(kStyles[i]);
+     }},
+    {ActionId::Menub_PlayToneOnClick, ActionId::Menub_Showkeyname,
+     [](tKelKernel& k, ActionId id, int i) {
+         static constexpr Field<uint8_t> kFields[] = {
+             setting::kPlayToneOnClick, setting::kShowFirstTone, setting::kShowKeySignature,
+             setting::kShowKeyName};
+         const bool on = !k.window_.ActionChecked(id);
+         k.S().SetOn(kFields[i], on);
+         k.window_.SetActionChecked(id, on);
+         if (TExerciseBaseClass* ex = k.Active()) {
+             ex->RefreshAnswerState();
+             ex->RefreshDisplays();
+         }
+         k.window_.RepaintDisplays();
+     }},
+    {ActionId::Action_Note_MouseAccidentals, ActionId::Action_Note_MouseAccidentals,
+     [](tKelKernel& k, ActionId id, int) {
+         // An auto-check action: the window has set its check mark.
+         k.S().SetOn(setting::kMouseAccidentals, k.window_.ActionChecked(id));
+         k.window_.RepaintDisplays();
+     }},
+    {ActionId::Menub_AutoAnswer_Disabled, ActionId::Menub_AutoAnswer_CorrectCount,
+     [](tKelKernel& k, ActionId id, int choice) {
+         k.S().Set(setting::kAutoAnswerChoice, static_cast<uint8_t>(choice));
+         k.window_.SetActionChecked(id, true);
+         if (TExerciseBaseClass* ex = k.Active()) ex->RefreshAnswerState();
+     }},
+    {ActionId::Menub_Tonenaming_Standard, ActionId::Menub_Tonenaming_MovableDo,
+     [](tKelKernel& k, ActionId id, int mode) {
+         k.S().Set(setting::kToneNaming, static_cast<uint8_t>(mode));
+         SetToneNamingMode(mode);
+         k.window_.SetActionChecked(id, true);
+         if (TExerciseBaseClass* ex = k.Active()) ex->RefreshDisplays();
+         k.window_.RepaintDisplays();
+     }},
+    {ActionId::Menub_NoteIDAbsolute, ActionId::Menub_NoteIDRelative,
+     [](tKelKernel& k, ActionId id, int mode) {
+         k.noteIdMode_ = mode;
+         if (k.ActiveExercise >= 1)
+             k.S().Set(setting::kNoteIdentification[static_cast<size_t>(k.ActiveExercise) - 1],
+                       static_cast<uint8_t>(mode));
+         k.window_.SetActionChecked(id, true);
+     }},
+    {ActionId::Menub_PlayQuestionNoLimit, ActionId::Menub_PlayQuestion3times,
+     [](tKelKernel& k, ActionId id, int limit) {
+         k.S().Set(setting::kPlayLimit, static_cast<uint8_t>(limit));
+         if (TExerciseBaseClass* ex = k.Active()) ex->PlayLimit = static_cast<uint8_t>(limit);
+         k.window_.SetActionChecked(id, true);
+         k.UpdateTimeInfo();
+     }},
+    {ActionId::Menub_AutoNew_Disabled, ActionId::Menub_AutoNew_Always,
+     [](tKelKernel& k, ActionId id, int tag) {
+         k.S().SetOn(setting::kAutoNewQuestion, tag != 0);
+         if (tag != 0) k.S().SetOn(setting::kAutoNewOnlyIfCorrect, tag == 1);
+         k.window_.SetActionChecked(id, true);
+         if (TExerciseBaseClass* ex = k.Active()) {
+             ex->AutoNew = tag != 0;
+             ex->AutoNewIfCorrect = tag == 1;
+         }
+         if (tag == 0) k.window_.StopTimer(TimerId::AutoNewQuestTimer);
+     }},
+    {ActionId::Menub_AutoReplayQuestion, ActionId::Menub_AutoReplayQuestion,
+     [](tKelKernel& k, ActionId id, int) {
+         const bool on = !k.window_.ActionChecked(id);
+         k.S().SetOn(setting::kAutoReplay, on);
+         k.window_.SetActionChecked(id, on);
+         if (TExerciseBaseClass* ex = k.Active()) ex->AutoReplay = on;
+         if (!on) k.window_.StopTimer(TimerId::AutoRepeatQuestionTimer);
+     }},
+    {ActionId::Menu_PlayTonic, ActionId::Menu_PlayTonic,
+     [](tKelKernel& k, ActionId, int) {
+         if (TExerciseBaseClass* ex = k.Active(); ex && ToneAnswerSlot(k.ActiveExercise))
+             ex->PlayTonicNow();
+     }},
+    {ActionId::Action_ResetResults, ActionId::Action_ResetResults,
+     [](tKelKernel& k, ActionId, int) { k.ResetResults(); }},
+    {ActionId::Action_SaveExSetup, ActionId::Action_SaveExSetup,
+     [](tKelKernel& k, ActionId, int) {
+         if (!k.IsAutosave()) k.SaveExerciseSetup(k.SetupFileName, true);
+     }},
+    {ActionId::Action_Tutor, ActionId::Action_Tutor,
+     [](tKelKernel& k, ActionId id, int) {
+         if (k.deps_.tutorFlow)
+             k.TutorModeOn = k.deps_.tutorFlow->SwitchTutor(k.window_.ActionChecked(id), false);
+         else
+             k.window_.SetActionChecked(id, false);
+     }},
+};
+
 void tKelKernel::ActionExecuted(ActionId id) {
     const int idx = static_cast<int>(id);
+    for (const ActionRange& r : kActionRanges) {
+        const int first = static_cast<int>(r.first);
+        if (idx >= first && idx <= static_cast<int>(r.last)) {
+            r.handle(*this, id, idx - first);
+            return;
+        }
+    }
+}
+
+void tKelKernel::ClefChosen(ActionId id, int choice) {
+    const int group = ClefGroup(ActiveExercise);
+    if (group == 0) return;
     TExerciseBaseClass* ex = Active();
-    ExerciseWindow& w = window_;
-    if (idx >= static_cast<int>(ActionId::Action_Overview) &&
-        idx <= static_cast<int>(ActionId::Action_Ex12_IntvSing)) {
-        if (!Switching) SelectExercise(idx - static_cast<int>(ActionId::Action_Overview));
-        return;
-    }
-    if (idx >= static_cast<int>(ActionId::Action_ExCtrl_NewQuestion) &&
-        idx <= static_cast<int>(ActionId::Action_ExCtrl_Undo)) {
-        ControlAction(idx - static_cast<int>(ActionId::Action_ExCtrl_NewQuestion));
-        return;
-    }
-    if (idx >= static_cast<int>(ActionId::Action_Clef_Double) &&
-        idx <= static_cast<int>(ActionId::Action_Clef_Text)) {
-        const int group = ClefGroup(ActiveExercise);
-        if (group == 0) return;
-        const int choice = idx - static_cast<int>(ActionId::Action_Clef_Double) + 1;
-        S().Set(setting::kClefChoice[static_cast<size_t>(group) - 1], static_cast<uint8_t>(choice));
-        w.SetActionChecked(id, true);
-        // The staff changes its clef at once and lays the question's range out for it.
-        if (auto* inst = dynamic_cast<tInstrumentExercise*>(ex)) inst->ClefChoiceChanged(choice);
-        if (ex) ex->RefreshDisplays();
-        w.RepaintDisplays();
-        return;
-    }
-    if (idx >= static_cast<int>(ActionId::Action_Note_Rubber) &&
-        idx <= static_cast<int>(ActionId::Action_Note_32th)) {
-        SelectNoteTool(idx - static_cast<int>(ActionId::Action_Note_Rubber));
-        return;
-    }
-    if (idx >= static_cast<int>(ActionId::Action_Note_Doubleflat) &&
-        idx <= static_cast<int>(ActionId::Action_Note_Doublesharp)) {
-        const int k = idx - static_cast<int>(ActionId::Action_Note_Doubleflat);
-        const int tag = kAccidentalTags[k];
-        // Choosing the selected accidental again clears the choice.
-        const bool again = noteAccidental_ == tag;
-        for (ActionId a : kAccidentalActions)
-            w.SetActionChecked(a, false);
-        noteAccidental_ = again ? 0 : tag;
-        if (!again) w.SetActionChecked(id, true);
-        return;
-    }
-    if (idx >= static_cast<int>(ActionId::Menub_AnswerTimeLimit_0) &&
-        idx < static_cast<int>(ActionId::Menub_AnswerTimeLimit_0) + kTimeLimitItems) {
-        const int seconds =
-            kTimeLimitSeconds[idx - static_cast<int>(ActionId::Menub_AnswerTimeLimit_0)];
-        S().Set(setting::kAnswerTimeLimit, static_cast<uint8_t>(seconds));
-        TimeLimitSeconds_ = static_cast<uint8_t>(seconds);
-        timeLimitCountdown_ = seconds;
-        if (ex) ex->TimeLimitOn = seconds > 0;
-        w.SetActionChecked(id, true);
-        UpdateTimeInfo();
-        return;
-    }
-    switch (id) {
-        case ActionId::Action_AnswerInput_Staff:
-        case ActionId::Action_AnswerInput_Buttons:
-        case ActionId::Action_AnswerInput_Piano:
-        case ActionId::Action_AnswerInput_Guitar:
-            ScreenInputChanged();
-            return;
-        case ActionId::Action_AnswerInput_MidiIn:
-            MidiInputToggled(1, true);
-            return;
-        case ActionId::Action_MIDIremote:
-            MidiInputToggled(2, true);
-            return;
-        case ActionId::Action_AnswerInput_Microphone:
-            MicrophoneToggled(true);
-            return;
-        case ActionId::Action_Playstyle_Up:
-        case ActionId::Action_Playstyle_Down:
-        case ActionId::Action_Playstyle_Harm:
-            w.SetActionChecked(id, true);
-            if (ex && family::Pitch(ActiveExercise))
-                ex->SetPlayStyle(id == ActionId::Action_Playstyle_Up     ? psArpUpHeld
-                                 : id == ActionId::Action_Playstyle_Down ? psArpDownHeld
-                                                                         : psSimultaneous);
-            return;
-        case ActionId::Menub_PlayToneOnClick:
-        case ActionId::Menub_ShowFirstTone:
-        case ActionId::Menub_ShowKeySignature:
-        case ActionId::Menub_Showkeyname: {
-            const Field<uint8_t> field =
-                id == ActionId::Menub_PlayToneOnClick    ? setting::kPlayToneOnClick
-                : id == ActionId::Menub_ShowFirstTone    ? setting::kShowFirstTone
-                : id == ActionId::Menub_ShowKeySignature ? setting::kShowKeySignature
-                                                         : setting::kShowKeyName;
-            const bool on = !w.ActionChecked(id);
-            S().SetOn(field, on);
-            w.SetActionChecked(id, on);
-            if (ex) {
-                ex->RefreshAnswerState();
-                ex->RefreshDisplays();
-            }
-            w.RepaintDisplays();
-            return;
-        }
-        case ActionId::Action_Note_MouseAccidentals:
-            // An auto-check action: the window has set its check mark.
-            S().SetOn(setting::kMouseAccidentals, w.ActionChecked(id));
-            w.RepaintDisplays();
-            return;
-        case ActionId::Menub_AutoAnswer_Disabled:
-        case ActionId::Menub_AutoAnswer_ToneCount:
-        case ActionId::Menub_AutoAnswer_CorrectCount:
-            S().Set(
-                setting::kAutoAnswerChoice,
-                static_cast<uint8_t>(idx - static_cast<int>(ActionId::Menub_AutoAnswer_Disabled)));
-            w.SetActionChecked(id, true);
-            if (ex) ex->RefreshAnswerState();
-            return;
-        case ActionId::Menub_Tonenaming_Standard:
-        case ActionId::Menub_Tonenaming_FixedDo:
-        case ActionId::Menub_Tonenaming_MovableDo: {
-            const int mode = idx - static_cast<int>(ActionId::Menub_Tonenaming_Standard);
-            S().Set(setting::kToneNaming, static_cast<uint8_t>(mode));
-            SetToneNamingMode(mode);
-            w.SetActionChecked(id, true);
-            if (ex) ex->RefreshDisplays();
-            w.RepaintDisplays();
-            return;
-        }
-        case ActionId::Menub_NoteIDAbsolute:
-        case ActionId::Menub_NoteIDAnyoctave:
-        case ActionId::Menub_NoteIDRelative:
-            noteIdMode_ = idx - static_cast<int>(ActionId::Menub_NoteIDAbsolute);
-            if (ActiveExercise >= 1)
-                S().Set(setting::kNoteIdentification[static_cast<size_t>(ActiveExercise) - 1],
-                        static_cast<uint8_t>(noteIdMode_));
-            w.SetActionChecked(id, true);
-            return;
-        case ActionId::Menub_PlayQuestionNoLimit:
-        case ActionId::Menub_PlayQuestionOnce:
-        case ActionId::Menub_PlayQuestion2times:
-        case ActionId::Menub_PlayQuestion3times: {
-            const int limit = idx - static_cast<int>(ActionId::Menub_PlayQuestionNoLimit);
-            S().Set(setting::kPlayLimit, static_cast<uint8_t>(limit));
-            if (ex) ex->PlayLimit = static_cast<uint8_t>(limit);
-            w.SetActionChecked(id, true);
-            UpdateTimeInfo();
-            return;
-        }
-        case ActionId::Menub_AutoNew_Disabled:
-        case ActionId::Menub_AutoNew_IfCorrect:
-        case ActionId::Menub_AutoNew_Always: {
-            const int tag = idx - static_cast<int>(ActionId::Menub_AutoNew_Disabled);
-            S().SetOn(setting::kAutoNewQuestion, tag != 0);
-            if (tag != 0) S().SetOn(setting::kAutoNewOnlyIfCorrect, tag == 1);
-            w.SetActionChecked(id, true);
-            if (ex) {
-                ex->AutoNew = tag != 0;
-                ex->AutoNewIfCorrect = tag == 1;
-            }
-            if (tag == 0) w.StopTimer(TimerId::AutoNewQuestTimer);
-            return;
-        }
-        case ActionId::Menub_AutoReplayQuestion: {
-            const bool on = !w.ActionChecked(id);
-            S().SetOn(setting::kAutoReplay, on);
-            w.SetActionChecked(id, on);
-            if (ex) ex->AutoReplay = on;
-            if (!on) w.StopTimer(TimerId::AutoRepeatQuestionTimer);
-            return;
-        }
-        case ActionId::Menu_PlayTonic:
-            if (ex && ToneAnswerSlot(ActiveExercise)) ex->PlayTonicNow();
-            return;
-        case ActionId::Action_ResetResults:
-            ResetResults();
-            return;
-        case ActionId::Action_SaveExSetup:
-            if (!IsAutosave()) SaveExerciseSetup(SetupFileName, true);
-            return;
-        case ActionId::Action_Tutor:
-            if (deps_.tutorFlow)
-                TutorModeOn = deps_.tutorFlow->SwitchTutor(w.ActionChecked(id), false);
-            else
-                w.SetActionChecked(id, false);
-            return;
-        default:
-            return;
-    }
+    S().Set(setting::kClefChoice[static_cast<size_t>(group) - 1], static_cast<uint8_t>(choice));
+    window_.SetActionChecked(id, true);
+    // The staff changes its clef at once and lays the question's range out for it.
+    if (auto* inst = dynamic_cast<tInstrumentExercise*>(ex)) inst->ClefChoiceChanged(choice);
+    if (ex) ex->RefreshDisplays();
+    window_.RepaintDisplays();
+}
+
+void tKelKernel::AccidentalChosen(ActionId id, int tag) {
+    // Choosing the selected accidental again clears the choice.
+    const bool again = noteAccidental_ == tag;
+    for (ActionId a : kAccidentalActions)
+        window_.SetActionChecked(a, false);
+    noteAccidental_ = again ? 0 : tag;
+    if (!again) window_.SetActionChecked(id, true);
+}
+
+void tKelKernel::TimeLimitChosen(ActionId id, int seconds) {
+    S().Set(setting::kAnswerTimeLimit, static_cast<uint8_t>(seconds));
+    TimeLimitSeconds_ = static_cast<uint8_t>(seconds);
+    timeLimitCountdown_ = seconds;
+    if (TExerciseBaseClass* ex = Active()) ex->TimeLimitOn = seconds > 0;
+    window_.SetActionChecked(id, true);
+    UpdateTimeInfo();
 }
 
 void tKelKernel::SpinChanged(SpinId id, int value) {
