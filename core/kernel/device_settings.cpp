@@ -127,9 +127,9 @@ void LoadCustomCatalog(tKelKernel& k, UserStore& store) {
 }
 
 bool SaveCustomCatalog(tKelKernel& k, UserStore& store) {
-    if (!k.SetupDataChanged || !k.MaySaveSetupData) return true;
+    if (!k.SetupDataChanged() || !k.MaySaveSetupData()) return true;
     if (!store.SaveCustomNames(k.WorkingCatalog())) return false;
-    k.SetupDataChanged = false;
+    k.SetSetupDataChanged(false);
     return true;
 }
 

@@ -60,9 +60,9 @@ tKelKernel::~tKelKernel() {
 
 void tKelKernel::CreateExercises() {
     try {
-        Exercises[1] = std::make_unique<tExChordID>(*this);
-        Exercises[2] = std::make_unique<tExIntervalID>(*this);
-        Exercises[3] = std::make_unique<TIntervalSam>(*this);
+        exercises_[1] = std::make_unique<tExChordID>(*this);
+        exercises_[2] = std::make_unique<tExIntervalID>(*this);
+        exercises_[3] = std::make_unique<TIntervalSam>(*this);
     } catch (const std::exception& e) {
         ShowErrorBox("Error creating Kernel objects", e.what());
     }
@@ -84,7 +84,7 @@ void tKelKernel::ApplyLanguageTexts() {
     for (auto [n, text] : captions)
         if (HasInterfaceText(text))
             window_.SetActionCaption(ExerciseAction(n), InterfaceText(text));
-    for (auto& e : Exercises)
+    for (auto& e : exercises_)
         if (e) e->ApplyTexts();
 }
 
@@ -107,9 +107,9 @@ void tKelKernel::SetFamilyItems(int n) {
     ExerciseWindow& w = window_;
     const bool active = n > 0;
     const bool tutorRemembered = S().On(setting::kTutorWasOn);
-    w.SetActionEnabled(ActionId::Action_ExSetup, MayEditSetups && !tutorRemembered && active);
-    w.SetActionEnabled(ActionId::Action_Tutor, TutorVisible && active);
-    w.SetActionEnabled(ActionId::Action_Tutor_Open, MayOpenTutor && (n == 0 || tutorRemembered));
+    w.SetActionEnabled(ActionId::Action_ExSetup, mayEditSetups_ && !tutorRemembered && active);
+    w.SetActionEnabled(ActionId::Action_Tutor, tutorVisible_ && active);
+    w.SetActionEnabled(ActionId::Action_Tutor_Open, mayOpenTutor_ && (n == 0 || tutorRemembered));
     for (ActionId a : {ActionId::Action_MetronomeVisible, ActionId::Action_MetronomeSound})
         w.SetActionVisible(a, family::Rhythm(n));
     w.SetActionEnabled(ActionId::Menub_ReplayQuestionLimit, family::Replay(n));
@@ -149,11 +149,11 @@ void tKelKernel::SetFamilyItems(int n) {
 }
 
 void tKelKernel::SelectExercise(int n) {
-    if (n == ActiveExercise || n < 0 || n > kExerciseCount) return;
-    SelectCount = 0;
-    Switching = true;
+    if (n == activeExercise_ || n < 0 || n > kExerciseCount) return;
+    selectCount_ = 0;
+    switching_ = true;
     window_.SetSwitching(true);
-    const int o = ActiveExercise;
+    const int o = activeExercise_;
     midiOut_->Stop();
     try {
         // Leave the old state.
@@ -178,7 +178,7 @@ void tKelKernel::SelectExercise(int n) {
             StopExerciseTimers();
         }
 
-        ActiveExercise = n;
+        activeExercise_ = n;
         TExerciseBaseClass* ex = Exercise(n);
         if (n > 0) {
             if (ex) ex->ActiveState = kSuspended;
@@ -205,13 +205,13 @@ void tKelKernel::SelectExercise(int n) {
             window_.SetPanelEnabled(true);
             if (ex) window_.Layout(ex->WinState, family::Pitch(n));
         } else {
-            if (TutorModeOn) {
+            if (tutorModeOn_) {
                 window_.SetActionChecked(ActionId::Action_Tutor, false);
                 if (deps_.tutorFlow) deps_.tutorFlow->SwitchTutor(false, false);
-                TutorModeOn = false;
+                tutorModeOn_ = false;
                 S().SetOn(setting::kTutorWasOn, true);
             }
-            RestoreTutor = false;
+            restoreTutor_ = false;
             SetWindowCaption(window_.ActionCaption(ActionId::Action_Overview));
             window_.ShowToolWindow(1, false);  // the metronome
             window_.ShowExerciseMenu(true);
@@ -222,26 +222,26 @@ void tKelKernel::SelectExercise(int n) {
             const TFileUserV5& user = deps_.store->CurrentUser()->Record();
             const std::string last = user.LastSetupPath();
             if (user.SetupOrigin() == 1 && !last.empty() &&
-                last.find(kAutosaveName) == std::string::npos && last != SetupFileName) {
+                last.find(kAutosaveName) == std::string::npos && last != setupFileName_) {
                 LoadExerciseSetup(last, true);
             } else if (user.SetupOrigin() != 1 &&
-                       SetupFileName.find(kAutosaveName) == std::string::npos) {
+                       setupFileName_.find(kAutosaveName) == std::string::npos) {
                 LoadExerciseSetup((deps_.personalFolder / kAutosaveName).string(), true);
             }
             SetWindowCaption(SetupDisplayName());
         }
 
-        if (RestoreTutor) {
-            if (TutorModeOn) {
+        if (restoreTutor_) {
+            if (tutorModeOn_) {
                 if (deps_.tutorFlow) deps_.tutorFlow->SwitchTutor(true, true);
             } else if (S().On(setting::kTutorWasOn) && deps_.tutorFlow) {
                 window_.SetActionChecked(ActionId::Action_Tutor, true);
-                TutorModeOn = deps_.tutorFlow->SwitchTutor(true, false);
+                tutorModeOn_ = deps_.tutorFlow->SwitchTutor(true, false);
             }
         }
-        RestoreTutor = true;
+        restoreTutor_ = true;
 
-        if (SelectCount == 0) ApplyExerciseOptions();
+        if (selectCount_ == 0) ApplyExerciseOptions();
 
         if (n > 0 && ex) {
             ex->StartTiming();
@@ -249,12 +249,12 @@ void tKelKernel::SelectExercise(int n) {
             if (!ex->FocusButton(ex->WinState.FocusedButton) && !ex->FocusButton(0))
                 ex->FocusButton(1);
             if (window_.LayoutTooSmall()) window_.ShowTip(8);
-            if (!TutorModeOn && ex->AutoNew) window_.StartTimer(TimerId::AutoNewQuestTimer);
+            if (!tutorModeOn_ && ex->AutoNew) window_.StartTimer(TimerId::AutoNewQuestTimer);
         }
     } catch (const std::exception& e) {
         ShowErrorBox(e.what());
     }
-    Switching = false;
+    switching_ = false;
     window_.SetSwitching(false);
 }
 
@@ -286,8 +286,8 @@ UserOptionChoices tKelKernel::UserChoices(int n) const {
 }
 
 void tKelKernel::ApplyExerciseOptions() {
-    ++SelectCount;
-    const int n = ActiveExercise;
+    ++selectCount_;
+    const int n = activeExercise_;
     TExerciseBaseClass* ex = Exercise(n);
     ExerciseOptionWords words;
     if (ex) words = {ex->AllowedOptions, ex->ForcedOptions, ex->OptionValues1, ex->OptionValues2};
@@ -298,7 +298,7 @@ void tKelKernel::ApplyExerciseOptions() {
         ex->AutoNew = e.autoNew;
         ex->AutoNewIfCorrect = e.autoNewIfCorrect;
         ex->AutoReplay = e.autoReplay;
-        ex->TimeLimitOn = TimeLimitSeconds_ > 0;
+        ex->TimeLimitOn = timeLimitSeconds_ > 0;
     }
     if (ex && e.refreshAnswerState) ex->RefreshAnswerState();
     UpdateNoteTools();
@@ -383,11 +383,11 @@ void tKelKernel::ShowExerciseOptions(const EffectiveOptions& e) {
     w.SetSpinValue(SpinId::AutoReplayDelay, e.autoReplayDelay);
     w.SetTimerInterval(TimerId::AutoRepeatQuestionTimer, e.autoReplayDelay * 1000 + 1);
     // Answer time limit.
-    TimeLimitSeconds_ = static_cast<uint8_t>(e.timeLimitSeconds);
+    timeLimitSeconds_ = static_cast<uint8_t>(e.timeLimitSeconds);
     for (int i = 0; i < kTimeLimitItems; ++i)
         w.SetActionEnabled(TimeLimitItem(i), e.timeLimitByUser);
     w.SetActionChecked(TimeLimitItem(e.timeLimitItem), true);
-    timeLimitCountdown_ = TimeLimitSeconds_;
+    timeLimitCountdown_ = timeLimitSeconds_;
     // Tempo and metronome.
     w.SetActionEnabled(ActionId::Action_TempoChange, e.tempoChange);
     for (ActionId a : {ActionId::Action_MetronomeVisible, ActionId::Action_MetronomeSound})
@@ -405,16 +405,16 @@ void tKelKernel::ApplyAnswerInputs(int inputs) {
         set(view::kGuitar, inputs & 0x04);
         set(view::kStaff, inputs & 0x08);
         // Interval comparison answers with its own buttons A and B.
-        if (ActiveExercise != 3) set(view::kAnswerButtons, inputs & 0x01);
+        if (activeExercise_ != 3) set(view::kAnswerButtons, inputs & 0x01);
         if (!(inputs & 0x01)) set(view::kShapeCorrect, false);
-        if (ActiveExercise == 10) set(view::kChordQuality, inputs & 0x06);
+        if (activeExercise_ == 10) set(view::kChordQuality, inputs & 0x06);
         guitarOnly_ = (inputs & 0x04) && !(inputs & 0x02);
         inst->AnswerInputs = static_cast<uint8_t>(inputs);
     }
     (void)before;
     const uint32_t flags = ex->WinState.ViewFlags;
     window_.ShowViews(flags & window_.ShownViewFlags(), ex->WinState.AnswerButtonCount);
-    window_.Layout(ex->WinState, family::Pitch(ActiveExercise));
+    window_.Layout(ex->WinState, family::Pitch(activeExercise_));
     window_.ShowViews(flags, ex->WinState.AnswerButtonCount);
     if (ex->ActiveState == kRunning && window_.LayoutTooSmall()) window_.ShowTip(8);
 }
@@ -423,25 +423,25 @@ void tKelKernel::ApplyAnswerInputs(int inputs) {
 
 void tKelKernel::ApplyUserRights() {
     // Every user has the same rights.
-    MayEditSetups = MayOpenTutor = MaySaveSetupData = MayChangeSettings = MayViewResults =
-        TutorVisible = MayImportExport = true;
-    IsTeacher = MayEditTutor = false;
+    mayEditSetups_ = mayOpenTutor_ = maySaveSetupData_ = mayChangeSettings_ = mayViewResults_ =
+        tutorVisible_ = mayImportExport_ = true;
+    isTeacher_ = mayEditTutor_ = false;
     ExerciseWindow& w = window_;
-    w.SetActionEnabled(ActionId::Action_LoadExSetup, MayEditSetups);
-    w.SetActionEnabled(ActionId::Action_SaveAsExSetup, MayEditSetups);
-    w.SetActionEnabled(ActionId::Action_SaveExSetup, MayEditSetups && SetupModified);
-    w.SetActionVisible(ActionId::Action_Tutor, TutorVisible);
-    w.SetActionEnabled(ActionId::Action_Tutor, TutorVisible && ActiveExercise > 0);
-    w.SetActionVisible(ActionId::Action_TutorEdit, MayEditTutor);
-    w.SetActionEnabled(ActionId::Action_Tutor_Open, MayOpenTutor);
-    w.SetActionEnabled(ActionId::Menub_Import, MayImportExport);
-    w.SetActionEnabled(ActionId::Menub_Export, MayImportExport);
-    w.SetActionVisible(ActionId::Action_UsersStatistics, IsTeacher);
-    w.SetActionVisible(ActionId::Menub_UserMaintenance, IsTeacher);
-    w.SetActionEnabled(ActionId::Action_Results, MayViewResults);
-    w.SetActionEnabled(ActionId::Menub_Programsettings, MayChangeSettings);
-    w.SetActionVisible(ActionId::Action_LoginUserInfo, MayChangeSettings);
-    StartupDone = true;
+    w.SetActionEnabled(ActionId::Action_LoadExSetup, mayEditSetups_);
+    w.SetActionEnabled(ActionId::Action_SaveAsExSetup, mayEditSetups_);
+    w.SetActionEnabled(ActionId::Action_SaveExSetup, mayEditSetups_ && setupModified_);
+    w.SetActionVisible(ActionId::Action_Tutor, tutorVisible_);
+    w.SetActionEnabled(ActionId::Action_Tutor, tutorVisible_ && activeExercise_ > 0);
+    w.SetActionVisible(ActionId::Action_TutorEdit, mayEditTutor_);
+    w.SetActionEnabled(ActionId::Action_Tutor_Open, mayOpenTutor_);
+    w.SetActionEnabled(ActionId::Menub_Import, mayImportExport_);
+    w.SetActionEnabled(ActionId::Menub_Export, mayImportExport_);
+    w.SetActionVisible(ActionId::Action_UsersStatistics, isTeacher_);
+    w.SetActionVisible(ActionId::Menub_UserMaintenance, isTeacher_);
+    w.SetActionEnabled(ActionId::Action_Results, mayViewResults_);
+    w.SetActionEnabled(ActionId::Menub_Programsettings, mayChangeSettings_);
+    w.SetActionVisible(ActionId::Action_LoginUserInfo, mayChangeSettings_);
+    startupDone_ = true;
 }
 
 void tKelKernel::SetExerciseOption(uint32_t exerciseMask, int value) {
@@ -463,7 +463,7 @@ void tKelKernel::SuspendExercise(SuspendRecord& r) {
         ExecuteAction(ActionId::Action_ExCtrl_Stop);
     r.autoNewRan = window_.TimerRunning(TimerId::AutoNewQuestTimer);
     window_.StopTimer(TimerId::AutoNewQuestTimer);
-    if (!TutorModeOn) {
+    if (!tutorModeOn_) {
         window_.StopTimer(TimerId::AutoRepeatQuestionTimer);
         window_.StopTimer(TimerId::QuestionTimeLimitTimer);
     }
@@ -472,7 +472,7 @@ void tKelKernel::SuspendExercise(SuspendRecord& r) {
     window_.SetInputLevel(0);
     r.midiTarget = midiIn_->Target();
     midiIn_->StopMidiIn();
-    r.exercise = ActiveExercise;
+    r.exercise = activeExercise_;
     r.timingRan = ex->TimingRuns();
     if (r.timingRan) ex->StopTiming();
     ex->ActiveState = kSuspended;
@@ -481,7 +481,7 @@ void tKelKernel::SuspendExercise(SuspendRecord& r) {
 
 void tKelKernel::ResumeExercise(const SuspendRecord& r) {
     TExerciseBaseClass* ex = Exercise(r.exercise);
-    if (!ex || r.exercise != ActiveExercise) return;
+    if (!ex || r.exercise != activeExercise_) return;
     if (r.autoNewRan) window_.StartTimer(TimerId::AutoNewQuestTimer);
     const uint32_t options = ex->AllowedOptions | ex->ForcedOptions;
     if (r.micTarget > 0 && (options & opt::kMicrophone) && deps_.microphone)
@@ -497,7 +497,7 @@ void tKelKernel::ResumeExercise(const SuspendRecord& r) {
 void tKelKernel::HandleExerciseCallback(int number, int32_t value) {
     if (number >= 1 && number <= kExerciseCount) {
         TExerciseBaseClass* ex = Exercise(number);
-        if (number == ActiveExercise && ex) {
+        if (number == activeExercise_ && ex) {
             ex->PlaybackEvent(value);
         } else {
             ShowErrorBox(std::string(kCallbackErrorText) + std::to_string(number) +
@@ -513,7 +513,7 @@ void tKelKernel::HandleExerciseCallback(int number, int32_t value) {
 
 bool tKelKernel::CanClose() {
     try {
-        if (!Switching) {
+        if (!switching_) {
             uint32_t marked = 0;
             if (ExercisesWithAnswers(0xFFF, RecordingThreshold(), marked)) {
                 switch (OfferToStoreResults(marked, true)) {
@@ -521,7 +521,7 @@ bool tKelKernel::CanClose() {
                     case StoreChoice::Failed:  // the program stays open with the answers
                         return false;
                     case StoreChoice::Stored:
-                        for (auto& e : Exercises)
+                        for (auto& e : exercises_)
                             if (e) e->Reset(true);
                         break;
                     case StoreChoice::Discarded:
@@ -532,9 +532,9 @@ bool tKelKernel::CanClose() {
         if (!ConfirmSetupSaved()) return false;
         if (deps_.store && deps_.store->CurrentUser()) {
             TFileUserV5& user = deps_.store->CurrentUser()->Record();
-            if (!IsAutosave()) user.SetLastSetupPath(SetupFileName.substr(0, 255));
+            if (!IsAutosave()) user.SetLastSetupPath(setupFileName_.substr(0, 255));
             deps_.store->SaveUser(user, true);
-            if (MayChangeSettings) settings_.Save(deps_.store->DataFolder(), user.Id());
+            if (mayChangeSettings_) settings_.Save(deps_.store->DataFolder(), user.Id());
         }
         window_.StopTimer(TimerId::Timer_Stopwatch);
     } catch (const std::exception& e) {

@@ -83,24 +83,34 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
     tKelKernel(const tKelKernel&) = delete;
     tKelKernel& operator=(const tKelKernel&) = delete;
 
-    // ---- fields ----
-    std::array<std::unique_ptr<TExerciseBaseClass>, kExerciseCount + 1> Exercises;  // 1..12
-    int32_t ActiveExercise = -1;
-    bool TutorModeOn = false;
-    bool Switching = false;
-    bool RestoreTutor = true;
-    int32_t SelectCount = 0;
-    bool SettingsDialogOpen = false;
-    bool SetupDataChanged = false;
-    bool SetupModified = false;
-    bool SetupLoaded = false;
-    std::string SetupFileName;
-    bool StartupDone = false;
-    bool MayEditSetups = false, MayOpenTutor = false, MaySaveSetupData = false,
-         MayChangeSettings = false, MayViewResults = false, IsTeacher = false, TutorVisible = false,
-         MayEditTutor = false, MayImportExport = false;
-    uint8_t TimeLimitSeconds_ = 0;
-    bool LessonEnding = false;
+    // ---- state ----
+    // The exercise shown: 1..12, 0 the exercise menu, -1 none yet.
+    int ActiveExercise() const { return activeExercise_; }
+    bool TutorModeOn() const { return tutorModeOn_; }
+    // An exercise switch is under way.
+    bool Switching() const { return switching_; }
+    // Whether the next switch brings the tutor back as it was.
+    bool RestoreTutor() const { return restoreTutor_; }
+    void SetRestoreTutor(bool on) { restoreTutor_ = on; }
+    bool SettingsDialogOpen() const { return settingsDialogOpen_; }
+    // The user's own catalogue entries were changed (they are saved at shutdown).
+    bool SetupDataChanged() const { return setupDataChanged_; }
+    void SetSetupDataChanged(bool changed) { setupDataChanged_ = changed; }
+    bool SetupModified() const { return setupModified_; }
+    bool SetupLoaded() const { return setupLoaded_; }
+    const std::string& SetupFileName() const { return setupFileName_; }
+    bool StartupDone() const { return startupDone_; }
+    bool LessonEnding() const { return lessonEnding_; }
+    // The user's rights (ApplyUserRights).
+    bool MayEditSetups() const { return mayEditSetups_; }
+    bool MayOpenTutor() const { return mayOpenTutor_; }
+    bool MaySaveSetupData() const { return maySaveSetupData_; }
+    bool MayChangeSettings() const { return mayChangeSettings_; }
+    bool MayViewResults() const { return mayViewResults_; }
+    bool IsTeacher() const { return isTeacher_; }
+    bool TutorVisible() const { return tutorVisible_; }
+    bool MayEditTutor() const { return mayEditTutor_; }
+    bool MayImportExport() const { return mayImportExport_; }
 
     // ---- start-up ----
     // Creates the exercise objects and puts them into their slots (start-up steps 1 and 3).
@@ -149,7 +159,7 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
     void SetCurrentSetup(const tExSetupV5& setup) { setup_ = setup; }
 
     // ---- results ----
-    int RecordingThreshold() const { return TutorModeOn ? 1 : 5; }
+    int RecordingThreshold() const { return tutorModeOn_ ? 1 : 5; }
     // Marks (bit n - 1) the exercises of the mask with at least `minimum` answered questions.
     bool ExercisesWithAnswers(uint32_t mask, int minimum, uint32_t& out) const;
     // Stores the runs of the marked exercises; false when a run could not be stored (the store
@@ -180,9 +190,9 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
 
     // ---- the objects ----
     TExerciseBaseClass* Exercise(int n) const {
-        return n >= 1 && n <= kExerciseCount ? Exercises[static_cast<size_t>(n)].get() : nullptr;
+        return n >= 1 && n <= kExerciseCount ? exercises_[static_cast<size_t>(n)].get() : nullptr;
     }
-    TExerciseBaseClass* Active() const { return Exercise(ActiveExercise); }
+    TExerciseBaseClass* Active() const { return Exercise(activeExercise_); }
     UiEventQueue& Events() { return events_; }
     MidiBufferPlayer& MidiPlayer() { return *player_; }
     TMidiOut& MidiOut() { return *midiOut_; }
@@ -202,9 +212,9 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
     const tChordData& Catalog() const override { return catalog_; }
     const tExSetupV5& Setup() const override { return setup_; }
     SettingsRecord& Settings() override { return settings_.record; }
-    int ActiveExerciseNumber() const override { return ActiveExercise; }
-    bool TutorMode() const override { return TutorModeOn; }
-    int TimeLimitSeconds() const override { return TimeLimitSeconds_; }
+    int ActiveExerciseNumber() const override { return activeExercise_; }
+    bool TutorMode() const override { return tutorModeOn_; }
+    int TimeLimitSeconds() const override { return timeLimitSeconds_; }
     int NoteIdentificationMode() const override { return noteIdMode_; }
     bool GuitarOnly() const override { return guitarOnly_; }
     int HeldMidiKeys() const override { return midiIn_->HeldCount(); }
@@ -269,6 +279,24 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
     RandomSource& random_;
     ProgramSettings& settings_;
     KernelDeps deps_;
+
+    std::array<std::unique_ptr<TExerciseBaseClass>, kExerciseCount + 1> exercises_;  // 1..12
+    int32_t activeExercise_ = -1;
+    bool tutorModeOn_ = false;
+    bool switching_ = false;
+    bool restoreTutor_ = true;
+    int32_t selectCount_ = 0;
+    bool settingsDialogOpen_ = false;
+    bool setupDataChanged_ = false;
+    bool setupModified_ = false;
+    bool setupLoaded_ = false;
+    std::string setupFileName_;
+    bool startupDone_ = false;
+    bool mayEditSetups_ = false, mayOpenTutor_ = false, maySaveSetupData_ = false,
+         mayChangeSettings_ = false, mayViewResults_ = false, isTeacher_ = false,
+         tutorVisible_ = false, mayEditTutor_ = false, mayImportExport_ = false;
+    uint8_t timeLimitSeconds_ = 0;
+    bool lessonEnding_ = false;
 
     UiEventQueue events_;
     std::unique_ptr<MidiBufferPlayer> player_;

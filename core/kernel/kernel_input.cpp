@@ -51,7 +51,7 @@ void tKelKernel::StartButtonFlash(int countdown) {
 }
 
 void tKelKernel::StartTimeLimit() {
-    timeLimitCountdown_ = TimeLimitSeconds_;
+    timeLimitCountdown_ = timeLimitSeconds_;
     window_.StartTimer(TimerId::QuestionTimeLimitTimer);
     UpdateTimeInfo();
 }
@@ -66,14 +66,14 @@ void tKelKernel::RefreshLessonInfo() {
 }
 
 bool tKelKernel::CheckLessonEnd(int exercise) {
-    return TutorModeOn && deps_.tutorFlow && deps_.tutorFlow->CheckLessonEnd(exercise);
+    return tutorModeOn_ && deps_.tutorFlow && deps_.tutorFlow->CheckLessonEnd(exercise);
 }
 
 void tKelKernel::UpdateTimeInfo() {
     TExerciseBaseClass* ex = Active();
     if (!ex) return;
     std::string text1, text2;
-    const int n = ActiveExercise;
+    const int n = activeExercise_;
     if (family::Replay(n) && n != 4 && ex->PlayLimit > 0) {
         const std::string name =
             ex->PlayLimit == 1 ? InterfaceText(txt::kPlayLimitOnce)
@@ -83,7 +83,7 @@ void tKelKernel::UpdateTimeInfo() {
     if (ex->TimeLimitOn) {
         const int seconds = window_.TimerRunning(TimerId::QuestionTimeLimitTimer)
                                 ? timeLimitCountdown_
-                                : TimeLimitSeconds_;
+                                : timeLimitSeconds_;
         std::string t = FormatText(InterfaceText(txt::kTimeLimitInfo), {seconds});
         (text1.empty() ? text1 : text2) = t;
     }
@@ -121,7 +121,7 @@ void tKelKernel::UpdateExerciseTime() {
 }
 
 void tKelKernel::UpdateNoteTools() {
-    const int n = ActiveExercise;
+    const int n = activeExercise_;
     const bool noteInput = family::NoteInput(n) && n != 11;
     window_.ShowToolWindow(7, noteInput);
     window_.SetActionEnabled(ActionId::Menu_Notation, noteInput);
@@ -168,7 +168,7 @@ int tKelKernel::TakeNoteAccidental() {
 }
 
 void tKelKernel::UpdateStaffCursor() {
-    const int n = ActiveExercise;
+    const int n = activeExercise_;
     int cursor = 0;
     if (n == 1 || n == 2 || (n >= 7 && n <= 10) || n == 12) {
         static constexpr int kPitchCursors[7] = {12, 5, 6, 7, 8, 9, 0};
@@ -213,8 +213,8 @@ void tKelKernel::ScreenInputChanged() {
     if (window_.ActionChecked(ActionId::Action_AnswerInput_Piano)) set |= 2;
     if (window_.ActionChecked(ActionId::Action_AnswerInput_Guitar)) set |= 4;
     if (window_.ActionChecked(ActionId::Action_AnswerInput_Staff)) set |= 8;
-    if (ActiveExercise >= 1)
-        S().Set(setting::kAnswerInput[static_cast<size_t>(ActiveExercise) - 1],
+    if (activeExercise_ >= 1)
+        S().Set(setting::kAnswerInput[static_cast<size_t>(activeExercise_) - 1],
                 static_cast<uint8_t>(set));
     if (Active()) ApplyAnswerInputs(set);
 }
@@ -232,7 +232,7 @@ void tKelKernel::MidiInputToggled(int tag, bool fromUser) {
     if (window_.ActionChecked(ActionId::Action_AnswerInput_MidiIn) ||
         window_.ActionChecked(ActionId::Action_MIDIremote)) {
         window_.SetMidiInLamp(MidiInLamp::Green);
-        StartMidiInput(*midiIn_, ActiveExercise, fromUser);
+        StartMidiInput(*midiIn_, activeExercise_, fromUser);
     } else {
         midiIn_->StopMidiIn();
         window_.SetMidiInLamp(MidiInLamp::Hidden);
@@ -243,13 +243,13 @@ void tKelKernel::MicrophoneToggled(bool fromUser) {
     const bool on = window_.ActionChecked(ActionId::Action_AnswerInput_Microphone);
     if (fromUser) micOn_ = on;
     if (on) {
-        if (!deps_.microphone || !deps_.microphone->StartMicrophone(ActiveExercise)) {
+        if (!deps_.microphone || !deps_.microphone->StartMicrophone(activeExercise_)) {
             // The exercise goes on with its other inputs.
             window_.SetActionChecked(ActionId::Action_AnswerInput_Microphone, false);
             if (fromUser) micOn_ = false;
             return;
         }
-        if (family::PitchMeter(ActiveExercise)) window_.ShowToolWindow(2, true);
+        if (family::PitchMeter(activeExercise_)) window_.ShowToolWindow(2, true);
     } else {
         const int target = MicTarget();
         if ((target == 1 || target == 2) && Exercise(target)) Exercise(target)->SungTone(0);
@@ -263,13 +263,13 @@ void tKelKernel::ResetResults() {
     TExerciseBaseClass* ex = Active();
     if (!ex) return;
     if (ex->QuestionCount >= 1) {
-        const StoreChoice choice = OfferToStoreResults(1u << (ActiveExercise - 1), true);
+        const StoreChoice choice = OfferToStoreResults(1u << (activeExercise_ - 1), true);
         if (choice == StoreChoice::Cancelled || choice == StoreChoice::Failed) return;
     }
     ex->Reset(true);
     // The verdict of the last answer goes with the results.
     ex->SetInfoIcon(kIconNone);
-    if (TutorModeOn && deps_.tutorFlow) {
+    if (tutorModeOn_ && deps_.tutorFlow) {
         deps_.tutorFlow->SwitchTutor(true, true);
         deps_.tutorFlow->RefreshLessonInfo();
     }
@@ -280,7 +280,7 @@ void tKelKernel::ResetResults() {
 const tKelKernel::ActionRange tKelKernel::kActionRanges[] = {
     {ActionId::Action_Overview, ActionId::Action_Ex12_IntvSing,
      [](tKelKernel& k, ActionId, int n) {
-         if (!k.Switching) k.SelectExercise(n);
+         if (!k.switching_) k.SelectExercise(n);
      }},
     {ActionId::Action_ExCtrl_NewQuestion, ActionId::Action_ExCtrl_Undo,
      [](tKelKernel& k, ActionId, int tag) { k.ControlAction(tag); }},
@@ -304,7 +304,7 @@ const tKelKernel::ActionRange tKelKernel::kActionRanges[] = {
      [](tKelKernel& k, ActionId id, int i) {
          static constexpr int kStyles[] = {psArpUpHeld, psArpDownHeld, psSimultaneous};
          k.window_.SetActionChecked(id, true);
-         if (TExerciseBaseClass* ex = k.Active(); ex && family::Pitch(k.ActiveExercise))
+         if (TExerciseBaseClass* ex = k.Active(); ex && family::Pitch(k.activeExercise_))
              ex->SetPlayStyle(kStyles[i]);
      }},
     {ActionId::Menub_PlayToneOnClick, ActionId::Menub_Showkeyname,
@@ -344,8 +344,8 @@ const tKelKernel::ActionRange tKelKernel::kActionRanges[] = {
     {ActionId::Menub_NoteIDAbsolute, ActionId::Menub_NoteIDRelative,
      [](tKelKernel& k, ActionId id, int mode) {
          k.noteIdMode_ = mode;
-         if (k.ActiveExercise >= 1)
-             k.S().Set(setting::kNoteIdentification[static_cast<size_t>(k.ActiveExercise) - 1],
+         if (k.activeExercise_ >= 1)
+             k.S().Set(setting::kNoteIdentification[static_cast<size_t>(k.activeExercise_) - 1],
                        static_cast<uint8_t>(mode));
          k.window_.SetActionChecked(id, true);
      }},
@@ -377,19 +377,19 @@ const tKelKernel::ActionRange tKelKernel::kActionRanges[] = {
      }},
     {ActionId::Menu_PlayTonic, ActionId::Menu_PlayTonic,
      [](tKelKernel& k, ActionId, int) {
-         if (TExerciseBaseClass* ex = k.Active(); ex && ToneAnswerSlot(k.ActiveExercise))
+         if (TExerciseBaseClass* ex = k.Active(); ex && ToneAnswerSlot(k.activeExercise_))
              ex->PlayTonicNow();
      }},
     {ActionId::Action_ResetResults, ActionId::Action_ResetResults,
      [](tKelKernel& k, ActionId, int) { k.ResetResults(); }},
     {ActionId::Action_SaveExSetup, ActionId::Action_SaveExSetup,
      [](tKelKernel& k, ActionId, int) {
-         if (!k.IsAutosave()) k.SaveExerciseSetup(k.SetupFileName, true);
+         if (!k.IsAutosave()) k.SaveExerciseSetup(k.setupFileName_, true);
      }},
     {ActionId::Action_Tutor, ActionId::Action_Tutor,
      [](tKelKernel& k, ActionId id, int) {
          if (k.deps_.tutorFlow)
-             k.TutorModeOn = k.deps_.tutorFlow->SwitchTutor(k.window_.ActionChecked(id), false);
+             k.tutorModeOn_ = k.deps_.tutorFlow->SwitchTutor(k.window_.ActionChecked(id), false);
          else
              k.window_.SetActionChecked(id, false);
      }},
@@ -407,7 +407,7 @@ void tKelKernel::ActionExecuted(ActionId id) {
 }
 
 void tKelKernel::ClefChosen(ActionId id, int choice) {
-    const int group = ClefGroup(ActiveExercise);
+    const int group = ClefGroup(activeExercise_);
     if (group == 0) return;
     TExerciseBaseClass* ex = Active();
     S().Set(setting::kClefChoice[static_cast<size_t>(group) - 1], static_cast<uint8_t>(choice));
@@ -429,7 +429,7 @@ void tKelKernel::AccidentalChosen(ActionId id, int tag) {
 
 void tKelKernel::TimeLimitChosen(ActionId id, int seconds) {
     S().Set(setting::kAnswerTimeLimit, static_cast<uint8_t>(seconds));
-    TimeLimitSeconds_ = static_cast<uint8_t>(seconds);
+    timeLimitSeconds_ = static_cast<uint8_t>(seconds);
     timeLimitCountdown_ = seconds;
     if (TExerciseBaseClass* ex = Active()) ex->TimeLimitOn = seconds > 0;
     window_.SetActionChecked(id, true);
@@ -470,14 +470,14 @@ void tKelKernel::PointerInput(DisplayId display, int kind, const tToneDef& tone,
 }
 
 void tKelKernel::AddIntervalClicked(int steps) {
-    const int n = ActiveExercise;
+    const int n = activeExercise_;
     if (TExerciseBaseClass* ex = Active(); ex && (n == 1 || n == 2 || n == 7 || n == 8 || n == 9))
         ex->AddInterval(steps);
 }
 
 void tKelKernel::FocusEntered(bool answerButton, int index) {
     TExerciseBaseClass* ex = Active();
-    if (!ex || Switching) return;
+    if (!ex || switching_) return;
     if (answerButton)
         ex->WinState.FocusedAnswerButton = index;
     else if (index >= 0 && index < 5)
@@ -487,7 +487,7 @@ void tKelKernel::FocusEntered(bool answerButton, int index) {
 bool tKelKernel::KeyPressed(int key, bool ctrl) {
     TExerciseBaseClass* ex = Active();
     if (key == keys::kEscape) {
-        if (ex && ToneAnswerSlot(ActiveExercise) && ex->InsertionPending())
+        if (ex && ToneAnswerSlot(activeExercise_) && ex->InsertionPending())
             ex->CancelInsertion();
         else
             SelectExercise(0);
@@ -505,11 +505,11 @@ bool tKelKernel::KeyPressed(int key, bool ctrl) {
         return true;
     }
     // Interval comparison: A and B choose the larger interval.
-    if (ActiveExercise == 3 && !ctrl && (key == keys::kA || key == keys::kB)) {
+    if (activeExercise_ == 3 && !ctrl && (key == keys::kA || key == keys::kB)) {
         if (window_.ShownViewFlags() & view::kButtonsAB) ex->ButtonAB(key == keys::kA ? 0 : 1);
         return true;
     }
-    return ToneAnswerSlot(ActiveExercise) && ex->KeyDown(key);
+    return ToneAnswerSlot(activeExercise_) && ex->KeyDown(key);
 }
 
 // ---- timers ----
@@ -548,7 +548,7 @@ void tKelKernel::TimeLimitTick() {
 
 void tKelKernel::AutoRepeatTick() {
     TExerciseBaseClass* ex = Active();
-    const int n = ActiveExercise;
+    const int n = activeExercise_;
     if (ex && ((n >= 1 && n <= 3) || n >= 6) && !ex->Answered &&
         (ex->PlayLimit == 0 || ex->PlayCount < ex->PlayLimit))
         ex->PlayQuestion();
@@ -562,7 +562,7 @@ void tKelKernel::AutoInsertTick() {
     if (insertTicks_ * window_.TimerInterval(TimerId::AutoInsertTimer) < delay) return;
     window_.StopTimer(TimerId::AutoInsertTimer);
     insertTicks_ = 0;
-    if (TExerciseBaseClass* ex = Active(); ex && ToneAnswerSlot(ActiveExercise))
+    if (TExerciseBaseClass* ex = Active(); ex && ToneAnswerSlot(activeExercise_))
         ex->InsertPendingTone();
 }
 
@@ -593,7 +593,7 @@ void tKelKernel::TimerFired(TimerId id) {
             window_.ShowTip(10);
             break;
         case TimerId::AutoNewQuestTimer:
-            if (LessonEnding || !ex)
+            if (lessonEnding_ || !ex)
                 window_.StopTimer(id);
             else
                 ex->AutoNewQuestion();
@@ -652,7 +652,7 @@ bool tKelKernel::RemoteCommand(uint32_t message, bool switchedOn) {
                 ExecuteAction(vl::ControlAction(i));
             } else if (i == 5) {
                 if (TExerciseBaseClass* ex = Active()) ex->Undo();
-            } else if (TExerciseBaseClass* ex = Active(); ex && ToneAnswerSlot(ActiveExercise)) {
+            } else if (TExerciseBaseClass* ex = Active(); ex && ToneAnswerSlot(activeExercise_)) {
                 ex->InsertPendingTone();
             }
         }
@@ -687,7 +687,7 @@ void tKelKernel::HandleMidiIn(uint32_t message) {
     }
     try {
         const int target = midiIn_->Target();
-        if (target >= 1 && target <= kExerciseCount && target == ActiveExercise) {
+        if (target >= 1 && target <= kExerciseCount && target == activeExercise_) {
             const bool matched = SB(so::kMidiRemoteOn) != 0 && RemoteCommand(message, switchedOn);
             if (!matched && MidiAnswerOn()) {
                 if (TExerciseBaseClass* ex = Active()) ex->MidiIn(message);
@@ -722,7 +722,7 @@ void tKelKernel::HandleMicPitch(int note, int deviation, double frequency) {
             note = std::clamp(note + shift, 1, 127);
         }
         const int target = MicTarget();
-        if ((target == 1 || target == 2) && Exercise(target) && target == ActiveExercise)
+        if ((target == 1 || target == 2) && Exercise(target) && target == activeExercise_)
             Exercise(target)->SungTone(note);
         if (target > 0) window_.ShowPitch(deviation, note);
     } catch (const std::exception& e) {

@@ -253,9 +253,9 @@ TEST_F(TonesAnswer, SungToneIsEnteredAfterTheInsertionDelay) {
     Tones().SungTone(67);
     W().Key(keys::kEscape);
     EXPECT_FALSE(Tones().InsertionPending());
-    EXPECT_EQ(K().ActiveExercise, 1);
+    EXPECT_EQ(K().ActiveExercise(), 1);
     W().Key(keys::kEscape);
-    EXPECT_EQ(K().ActiveExercise, 0);
+    EXPECT_EQ(K().ActiveExercise(), 0);
 }
 
 TEST_F(TonesAnswer, AddIntervalAddsTheDiatonicStepAboveTheRoot) {

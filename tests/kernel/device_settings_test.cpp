@@ -175,9 +175,9 @@ TEST_F(DeviceSettings, TheUsersOwnChordsAreSavedWhenChangedAndLoadedAtStart) {
     const auto before = size();
     ASSERT_TRUE(SaveCustomCatalog(K(), store));
     EXPECT_EQ(size(), before);
-    K().SetupDataChanged = true;
+    K().SetSetupDataChanged(true);
     ASSERT_TRUE(SaveCustomCatalog(K(), store));
-    EXPECT_FALSE(K().SetupDataChanged);
+    EXPECT_FALSE(K().SetupDataChanged());
     EXPECT_GT(size(), before);
 
     Make({});

@@ -25,7 +25,7 @@ TEST_F(Kernel, SelectingTheActiveExerciseDoesNothing) {
 
 TEST_F(Kernel, SelectionSetsTheFamilyItemsAndRunsTheExercise) {
     Select(3);
-    EXPECT_EQ(K().ActiveExercise, 3);
+    EXPECT_EQ(K().ActiveExercise(), 3);
     EXPECT_EQ(K().Active()->ActiveState, kRunning);
     EXPECT_TRUE(W().ActionChecked(ActionId::Action_Ex3_IntvComp));
     EXPECT_EQ(W().Label(LabelId::Label_ExerciseName), "Interval comparison");
@@ -48,7 +48,7 @@ TEST_F(Kernel, SelectionSetsTheFamilyItemsAndRunsTheExercise) {
 TEST_F(Kernel, ReservedExerciseLeavesItsSlotEmpty) {
     Select(1);
     K().SelectExercise(4);
-    EXPECT_EQ(K().ActiveExercise, 4);
+    EXPECT_EQ(K().ActiveExercise(), 4);
     EXPECT_EQ(K().Active(), nullptr);
     EXPECT_TRUE(messages.entries.empty());
     EXPECT_TRUE(W().ActionVisible(ActionId::Action_MetronomeVisible));  // a rhythm exercise
@@ -68,11 +68,11 @@ TEST_F(Kernel, CallbackForAnotherExerciseIsReportedAndDropped) {
 }
 
 TEST_F(Kernel, EveryUserHasTheSameRights) {
-    EXPECT_TRUE(K().StartupDone);
-    EXPECT_TRUE(K().MayEditSetups && K().MayOpenTutor && K().MaySaveSetupData &&
-                K().MayChangeSettings && K().MayViewResults && K().TutorVisible &&
-                K().MayImportExport);
-    EXPECT_FALSE(K().IsTeacher || K().MayEditTutor);
+    EXPECT_TRUE(K().StartupDone());
+    EXPECT_TRUE(K().MayEditSetups() && K().MayOpenTutor() && K().MaySaveSetupData() &&
+                K().MayChangeSettings() && K().MayViewResults() && K().TutorVisible() &&
+                K().MayImportExport());
+    EXPECT_FALSE(K().IsTeacher() || K().MayEditTutor());
     EXPECT_FALSE(W().ActionVisible(ActionId::Action_UsersStatistics));
     EXPECT_TRUE(W().ActionEnabled(ActionId::Action_LoadExSetup));
     EXPECT_FALSE(W().ActionEnabled(ActionId::Action_SaveExSetup));  // nothing changed yet
@@ -345,7 +345,7 @@ TEST_F(KernelFiles, ClosingStoresOnYesAndSavesTheModifiedAutosaveWithoutAsking) 
     tExSetupV5 edited = K().CurrentSetup();
     edited.ToneEx(1).SetItem(4, true);
     K().SetupChanged(edited);
-    EXPECT_TRUE(K().SetupModified);
+    EXPECT_TRUE(K().SetupModified());
     messages.answers = {MsgResult::Yes};
     EXPECT_TRUE(K().CanClose());
     ASSERT_EQ(messages.entries.size(), 1u);  // only the results question
@@ -402,7 +402,7 @@ TEST_F(KernelFiles, AFailedSaveOfTheChangedSetupLetsTheUserChoose) {
     EXPECT_FALSE(K().CanClose());
     ASSERT_EQ(messages.entries.size(), 3u);
     EXPECT_EQ(messages.entries[1].buttons, MsgButtons::YesNoCancel);
-    EXPECT_TRUE(K().SetupModified);
+    EXPECT_TRUE(K().SetupModified());
     messages.entries.clear();
     messages.answers = {MsgResult::Ok, MsgResult::No};  // drop the changes
     EXPECT_TRUE(K().CanClose());
