@@ -21,12 +21,6 @@ namespace {
 // The tool windows shown with an active exercise: results, speed, answer input.
 constexpr int kExerciseToolWindows[] = {4, 5, 6};
 
-bool InSet(int n, std::initializer_list<int> set) {
-    for (int m : set)
-        if (m == n) return true;
-    return false;
-}
-
 }  // namespace
 
 tKelKernel::tKelKernel(ProgramSettings& settings, const KernelDeps& deps)
@@ -48,7 +42,10 @@ tKelKernel::tKelKernel(ProgramSettings& settings, const KernelDeps& deps)
     // After every load of the main texts: the catalogue's names and the exercises' captions.
     composedTextsId_ = RegisterComposedTexts(kMainTexts, [this](int) { ApplyLanguageTexts(); });
     // The actions of the reserved exercises are never shown.
-    for (int n : {12, 7, 10, 8, 4, 11, 6, 9})
+    for (int n :
+         {exercise::kIntervalSinging, exercise::kChordInversion, exercise::kChordProgression,
+          exercise::kScales, exercise::kRhythmImitation, exercise::kRhythmNotation,
+          exercise::kRhythmCorrection, exercise::kMelodyDictation})
         window_.SetActionVisible(ExerciseAction(n), false);
 }
 
@@ -60,9 +57,9 @@ tKelKernel::~tKelKernel() {
 
 void tKelKernel::CreateExercises() {
     try {
-        exercises_[1] = std::make_unique<tExChordID>(*this);
-        exercises_[2] = std::make_unique<tExIntervalID>(*this);
-        exercises_[3] = std::make_unique<TIntervalSam>(*this);
+        exercises_[exercise::kChordId] = std::make_unique<tExChordID>(*this);
+        exercises_[exercise::kIntervalId] = std::make_unique<tExIntervalID>(*this);
+        exercises_[exercise::kIntervalComparison] = std::make_unique<TIntervalSam>(*this);
     } catch (const std::exception& e) {
         ShowErrorBox("Error creating Kernel objects", e.what());
     }
@@ -80,7 +77,9 @@ void tKelKernel::CreateExercises() {
 void tKelKernel::ApplyLanguageTexts() {
     FillCatalogNames(catalog_);
     const std::pair<int, int> captions[] = {
-        {1, txt::kChordIdCaption}, {2, txt::kIntervalIdCaption}, {3, txt::kIntervalCompCaption}};
+        {exercise::kChordId, txt::kChordIdCaption},
+        {exercise::kIntervalId, txt::kIntervalIdCaption},
+        {exercise::kIntervalComparison, txt::kIntervalCompCaption}};
     for (auto [n, text] : captions)
         if (HasInterfaceText(text))
             window_.SetActionCaption(ExerciseAction(n), InterfaceText(text));
@@ -109,20 +108,24 @@ void tKelKernel::SetFamilyItems(int n) {
     const bool tutorRemembered = S().On(setting::kTutorWasOn);
     w.SetActionEnabled(ActionId::Action_ExSetup, mayEditSetups_ && !tutorRemembered && active);
     w.SetActionEnabled(ActionId::Action_Tutor, tutorVisible_ && active);
-    w.SetActionEnabled(ActionId::Action_Tutor_Open, mayOpenTutor_ && (n == 0 || tutorRemembered));
+    w.SetActionEnabled(ActionId::Action_Tutor_Open,
+                       mayOpenTutor_ && (n == exercise::kMenu || tutorRemembered));
     for (ActionId a : {ActionId::Action_MetronomeVisible, ActionId::Action_MetronomeSound})
         w.SetActionVisible(a, family::Rhythm(n));
     w.SetActionEnabled(ActionId::Menub_ReplayQuestionLimit, family::Replay(n));
     w.SetActionEnabled(ActionId::Menub_ReplayQuestion, family::Replay(n));
     w.SetActionVisible(ActionId::Menub_PlayLeadIn, family::Rhythm(n));
     w.SetActionEnabled(ActionId::Menub_PlayLeadIn, family::Rhythm(n));
-    w.SetActionVisible(ActionId::Menub_PlayRhythmwithmetronome, n == 0 || family::Rhythm(n));
+    w.SetActionVisible(ActionId::Menub_PlayRhythmwithmetronome,
+                       n == exercise::kMenu || family::Rhythm(n));
     w.SetActionEnabled(ActionId::Menub_PlayRhythmwithmetronome, family::Rhythm(n));
-    w.SetActionVisible(ActionId::Menub_ClapRhythmWithMetronome, InSet(n, {0, 4, 5}));
-    w.SetActionEnabled(ActionId::Menub_ClapRhythmWithMetronome, InSet(n, {4, 5}));
+    w.SetActionVisible(ActionId::Menub_ClapRhythmWithMetronome,
+                       n == exercise::kMenu || family::Clap(n));
+    w.SetActionEnabled(ActionId::Menub_ClapRhythmWithMetronome, family::Clap(n));
     w.SetActionVisible(ActionId::Menub_EvaluateNoteLength, family::NoteLength(n));
-    w.SetActionVisible(ActionId::Menub_AutoShowRhythm, n == 0 || n == 4);
-    w.SetActionEnabled(ActionId::Menub_AutoShowRhythm, n == 4);
+    w.SetActionVisible(ActionId::Menub_AutoShowRhythm,
+                       n == exercise::kMenu || n == exercise::kRhythmImitation);
+    w.SetActionEnabled(ActionId::Menub_AutoShowRhythm, n == exercise::kRhythmImitation);
     for (ActionId a :
          {ActionId::Menub_NoteIdentification, ActionId::Menub_Autoanswer,
           ActionId::Menub_PlayToneOnClick, ActionId::Menub_ShowFirstTone, ActionId::Menu_PlayTonic})
@@ -130,11 +133,11 @@ void tKelKernel::SetFamilyItems(int n) {
     for (ActionId a : {ActionId::Menub_Tonenaming, ActionId::Menub_ShowKeySignature,
                        ActionId::Menub_Showkeyname})
         w.SetActionVisible(a, family::Pitch(n));
-    w.SetActionEnabled(ActionId::Menu_AddInterval, InSet(n, {1, 2, 7, 8, 9}));
+    w.SetActionEnabled(ActionId::Menu_AddInterval, family::AddInterval(n));
     for (ActionId a : {ActionId::Action_Clef_Double, ActionId::Action_Clef_Single,
                        ActionId::Action_Clef_G, ActionId::Action_Clef_F, ActionId::Action_Clef_C})
         w.SetActionEnabled(a, family::Pitch(n));
-    w.SetActionEnabled(ActionId::Action_Clef_Text, n == 10);
+    w.SetActionEnabled(ActionId::Action_Clef_Text, n == exercise::kChordProgression);
     if (const int group = ClefGroup(n); group > 0) {
         const int choice = S().Get(setting::kClefChoice[static_cast<size_t>(group) - 1]);
         if (choice >= 1 && choice <= 6)
@@ -165,7 +168,7 @@ void tKelKernel::SelectExercise(int n) {
         }
         if (o > 0) {
             if (TExerciseBaseClass* old = Exercise(o)) {
-                if (o == 5) old->Stop(false, true);
+                if (o == exercise::kRhythmReading) old->Stop(false, true);
                 old->Deactivate();
             }
             window_.SetPanelInMainWindow(false);
@@ -405,9 +408,10 @@ void tKelKernel::ApplyAnswerInputs(int inputs) {
         set(view::kGuitar, inputs & 0x04);
         set(view::kStaff, inputs & 0x08);
         // Interval comparison answers with its own buttons A and B.
-        if (activeExercise_ != 3) set(view::kAnswerButtons, inputs & 0x01);
+        if (activeExercise_ != exercise::kIntervalComparison)
+            set(view::kAnswerButtons, inputs & 0x01);
         if (!(inputs & 0x01)) set(view::kShapeCorrect, false);
-        if (activeExercise_ == 10) set(view::kChordQuality, inputs & 0x06);
+        if (activeExercise_ == exercise::kChordProgression) set(view::kChordQuality, inputs & 0x06);
         guitarOnly_ = (inputs & 0x04) && !(inputs & 0x02);
         inst->AnswerInputs = static_cast<uint8_t>(inputs);
     }

@@ -74,7 +74,7 @@ void tKelKernel::UpdateTimeInfo() {
     if (!ex) return;
     std::string text1, text2;
     const int n = activeExercise_;
-    if (family::Replay(n) && n != 4 && ex->PlayLimit > 0) {
+    if (family::ReplayLimit(n) && ex->PlayLimit > 0) {
         const std::string name =
             ex->PlayLimit == 1 ? InterfaceText(txt::kPlayLimitOnce)
                                : FormatText(InterfaceText(txt::kPlayLimitTimes), {ex->PlayLimit});
@@ -122,7 +122,7 @@ void tKelKernel::UpdateExerciseTime() {
 
 void tKelKernel::UpdateNoteTools() {
     const int n = activeExercise_;
-    const bool noteInput = family::NoteInput(n) && n != 11;
+    const bool noteInput = family::NoteInput(n) && n != exercise::kRhythmNotation;
     window_.ShowToolWindow(7, noteInput);
     window_.SetActionEnabled(ActionId::Menu_Notation, noteInput);
     TExerciseBaseClass* ex = Active();
@@ -170,11 +170,11 @@ int tKelKernel::TakeNoteAccidental() {
 void tKelKernel::UpdateStaffCursor() {
     const int n = activeExercise_;
     int cursor = 0;
-    if (n == 1 || n == 2 || (n >= 7 && n <= 10) || n == 12) {
+    if (family::PitchTools(n)) {
         static constexpr int kPitchCursors[7] = {12, 5, 6, 7, 8, 9, 0};
         cursor = kPitchCursors[std::clamp(noteTool_, 0, 6)];
-        if (noteTool_ == 1 && n != 10) cursor = 5;
-    } else if (n == 11) {
+        if (noteTool_ == 1 && n != exercise::kChordProgression) cursor = 5;
+    } else if (n == exercise::kRhythmNotation) {
         cursor = noteTool_ == 0 ? 12 : 14 + std::clamp(noteTool_, 1, 6);
     }
     window_.SetStaffCursor(cursor);
@@ -252,7 +252,7 @@ void tKelKernel::MicrophoneToggled(bool fromUser) {
         if (family::PitchMeter(activeExercise_)) window_.ShowToolWindow(2, true);
     } else {
         const int target = MicTarget();
-        if ((target == 1 || target == 2) && Exercise(target)) Exercise(target)->SungTone(0);
+        if (family::SungAnswer(target) && Exercise(target)) Exercise(target)->SungTone(0);
         if (deps_.microphone) deps_.microphone->StopMicrophone();
         window_.SetInputLevel(0);
         window_.ShowToolWindow(2, false);
@@ -471,8 +471,7 @@ void tKelKernel::PointerInput(DisplayId display, int kind, const tToneDef& tone,
 
 void tKelKernel::AddIntervalClicked(int steps) {
     const int n = activeExercise_;
-    if (TExerciseBaseClass* ex = Active(); ex && (n == 1 || n == 2 || n == 7 || n == 8 || n == 9))
-        ex->AddInterval(steps);
+    if (TExerciseBaseClass* ex = Active(); ex && family::AddInterval(n)) ex->AddInterval(steps);
 }
 
 void tKelKernel::FocusEntered(bool answerButton, int index) {
@@ -490,7 +489,7 @@ bool tKelKernel::KeyPressed(int key, bool ctrl) {
         if (ex && ToneAnswerSlot(activeExercise_) && ex->InsertionPending())
             ex->CancelInsertion();
         else
-            SelectExercise(0);
+            SelectExercise(exercise::kMenu);
         return true;
     }
     if (!ex) return false;
@@ -505,7 +504,8 @@ bool tKelKernel::KeyPressed(int key, bool ctrl) {
         return true;
     }
     // Interval comparison: A and B choose the larger interval.
-    if (activeExercise_ == 3 && !ctrl && (key == keys::kA || key == keys::kB)) {
+    if (activeExercise_ == exercise::kIntervalComparison && !ctrl &&
+        (key == keys::kA || key == keys::kB)) {
         if (window_.ShownViewFlags() & view::kButtonsAB) ex->ButtonAB(key == keys::kA ? 0 : 1);
         return true;
     }
@@ -549,7 +549,7 @@ void tKelKernel::TimeLimitTick() {
 void tKelKernel::AutoRepeatTick() {
     TExerciseBaseClass* ex = Active();
     const int n = activeExercise_;
-    if (ex && ((n >= 1 && n <= 3) || n >= 6) && !ex->Answered &&
+    if (ex && family::ReplayLimit(n) && !ex->Answered &&
         (ex->PlayLimit == 0 || ex->PlayCount < ex->PlayLimit))
         ex->PlayQuestion();
     else

@@ -280,7 +280,7 @@ void tKelKernel::SetTempo(int source, int tempo) {
     const int n = activeExercise_;
     if (!family::OwnTempo(n))
         S().Set(setting::kTempo, static_cast<int16_t>(tempo));
-    else if (n == 5)
+    else if (n == exercise::kRhythmReading)
         setup_.RhythmEx(5).SetSpeed(tempo);
 }
 

@@ -303,7 +303,8 @@ int tInstrumentExercise::DisplayShift(std::span<const int> notes, int t) const {
         shift = -((g - 108) / 12 * 12 + 12);
     // A built-in range follows the guitar when it is shown: the lowest root lands on its
     // lowest string.
-    if ((WinState.ViewFlags & view::kGuitar) != 0 && ExerciseNo != 10 && BuiltInRange)
+    if ((WinState.ViewFlags & view::kGuitar) != 0 && ExerciseNo != exercise::kChordProgression &&
+        BuiltInRange)
         shift = host_.Window().GuitarFirstNote() - f;
     return shift;
 }
