@@ -18,8 +18,9 @@ namespace vl {
 
 namespace {
 
-// The tool windows shown with an active exercise: results, speed, answer input.
-constexpr int kExerciseToolWindows[] = {4, 5, 6};
+// The tool windows shown with an active exercise.
+constexpr ToolWindowId kExerciseToolWindows[] = {
+    ToolWindowId::ToolWin_Results, ToolWindowId::ToolWin_Speed, ToolWindowId::ToolWin_AnswerInput};
 
 }  // namespace
 
@@ -148,7 +149,7 @@ void tKelKernel::SetFamilyItems(int n) {
     w.SetActionVisible(ActionId::Action_Playstyle_Harm, family::HarmonicStyle(n));
     w.SetActionVisible(ActionId::Action_Playstyle_Up, family::Harmonic(n));
     w.SetActionVisible(ActionId::Action_Playstyle_Down, family::Harmonic(n));
-    w.ShowToolWindow(2, family::PitchMeter(n) && MicTarget() > 0);
+    w.ShowToolWindow(ToolWindowId::ToolWin_Pitchtuner, family::PitchMeter(n) && MicTarget() > 0);
 }
 
 void tKelKernel::SelectExercise(int n) {
@@ -197,8 +198,8 @@ void tKelKernel::SelectExercise(int n) {
                                ActionId::Menub_AutoNewQuestion, ActionId::Menub_AnswerTimeLimit})
                 window_.SetActionEnabled(a, n > 0);
             window_.SetLabelVisible(LabelId::Label_ExerciseTime, n > 0);
-            for (int k : kExerciseToolWindows)
-                window_.ShowToolWindow(k, n > 0 && S().ToolWindow(k).visible != 0);
+            for (ToolWindowId k : kExerciseToolWindows)
+                window_.ShowToolWindow(k, n > 0 && S().ToolWindow(ToolWindowIndex(k)).visible != 0);
         }
 
         if (n > 0) {
@@ -216,7 +217,7 @@ void tKelKernel::SelectExercise(int n) {
             }
             restoreTutor_ = false;
             SetWindowCaption(window_.ActionCaption(ActionId::Action_Overview));
-            window_.ShowToolWindow(1, false);  // the metronome
+            window_.ShowToolWindow(ToolWindowId::ToolWin_Metronome, false);
             window_.ShowExerciseMenu(true);
         }
 

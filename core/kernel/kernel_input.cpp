@@ -123,7 +123,7 @@ void tKelKernel::UpdateExerciseTime() {
 void tKelKernel::UpdateNoteTools() {
     const int n = activeExercise_;
     const bool noteInput = family::NoteInput(n) && n != exercise::kRhythmNotation;
-    window_.ShowToolWindow(7, noteInput);
+    window_.ShowToolWindow(ToolWindowId::Toolwin_Noteinput, noteInput);
     window_.SetActionEnabled(ActionId::Menu_Notation, noteInput);
     TExerciseBaseClass* ex = Active();
     if (!noteInput || !ex) {
@@ -249,13 +249,14 @@ void tKelKernel::MicrophoneToggled(bool fromUser) {
             if (fromUser) micOn_ = false;
             return;
         }
-        if (family::PitchMeter(activeExercise_)) window_.ShowToolWindow(2, true);
+        if (family::PitchMeter(activeExercise_))
+            window_.ShowToolWindow(ToolWindowId::ToolWin_Pitchtuner, true);
     } else {
         const int target = MicTarget();
         if (family::SungAnswer(target) && Exercise(target)) Exercise(target)->SungTone(0);
         if (deps_.microphone) deps_.microphone->StopMicrophone();
         window_.SetInputLevel(0);
-        window_.ShowToolWindow(2, false);
+        window_.ShowToolWindow(ToolWindowId::ToolWin_Pitchtuner, false);
     }
 }
 
