@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include "setup/setup_file.h"
 #include "store/login.h"
@@ -427,6 +429,55 @@ namespace {
 using namespace vl;
 
 class KernelSettings : public vltest::KernelFixture {};
+
+// Every run of actions hands each of its actions to its handler with the action's place in the
+// run: the first and the last of a run, and what lies between, land where they belong.
+TEST_F(KernelSettings, EachActionOfARunReachesItsHandlerWithItsPlace) {
+    struct Case {
+        ActionId action;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {ActionId::Menub_AnswerTimeLimit_15,
+         [this] { EXPECT_EQ(Settings().Get(setting::kAnswerTimeLimit), 15); }},
+        {ActionId::Menub_AnswerTimeLimit_60,
+         [this] { EXPECT_EQ(Settings().Get(setting::kAnswerTimeLimit), 60); }},
+        {ActionId::Menub_NoteIDRelative,
+         [this] { EXPECT_EQ(Settings().Get(setting::kNoteIdentification[0]), 2); }},
+        {ActionId::Menub_PlayQuestion2times,
+         [this] { EXPECT_EQ(Settings().Get(setting::kPlayLimit), 2); }},
+        {ActionId::Menub_AutoAnswer_CorrectCount,
+         [this] { EXPECT_EQ(Settings().Get(setting::kAutoAnswerChoice), 2); }},
+        {ActionId::Menub_Tonenaming_FixedDo,
+         [this] { EXPECT_EQ(Settings().Get(setting::kToneNaming), 1); }},
+        {ActionId::Action_Clef_F,
+         [this] { EXPECT_EQ(Settings().Get(setting::kClefChoice[0]), 4); }},
+        {ActionId::Menub_AutoNew_IfCorrect,
+         [this] {
+             EXPECT_TRUE(Settings().On(setting::kAutoNewQuestion));
+             EXPECT_TRUE(Settings().On(setting::kAutoNewOnlyIfCorrect));
+         }},
+        {ActionId::Menub_Showkeyname,
+         [this] {
+             EXPECT_NE(Settings().On(setting::kShowKeyName),
+                       DefaultSettingsBlock().On(setting::kShowKeyName));
+             EXPECT_EQ(Settings().On(setting::kShowKeySignature),
+                       DefaultSettingsBlock().On(setting::kShowKeySignature));
+         }},
+        {ActionId::Action_Note_Sharp, [this] { EXPECT_EQ(K().NoteAccidental(), 1); }},
+        {ActionId::Action_Note_Doublesharp, [this] { EXPECT_EQ(K().NoteAccidental(), 2); }},
+        {ActionId::Action_Note_half, [this] { EXPECT_EQ(K().SelectedNoteTool(), 2); }},
+        {ActionId::Action_Ex3_IntvComp, [this] { EXPECT_EQ(K().ActiveExercise(), 3); }},
+        {ActionId::Action_Overview, [this] { EXPECT_EQ(K().ActiveExercise(), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(ActionName(c.action)));
+        Make({});
+        Select(1);
+        K().ActionExecuted(c.action);
+        c.check();
+    }
+}
 
 TEST_F(KernelSettings, SettingsAreSavedOnCloseAndLoadedForTheUser) {
     vltest::TempDir dir;
