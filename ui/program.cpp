@@ -428,7 +428,7 @@ void Program::Wire() {
         return true;
     };
     main_->activeExercise = [this] { return kernel_->ActiveExercise(); };
-    main_->tutorMode = [this] { return kernel_->TutorModeOn(); };
+    main_->tutorMode = [this] { return kernel_->TutorMode(); };
     main_->onCommand = [this](MainCommand c, int tag) { Command(c, tag); };
     // The answer sounds come from the media folder; a setting names a file there, no path.
     window_->playWave = [this](const std::string& file) {
@@ -681,7 +681,7 @@ void Program::WarmUp() {
 
 void Program::Entering(int n) {
     if (n != kernel_->ActiveExercise() && !kernel_->Switching() && kernel_->Exercise(n) &&
-        !kernel_->TutorModeOn())
+        !kernel_->TutorMode())
         kernel_->SetExerciseOption(1u << (n - 1), 0);
 }
 

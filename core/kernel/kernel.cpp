@@ -209,10 +209,10 @@ void tKelKernel::SelectExercise(int n) {
             window_.SetPanelEnabled(true);
             if (ex) window_.Layout(ex->WinState, family::Pitch(n));
         } else {
-            if (tutorModeOn_) {
+            if (tutorMode_) {
                 window_.SetActionChecked(ActionId::Action_Tutor, false);
                 if (deps_.tutorFlow) deps_.tutorFlow->SwitchTutor(false, false);
-                tutorModeOn_ = false;
+                tutorMode_ = false;
                 S().SetOn(setting::kTutorWasOn, true);
             }
             restoreTutor_ = false;
@@ -236,11 +236,11 @@ void tKelKernel::SelectExercise(int n) {
         }
 
         if (restoreTutor_) {
-            if (tutorModeOn_) {
+            if (tutorMode_) {
                 if (deps_.tutorFlow) deps_.tutorFlow->SwitchTutor(true, true);
             } else if (S().On(setting::kTutorWasOn) && deps_.tutorFlow) {
                 window_.SetActionChecked(ActionId::Action_Tutor, true);
-                tutorModeOn_ = deps_.tutorFlow->SwitchTutor(true, false);
+                tutorMode_ = deps_.tutorFlow->SwitchTutor(true, false);
             }
         }
         restoreTutor_ = true;
@@ -253,7 +253,7 @@ void tKelKernel::SelectExercise(int n) {
             if (!ex->FocusButton(ex->WinState.FocusedButton) && !ex->FocusButton(0))
                 ex->FocusButton(1);
             if (window_.LayoutTooSmall()) window_.ShowTip(8);
-            if (!tutorModeOn_ && ex->AutoNew) window_.StartTimer(TimerId::AutoNewQuestTimer);
+            if (!tutorMode_ && ex->AutoNew) window_.StartTimer(TimerId::AutoNewQuestTimer);
         }
     } catch (const std::exception& e) {
         ShowErrorBox(e.what());
@@ -468,7 +468,7 @@ void tKelKernel::SuspendExercise(SuspendRecord& r) {
         ExecuteAction(ActionId::Action_ExCtrl_Stop);
     r.autoNewRan = window_.TimerRunning(TimerId::AutoNewQuestTimer);
     window_.StopTimer(TimerId::AutoNewQuestTimer);
-    if (!tutorModeOn_) {
+    if (!tutorMode_) {
         window_.StopTimer(TimerId::AutoRepeatQuestionTimer);
         window_.StopTimer(TimerId::QuestionTimeLimitTimer);
     }

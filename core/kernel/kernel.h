@@ -86,7 +86,6 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
     // ---- state ----
     // The exercise shown: 1..12, 0 the exercise menu, -1 none yet.
     int ActiveExercise() const { return activeExercise_; }
-    bool TutorModeOn() const { return tutorModeOn_; }
     // An exercise switch is under way.
     bool Switching() const { return switching_; }
     // Whether the next switch brings the tutor back as it was.
@@ -159,7 +158,7 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
     void SetCurrentSetup(const tExSetupV5& setup) { setup_ = setup; }
 
     // ---- results ----
-    int RecordingThreshold() const { return tutorModeOn_ ? 1 : 5; }
+    int RecordingThreshold() const { return tutorMode_ ? 1 : 5; }
     // Marks (bit n - 1) the exercises of the mask with at least `minimum` answered questions.
     bool ExercisesWithAnswers(uint32_t mask, int minimum, uint32_t& out) const;
     // Stores the runs of the marked exercises; false when a run could not be stored (the store
@@ -213,7 +212,7 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
     const tExSetupV5& Setup() const override { return setup_; }
     SettingsRecord& Settings() override { return settings_.record; }
     int ActiveExerciseNumber() const override { return activeExercise_; }
-    bool TutorMode() const override { return tutorModeOn_; }
+    bool TutorMode() const override { return tutorMode_; }
     int TimeLimitSeconds() const override { return timeLimitSeconds_; }
     int NoteIdentificationMode() const override { return noteIdMode_; }
     bool GuitarOnly() const override { return guitarOnly_; }
@@ -282,7 +281,7 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
 
     std::array<std::unique_ptr<TExerciseBaseClass>, kExerciseCount + 1> exercises_;  // 1..12
     int32_t activeExercise_ = -1;
-    bool tutorModeOn_ = false;
+    bool tutorMode_ = false;
     bool switching_ = false;
     bool restoreTutor_ = true;
     int32_t selectCount_ = 0;

@@ -66,7 +66,7 @@ void tKelKernel::RefreshLessonInfo() {
 }
 
 bool tKelKernel::CheckLessonEnd(int exercise) {
-    return tutorModeOn_ && deps_.tutorFlow && deps_.tutorFlow->CheckLessonEnd(exercise);
+    return tutorMode_ && deps_.tutorFlow && deps_.tutorFlow->CheckLessonEnd(exercise);
 }
 
 void tKelKernel::UpdateTimeInfo() {
@@ -270,7 +270,7 @@ void tKelKernel::ResetResults() {
     ex->Reset(true);
     // The verdict of the last answer goes with the results.
     ex->SetInfoIcon(kIconNone);
-    if (tutorModeOn_ && deps_.tutorFlow) {
+    if (tutorMode_ && deps_.tutorFlow) {
         deps_.tutorFlow->SwitchTutor(true, true);
         deps_.tutorFlow->RefreshLessonInfo();
     }
@@ -390,7 +390,7 @@ const tKelKernel::ActionRange tKelKernel::kActionRanges[] = {
     {ActionId::Action_Tutor, ActionId::Action_Tutor,
      [](tKelKernel& k, ActionId id, int) {
          if (k.deps_.tutorFlow)
-             k.tutorModeOn_ = k.deps_.tutorFlow->SwitchTutor(k.window_.ActionChecked(id), false);
+             k.tutorMode_ = k.deps_.tutorFlow->SwitchTutor(k.window_.ActionChecked(id), false);
          else
              k.window_.SetActionChecked(id, false);
      }},

@@ -185,14 +185,14 @@ bool tKelKernel::BuildResult(int n, bool tutor, TFileResultHeaderV5& h,
 }
 
 tKelKernel::StoreChoice tKelKernel::OfferToStoreResults(uint32_t mask, bool allowCancel) {
-    if (!tutorModeOn_) {
+    if (!tutorMode_) {
         const MsgResult r = ShowMessageBox(
             InterfaceText(kResultsCaptionText), InterfaceText(kStoreResultsText), {},
             allowCancel ? MsgButtons::YesNoCancel : MsgButtons::YesNo, MsgIcon::Question);
         if (r == MsgResult::Cancel) return StoreChoice::Cancelled;
         if (r != MsgResult::Yes) return StoreChoice::Discarded;
     }
-    return StoreResults(mask, tutorModeOn_, false) ? StoreChoice::Stored : StoreChoice::Failed;
+    return StoreResults(mask, tutorMode_, false) ? StoreChoice::Stored : StoreChoice::Failed;
 }
 
 bool tKelKernel::StoreResults(uint32_t mask, bool tutor, bool preview) {
