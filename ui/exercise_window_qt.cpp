@@ -609,10 +609,10 @@ void QtExerciseWindow::SetMainCaption(const std::string& caption) {
     if (main_) main_->setWindowTitle(shown);
 }
 
-void QtExerciseWindow::ShowToolWindow(int index, bool visible) {
+void QtExerciseWindow::ShowToolWindow(ToolWindowId id, bool visible) {
     if (!main_) return;
-    main_->ShowToolWindow(index, visible);
-    if (index == kToolWinResults && visible && arrangeResults_) {
+    main_->ShowToolWindow(id, visible);
+    if (id == ToolWindowId::ToolWin_Results && visible && arrangeResults_) {
         arrangeResults_ = false;
         main_->ArrangeResults();
     }

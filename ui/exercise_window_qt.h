@@ -115,7 +115,7 @@ class QtExerciseWindow : public QObject, public ExerciseWindow {
     void SetPanelEnabled(bool enabled) override;
     void ShowExerciseMenu(bool shown) override;
     void SetMainCaption(const std::string& caption) override;
-    void ShowToolWindow(int index, bool visible) override;
+    void ShowToolWindow(ToolWindowId id, bool visible) override;
 
     void SetShapeVisible(ShapeId id, bool visible) override;
     bool ShapeVisible(ShapeId id) const override;

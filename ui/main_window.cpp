@@ -340,15 +340,16 @@ void TVirandoleMain::BuildMenus() {
             &QAction::triggered, this, [this] { Command(MainCommand::MidiDevices); });
     Add(options, {I(AI::Action_MicrophoneTuneWiz), -1});
     QMenu* view = Menu("Menub_ViewSpeedbars", t::kMenuToolbars, options);
-    const int viewIndex[5] = {kToolWinMain, kToolWinResults, kToolWinSpeed, kToolWinAnswerInput,
-                              kToolWinNoteinput};
+    const ToolWindowId viewIndex[5] = {
+        ToolWindowId::ToolWin_Main, ToolWindowId::ToolWin_Results, ToolWindowId::ToolWin_Speed,
+        ToolWindowId::ToolWin_AnswerInput, ToolWindowId::Toolwin_Noteinput};
     const char* viewNames[5] = {"Action_ViewToolb_Standard", "Action_ViewToolb_Result",
                                 "Action_ViewToolb_Speed", "Action_ViewToolb_Extra",
                                 "Action_ViewToolb_Notes"};
     for (int i = 0; i < 5; ++i) {
         QAction* a = Item(viewNames[i], t::kViewStandard + i, view);
         a->setCheckable(true);
-        const int index = viewIndex[i];
+        const ToolWindowId index = viewIndex[i];
         connect(a, &QAction::triggered, this, [this, index] { ToggleToolWindow(index); });
         viewItems_[size_t(i)] = a;
     }
@@ -419,18 +420,18 @@ void TVirandoleMain::BuildMenus() {
 }
 
 void TVirandoleMain::BuildToolWindows() {
-    auto make = [this](int index, const char* name, int text) {
+    auto make = [this](ToolWindowId id, const char* name, int text) {
         auto* tb = new QToolBar(this);
         tb->setObjectName(name);
         tb->setIconSize(QSize(24, 24));
         tb->toggleViewAction()->setObjectName(QString(name) + "_Toggle");
         texts_.push_back({tb, text});
-        tools_[size_t(index)] = tb;
+        tools_[size_t(ToolWindowIndex(id))] = tb;
         return tb;
     };
 
     // 0: the standard toolbar with the exercise name and time.
-    QToolBar* main = make(kToolWinMain, "ToolWin_Main", t::kToolWinMain);
+    QToolBar* main = make(ToolWindowId::ToolWin_Main, "ToolWin_Main", t::kToolWinMain);
     for (int id : {I(AI::Action_LoadExSetup), I(AI::Action_Tutor), I(AI::Action_Overview)})
         main->addAction(A(id));
     for (int n = 1; n <= 12; ++n)
@@ -448,11 +449,13 @@ void TVirandoleMain::BuildToolWindows() {
     ex_.BindLabel(LabelId::Label_ExerciseTime, time, main->addWidget(time));
 
     // 1: metronome; 2: pitch meter.
-    QToolBar* metro = make(kToolWinMetronome, "ToolWin_Metronome", t::kToolWinMain + 1);
+    QToolBar* metro =
+        make(ToolWindowId::ToolWin_Metronome, "ToolWin_Metronome", t::kToolWinMain + 1);
     metronome_ = new MetronomeView(metro);
     texts_.push_back({metronome_, t::kToolWinMain + 1});
     metro->addWidget(metronome_);
-    QToolBar* tuner = make(kToolWinPitchtuner, "ToolWin_Pitchtuner", t::kToolWinMain + 2);
+    QToolBar* tuner =
+        make(ToolWindowId::ToolWin_Pitchtuner, "ToolWin_Pitchtuner", t::kToolWinMain + 2);
     pitchMeter_ = new PitchMeterView(tuner);
     texts_.push_back({pitchMeter_, t::kToolWinMain + 2});
     tuner->addWidget(pitchMeter_);
@@ -462,7 +465,7 @@ void TVirandoleMain::BuildToolWindows() {
     ex_.BindLabel(LabelId::Label_PitchInfo, pitchLabel, tuner->addWidget(pitchLabel));
 
     // 4: results status bar (top or bottom only).
-    QToolBar* res = make(kToolWinResults, "ToolWin_Results", t::kToolWinMain + 3);
+    QToolBar* res = make(ToolWindowId::ToolWin_Results, "ToolWin_Results", t::kToolWinMain + 3);
     res->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
     status_ = new ResultsStatus(res);
     status_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -486,7 +489,7 @@ void TVirandoleMain::BuildToolWindows() {
     connect(res, &QToolBar::topLevelChanged, this, [this] { ArrangeResults(); });
 
     // 5: tempo, metronome and play style.
-    QToolBar* speed = make(kToolWinSpeed, "ToolWin_Speed", t::kToolWinMain + 4);
+    QToolBar* speed = make(ToolWindowId::ToolWin_Speed, "ToolWin_Speed", t::kToolWinMain + 4);
     tempoSpin_ = new QSpinBox(speed);
     tempoSpin_->setObjectName("Toolb_SpinEditSpeed");
     tempoSpin_->setRange(20, 900);
@@ -513,7 +516,8 @@ void TVirandoleMain::BuildToolWindows() {
         speed->addAction(A(id));
 
     // 6: answer inputs with the MIDI lamp and the microphone level.
-    QToolBar* inputs = make(kToolWinAnswerInput, "ToolWin_AnswerInput", t::kToolWinMain + 5);
+    QToolBar* inputs =
+        make(ToolWindowId::ToolWin_AnswerInput, "ToolWin_AnswerInput", t::kToolWinMain + 5);
     for (int id : {I(AI::Action_AnswerInput_Staff), I(AI::Action_AnswerInput_Guitar),
                    I(AI::Action_AnswerInput_Piano), I(AI::Action_AnswerInput_Buttons)})
         inputs->addAction(A(id));
@@ -535,7 +539,8 @@ void TVirandoleMain::BuildToolWindows() {
     inputs->addWidget(level_);
 
     // 7: note tools (right).
-    QToolBar* notes = make(kToolWinNoteinput, "Toolwin_Noteinput", t::kToolWinMain + 6);
+    QToolBar* notes =
+        make(ToolWindowId::Toolwin_Noteinput, "Toolwin_Noteinput", t::kToolWinMain + 6);
     notes->setIconSize(QSize(18, 18));
     for (int i = I(AI::Action_Note_Rubber); i <= I(AI::Action_Note_Tied); ++i)
         notes->addAction(A(i));
@@ -546,12 +551,14 @@ void TVirandoleMain::BuildToolWindows() {
     for (QToolBar* tb : tools_)
         if (tb) tb->setContextMenuPolicy(Qt::PreventContextMenu);
     RestoreToolLayout(DefaultSettingsBlock());
-    for (int k : {kToolWinMetronome, kToolWinPitchtuner, kToolWinResults, kToolWinSpeed,
-                  kToolWinAnswerInput, kToolWinNoteinput})
+    for (ToolWindowId k : {ToolWindowId::ToolWin_Metronome, ToolWindowId::ToolWin_Pitchtuner,
+                           ToolWindowId::ToolWin_Results, ToolWindowId::ToolWin_Speed,
+                           ToolWindowId::ToolWin_AnswerInput, ToolWindowId::Toolwin_Noteinput})
         ShowToolWindow(k, false);
 }
 
-QToolBar* TVirandoleMain::ToolWindow(int index) const {
+QToolBar* TVirandoleMain::ToolWindow(ToolWindowId id) const {
+    const int index = ToolWindowIndex(id);
     return index >= 0 && index < kToolWindowCount ? tools_[size_t(index)] : nullptr;
 }
 
@@ -584,31 +591,31 @@ void TVirandoleMain::ShowExerciseMenu(bool shown) {
         stack_->setCurrentWidget(emptyPage_);
 }
 
-void TVirandoleMain::ShowToolWindow(int index, bool visible) {
-    if (QToolBar* tb = ToolWindow(index)) {
-        toolWanted_[size_t(index)] = visible;
+void TVirandoleMain::ShowToolWindow(ToolWindowId id, bool visible) {
+    if (QToolBar* tb = ToolWindow(id)) {
+        toolWanted_[size_t(ToolWindowIndex(id))] = visible;
         tb->setVisible(visible);
-        if (index == kToolWinResults && visible) StatusLayout();
+        if (id == ToolWindowId::ToolWin_Results && visible) StatusLayout();
     }
 }
 
-bool TVirandoleMain::ToolWindowShown(int index) const {
-    QToolBar* tb = ToolWindow(index);
+bool TVirandoleMain::ToolWindowShown(ToolWindowId id) const {
+    QToolBar* tb = ToolWindow(id);
     return tb && !tb->isHidden();
 }
 
-void TVirandoleMain::ToggleToolWindow(int index) {
+void TVirandoleMain::ToggleToolWindow(ToolWindowId id) {
     SettingsRecord& r = CurrentSettings().record;
-    ToolWindowLayout e = r.ToolWindow(index);
+    ToolWindowLayout e = r.ToolWindow(ToolWindowIndex(id));
     e.visible = e.visible ? 0 : 1;
-    r.SetToolWindow(index, e);
+    r.SetToolWindow(ToolWindowIndex(id), e);
     const int n = activeExercise ? activeExercise() : 0;
-    if (index == kToolWinMain)
-        ShowToolWindow(index, e.visible);
-    else if (index == kToolWinNoteinput)
-        ShowToolWindow(index, e.visible && family::NoteInput(n));
+    if (id == ToolWindowId::ToolWin_Main)
+        ShowToolWindow(id, e.visible);
+    else if (id == ToolWindowId::Toolwin_Noteinput)
+        ShowToolWindow(id, e.visible && family::NoteInput(n));
     else
-        ShowToolWindow(index, e.visible && n > 0);
+        ShowToolWindow(id, e.visible && n > 0);
 }
 
 int TVirandoleMain::ClientWidth() const {
@@ -631,11 +638,11 @@ void TVirandoleMain::SetInputLevel(int level) {
 }
 
 void TVirandoleMain::ShowPitch(int deviation, int note) {
-    if (ToolWindowShown(kToolWinPitchtuner)) pitchMeter_->ShowPitch(deviation, note);
+    if (ToolWindowShown(ToolWindowId::ToolWin_Pitchtuner)) pitchMeter_->ShowPitch(deviation, note);
 }
 
 void TVirandoleMain::ShowBeat(int beat, int beatsPerBar) {
-    if (ToolWindowShown(kToolWinMetronome)) metronome_->ShowBeat(beat, beatsPerBar);
+    if (ToolWindowShown(ToolWindowId::ToolWin_Metronome)) metronome_->ShowBeat(beat, beatsPerBar);
 }
 
 void TVirandoleMain::StatusLayout() {
@@ -687,8 +694,9 @@ void TVirandoleMain::RestoreToolLayout(const SettingsRecord& record) {
             }
         }
     }
-    toolWanted_[kToolWinMain] = entries[kToolWinMain].visible != 0;
-    tools_[kToolWinMain]->setVisible(toolWanted_[kToolWinMain]);
+    constexpr size_t kMain = ToolWindowIndex(ToolWindowId::ToolWin_Main);
+    toolWanted_[kMain] = entries[kMain].visible != 0;
+    tools_[kMain]->setVisible(toolWanted_[kMain]);
     const bool locked = record.b[so::kMainToolbarsLocked] != 0;
     lockToolbars_->setChecked(locked);
     LockToolbars(locked);

@@ -60,8 +60,8 @@ class TVirandoleMain : public QMainWindow {
     // The exercise panel in the client area (nullptr takes it out).
     void ShowExercisePanel(ExercisePanel* panel);
     void ShowExerciseMenu(bool shown);
-    void ShowToolWindow(int index, bool visible);
-    bool ToolWindowShown(int index) const;
+    void ShowToolWindow(ToolWindowId id, bool visible);
+    bool ToolWindowShown(ToolWindowId id) const;
     int ClientWidth() const;
     void SetProgress(int percent);
     void SetMidiInLamp(MidiInLamp lamp);
@@ -81,7 +81,7 @@ class TVirandoleMain : public QMainWindow {
     // Writes the current places into the record's entries, with the window placement 0.
     void StoreToolLayout(SettingsRecord& record) const;
     void RestorePlacement(const SettingsRecord& record);
-    QToolBar* ToolWindow(int index) const;
+    QToolBar* ToolWindow(ToolWindowId id) const;
 
     // Applies the interface texts to the menus, tool windows and labels.
     void ApplyTexts();
@@ -115,7 +115,7 @@ class TVirandoleMain : public QMainWindow {
     void Add(QMenu* menu, std::initializer_list<int> ids);
     QWidgetAction* SpinItem(QMenu* menu, const char* name, int text, int min, int max, int value,
                             int spin);
-    void ToggleToolWindow(int index);
+    void ToggleToolWindow(ToolWindowId id);
     void Command(MainCommand command, int tag = 0);
     void LockToolbars(bool locked);
 

@@ -231,7 +231,6 @@ void Program::CreateObjects() {
     deps.window = window_.get();
     deps.midiOut = devices_.get();
     deps.midiIn = devices_.get();
-    deps.settings = &CurrentSettings();
     deps.store = store_.get();
     deps.personalFolder = folders_.personal;
     deps.commonFolder = folders_.common;
@@ -240,7 +239,7 @@ void Program::CreateObjects() {
         const QRect g = screen->availableGeometry();
         deps.workArea = {g.x(), g.y(), g.width(), g.height()};
     }
-    kernel_ = std::make_unique<tKelKernel>(deps);
+    kernel_ = std::make_unique<tKelKernel>(CurrentSettings(), deps);
     poster_.target.store(&kernel_->Events(), std::memory_order_release);
     window_->SetInput(kernel_.get());
     TraceStartup("kernel created");
@@ -290,7 +289,7 @@ void Program::LoadSettings(uint16_t userId) {
     TraceStartup("language loaded");
     // The exercises name their answer buttons from the catalogue when their setup is applied;
     // the catalogue's names come with the language, so the setups are applied again.
-    if (kernel_->ActiveExercise <= 0) kernel_->SetExerciseOption(0xFFF, 0);
+    if (kernel_->ActiveExercise() <= 0) kernel_->SetExerciseOption(0xFFF, 0);
     ApplyFont(CurrentSettings().record);
     ApplyDisplaySettings();
     main_->RestoreToolLayout(CurrentSettings().record);
@@ -320,7 +319,7 @@ void Program::SaveComputerSettings() {
 
 bool Program::EditCustomStrings() {
     SuspendRecord suspend;
-    const bool active = kernel_->ActiveExercise > 0;
+    const bool active = kernel_->ActiveExercise() > 0;
     if (active) kernel_->SuspendExercise(suspend);
     TMidiOut& out = kernel_->MidiOut();
     const bool accepted = vl::EditCustomStrings(
@@ -367,8 +366,8 @@ MenuState Program::MenuStateNow() {
     const SettingsRecord& r = CurrentSettings().record;
     s.tutorWasOn = r.b[so::kTutorWasOn] != 0;
     s.lastExercise = r.b[so::kLastExercise];
-    s.mayOpenCourses = kernel_->MayOpenTutor;
-    s.mayEditSetups = kernel_->MayEditSetups;
+    s.mayOpenCourses = kernel_->MayOpenTutor();
+    s.mayEditSetups = kernel_->MayEditSetups();
     s.tutorAvailable = false;  // no lesson flow in this version
     TutorFolders tf{folders_.common, folders_.language, r.Language()};
     // The built-in courses are found by a marked path in the common folder.
@@ -417,8 +416,8 @@ void Program::Wire() {
         SaveComputerSettings();
         return true;
     };
-    main_->activeExercise = [this] { return kernel_->ActiveExercise; };
-    main_->tutorMode = [this] { return kernel_->TutorModeOn; };
+    main_->activeExercise = [this] { return kernel_->ActiveExercise(); };
+    main_->tutorMode = [this] { return kernel_->TutorMode(); };
     main_->onCommand = [this](MainCommand c, int tag) { Command(c, tag); };
     // The answer sounds come from the media folder; a setting names a file there, no path.
     window_->playWave = [this](const std::string& file) {
@@ -437,7 +436,7 @@ void Program::Wire() {
     };
 
     menu_->state = [this] { return MenuStateNow(); };
-    menu_->switching = [this] { return kernel_->Switching; };
+    menu_->switching = [this] { return kernel_->Switching(); };
     menu_->exerciseAvailable = [this](int n) { return kernel_->Exercise(n) != nullptr; };
     // The exercises share the answer buttons and name them when their setup is applied; an
     // exercise being entered applies its setup again so that the buttons carry its names.
@@ -449,7 +448,7 @@ void Program::Wire() {
         Entering(n);
         // The mode shown is the mode chosen, whether the user clicked it or it was preselected.
         if (int tag = menu_->ChosenMode(); tag >= 103) menu_->modeChosen(tag);
-        kernel_->RestoreTutor = true;
+        kernel_->SetRestoreTutor(true);
         kernel_->ActionExecuted(ExerciseAction(n));
     };
     menu_->modeChosen = [this](int tag) {
@@ -480,13 +479,14 @@ void Program::Wire() {
     keys_->onKey = [this](int key, bool ctrl) { return kernel_->KeyPressed(key, ctrl); };
     // Interval comparison answers with A and B, Alt held or not, before the menu mnemonics.
     keys_->claims = [this](int key, Qt::KeyboardModifiers mods) {
-        return kernel_->ActiveExercise == 3 && (key == Qt::Key_A || key == Qt::Key_B) &&
+        return kernel_->ActiveExercise() == exercise::kIntervalComparison &&
+               (key == Qt::Key_A || key == Qt::Key_B) &&
                !(mods & (Qt::ControlModifier | Qt::ShiftModifier | Qt::MetaModifier));
     };
     app_.installEventFilter(keys_.get());
     clapKeys_.onControl = [this](int, bool pressed) {
         // The rhythm exercises take the Ctrl keys as claps.
-        if (pressed && family::Clap(kernel_->ActiveExercise))
+        if (pressed && family::Clap(kernel_->ActiveExercise()))
             kernel_->KeyPressed(keys::kControl, true);
     };
     app_.installEventFilter(&clapKeys_);
@@ -580,7 +580,7 @@ bool Program::StartUp() {
             }
         }
     }
-    if (!kernel_->StartupDone) kernel_->ApplyUserRights();
+    if (!kernel_->StartupDone()) kernel_->ApplyUserRights();
     // The welcome heading greets the user by name.
     if (TUserInfo* u = store_->CurrentUser()) menu_->greeting = u->Record().FullName();
     menu_->BuildWelcomeText();
@@ -645,8 +645,8 @@ void Program::WarmUp() {
 }
 
 void Program::Entering(int n) {
-    if (n != kernel_->ActiveExercise && !kernel_->Switching && kernel_->Exercise(n) &&
-        !kernel_->TutorModeOn)
+    if (n != kernel_->ActiveExercise() && !kernel_->Switching() && kernel_->Exercise(n) &&
+        !kernel_->TutorMode())
         kernel_->SetExerciseOption(1u << (n - 1), 0);
 }
 
@@ -715,7 +715,7 @@ void Program::Command(MainCommand command, int tag) {
 
 void Program::LoadSetupFile() {
     const QString start = Q(CurrentSettings().record.PersonalDefaultFolder());
-    const bool active = kernel_->ActiveExercise > 0;
+    const bool active = kernel_->ActiveExercise() > 0;
     SuspendRecord suspend;
     if (active) kernel_->SuspendExercise(suspend);
     const QString file = QFileDialog::getOpenFileName(
@@ -737,12 +737,12 @@ void Program::LoadSetupFile() {
 
 void Program::SaveSetupAs() {
     SuspendRecord suspend;
-    const bool active = kernel_->ActiveExercise > 0;
+    const bool active = kernel_->ActiveExercise() > 0;
     if (active) kernel_->SuspendExercise(suspend);
     const QString start =
         kernel_->IsAutosave()
             ? Q(CurrentSettings().record.PersonalDefaultFolder())
-            : Q(std::filesystem::path(kernel_->SetupFileName).parent_path().string());
+            : Q(std::filesystem::path(kernel_->SetupFileName()).parent_path().string());
     QString file = QFileDialog::getSaveFileName(
         main_.get(), Q(CaptionPart(InterfaceText(uitxt::kSaveSetupAs))).remove('&'), start,
         "Exercise setups (*.kel)");

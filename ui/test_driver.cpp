@@ -286,7 +286,7 @@ void TestDriver::LogState(const QString& name) {
     TExerciseBaseClass* ex = kernel_.Active();
     QJsonObject o{
         {"name", name},
-        {"exercise", kernel_.ActiveExercise},
+        {"exercise", kernel_.ActiveExercise()},
         {"info", QString::fromStdString(window_.Label(LabelId::Label_Info))},
         {"icon", window_.Panel()->Info()->Icon()},
         {"correctTotal", QString::fromStdString(window_.Label(LabelId::Label_CorrectTotal))},
@@ -322,7 +322,7 @@ void TestDriver::LogState(const QString& name) {
 bool TestDriver::Run(const QStringList& w) {
     const QString cmd = w.value(0);
     const QString arg = w.value(1);
-    if (cmd == "wait-menu") return kernel_.ActiveExercise == 0 && menu_.isVisible();
+    if (cmd == "wait-menu") return kernel_.ActiveExercise() == 0 && menu_.isVisible();
     // Without a soundfont the synthesizer never reports; 20 s is then enough to know.
     if (cmd == "wait-synth") return synthStatus_ >= 0 || Now() - commandStart_ > 20000;
     if (cmd == "log-window") {
@@ -360,7 +360,8 @@ bool TestDriver::Run(const QStringList& w) {
         Click(menu_.BeginButton(), menu_.BeginButton()->rect().center());
         return true;
     }
-    if (cmd == "wait-exercise") return kernel_.ActiveExercise == arg.toInt() && !kernel_.Switching;
+    if (cmd == "wait-exercise")
+        return kernel_.ActiveExercise() == arg.toInt() && !kernel_.Switching();
     if (cmd == "action") {
         QAction* a = main_.ItemNamed(arg);
         if (!a) throw std::runtime_error("no action " + arg.toStdString());

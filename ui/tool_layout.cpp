@@ -46,7 +46,8 @@ std::vector<DockPlan> PlanToolWindows(const std::array<ToolWindowLayout, kToolWi
 }
 
 void ArrangeResultsRow(std::array<ToolWindowLayout, kToolWindowCount>& e) {
-    const ToolWindowLayout& res = e[kToolWinResults];
+    constexpr int kResults = ToolWindowIndex(ToolWindowId::ToolWin_Results);
+    const ToolWindowLayout& res = e[kResults];
     std::vector<int> row;
     for (int k = 0; k < kToolWindowCount; ++k)
         if (IsMainWindowTool(k) && e[size_t(k)].dock == res.dock &&
@@ -54,7 +55,7 @@ void ArrangeResultsRow(std::array<ToolWindowLayout, kToolWindowCount>& e) {
             row.push_back(k);
     std::stable_sort(row.begin(), row.end(),
                      [&](int a, int b) { return e[size_t(a)].position < e[size_t(b)].position; });
-    auto at = std::find(row.begin(), row.end(), kToolWinResults);
+    auto at = std::find(row.begin(), row.end(), kResults);
     int x = 0;
     for (auto it = row.begin(); it != at; ++it) {
         e[size_t(*it)].position = x;

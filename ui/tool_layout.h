@@ -7,11 +7,10 @@
 #include <array>
 #include <vector>
 
+#include "exercises/base/window_ids.h"
 #include "settings/settings_record.h"
 
 namespace vl {
-
-inline constexpr int kToolWindowCount = 16;
 
 // Dock codes of an entry.
 enum DockCode : uint8_t {
@@ -23,11 +22,7 @@ enum DockCode : uint8_t {
     kDockSetupTop = 5,
 };
 
-// The tool windows of the main window by index (3 has no window; 8-15 belong to the setup
-// form).
-inline constexpr int kToolWinMain = 0, kToolWinMetronome = 1, kToolWinPitchtuner = 2,
-                     kToolWinResults = 4, kToolWinSpeed = 5, kToolWinAnswerInput = 6,
-                     kToolWinNoteinput = 7;
+// The main window's own tool windows (ToolWindowId; not entry 3 nor the setup form's).
 bool IsMainWindowTool(int index);
 
 // One row of a dock: the tool windows in it, left to right (top to bottom for side docks).

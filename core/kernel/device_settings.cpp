@@ -10,18 +10,21 @@ namespace vl {
 
 namespace {
 
-tMidiSound SoundAt(const SettingsRecord& s, size_t offset) {
-    return tMidiSound{s.get<uint16_t>(offset), s.get<uint16_t>(offset + 2),
-                      s.get<uint16_t>(offset + 4), s.get<uint16_t>(offset + 6)};
+// The four words of a sound (channel, program, velocity, tone) from `first` on.
+template <size_t N>
+tMidiSound SoundAt(const SettingsRecord& s, FieldArray<Field<uint16_t>, N> words,
+                   size_t first = 0) {
+    return tMidiSound{s.Get(words[first]), s.Get(words[first + 1]), s.Get(words[first + 2]),
+                      s.Get(words[first + 3])};
 }
 
-constexpr std::pair<ActionId, size_t> kRhythmSwitches[] = {
-    {ActionId::Action_MetronomeVisible, so::kMetronomeVisible},
-    {ActionId::Action_MetronomeSound, so::kMetronomeSound},
-    {ActionId::Menub_PlayRhythmwithmetronome, so::kPlayRhythmWithMetronome},
-    {ActionId::Menub_ClapRhythmWithMetronome, so::kClapRhythmWithMetronome},
-    {ActionId::Menub_PlayLeadIn, so::kPlayLeadIn},
-    {ActionId::Menub_AutoShowRhythm, so::kAutoShowRhythm},
+constexpr std::pair<ActionId, Field<uint8_t>> kRhythmSwitches[] = {
+    {ActionId::Action_MetronomeVisible, setting::kMetronomeVisible},
+    {ActionId::Action_MetronomeSound, setting::kMetronomeSound},
+    {ActionId::Menub_PlayRhythmwithmetronome, setting::kPlayRhythmWithMetronome},
+    {ActionId::Menub_ClapRhythmWithMetronome, setting::kClapRhythmWithMetronome},
+    {ActionId::Menub_PlayLeadIn, setting::kPlayLeadIn},
+    {ActionId::Menub_AutoShowRhythm, setting::kAutoShowRhythm},
 };
 
 // The first entry of a list that is a device (not the no-device entry); 0 when there is none.
@@ -53,26 +56,26 @@ void FallBack(Midi& m, const std::string& stored, const MidiText& replaced, cons
 }  // namespace
 
 void MidiOutConfigFromSettings(const SettingsRecord& s, MidiOutConfig& c) {
-    c.piano = SoundAt(s, so::kPianoSound);
-    c.guitar = SoundAt(s, so::kGuitarSound);
-    c.metronome = SoundAt(s, so::kMetronomeOtherBeats);
-    c.metronomeAccent = SoundAt(s, so::kMetronomeFirstBeat);
-    c.rhythmSounds = {SoundAt(s, so::kRhythmSounds), SoundAt(s, so::kRhythmSounds + 8)};
-    c.transposition = static_cast<int8_t>(s.b[so::kTransposition]);
-    c.guitarOctaveDown = s.b[so::kGuitarOctaveDown] != 0;
-    c.sendProgramChange = s.b[so::kSendProgramChanges] != 0;
-    c.syncDelayMs = s.SyncroDelay();
-    c.volume = s.get<uint16_t>(so::kMidiOutVolume);
+    c.piano = SoundAt(s, setting::kPianoSound);
+    c.guitar = SoundAt(s, setting::kGuitarSound);
+    c.metronome = SoundAt(s, setting::kMetronomeOtherBeats);
+    c.metronomeAccent = SoundAt(s, setting::kMetronomeFirstBeat);
+    c.rhythmSounds = {SoundAt(s, setting::kRhythmSounds), SoundAt(s, setting::kRhythmSounds, 4)};
+    c.transposition = s.Get(setting::kTransposition);
+    c.guitarOctaveDown = s.On(setting::kGuitarOctaveDown);
+    c.sendProgramChange = s.On(setting::kSendProgramChanges);
+    c.syncDelayMs = s.Get(setting::kSyncroDelay);
+    c.volume = s.Get(setting::kMidiOutVolume);
 }
 
 void ApplyRhythmSwitches(const SettingsRecord& s, ExerciseWindow& w) {
-    for (const auto& [action, offset] : kRhythmSwitches)
-        w.SetActionChecked(action, s.b[offset] != 0);
+    for (const auto& [action, field] : kRhythmSwitches)
+        w.SetActionChecked(action, s.On(field));
 }
 
 void CollectRhythmSwitches(const ExerciseWindow& w, SettingsRecord& s) {
-    for (const auto& [action, offset] : kRhythmSwitches)
-        s.b[offset] = w.ActionChecked(action) ? 1 : 0;
+    for (const auto& [action, field] : kRhythmSwitches)
+        s.SetOn(field, w.ActionChecked(action));
 }
 
 std::vector<std::string> OpenStoredDevices(tKelKernel& k, const MidiDeviceNames& names) {
@@ -115,7 +118,7 @@ MidiDeviceNames ChosenDeviceNames(tKelKernel& k) {
 
 void CollectDeviceSettings(tKelKernel& k) {
     SettingsRecord& s = k.Settings();
-    s.set<uint16_t>(so::kMidiOutVolume, k.MidiOut().Volume());
+    s.Set(setting::kMidiOutVolume, k.MidiOut().Volume());
     CollectRhythmSwitches(k.Window(), s);
 }
 
@@ -124,9 +127,9 @@ void LoadCustomCatalog(tKelKernel& k, UserStore& store) {
 }
 
 bool SaveCustomCatalog(tKelKernel& k, UserStore& store) {
-    if (!k.SetupDataChanged || !k.MaySaveSetupData) return true;
+    if (!k.SetupDataChanged() || !k.MaySaveSetupData()) return true;
     if (!store.SaveCustomNames(k.WorkingCatalog())) return false;
-    k.SetupDataChanged = false;
+    k.SetSetupDataChanged(false);
     return true;
 }
 

@@ -17,13 +17,12 @@ HeadlessKernel::HeadlessKernel(Options options)
     deps.midiIn = options.inSystem ? options.inSystem : &inSystem;
     deps.clock = clock_;
     deps.random = &random;
-    deps.settings = &settings;
     deps.playerOptions = options.playerOptions;
     deps.playerThread = false;
     deps.store = options.store;
     deps.microphone = options.microphone;
     deps.personalFolder = options.personalFolder;
-    kernel = std::make_unique<tKelKernel>(deps);
+    kernel = std::make_unique<tKelKernel>(settings, deps);
     window.SetInput(kernel.get());
     kernel->CreateExercises();
     kernel->OpenMidiOutput();

@@ -262,8 +262,9 @@ void HeadlessWindow::SetMainCaption(const std::string& caption) {
     caption_ = caption;
     Record("SetMainCaption " + caption);
 }
-void HeadlessWindow::ShowToolWindow(int index, bool visible) {
-    if (index >= 0 && index < 16) toolWindows_[static_cast<size_t>(index)] = visible;
+void HeadlessWindow::ShowToolWindow(ToolWindowId id, bool visible) {
+    const int index = ToolWindowIndex(id);
+    if (index >= 0 && index < kToolWindowCount) toolWindows_[static_cast<size_t>(index)] = visible;
     Record("ShowToolWindow " + std::to_string(index) + " " + B(visible));
 }
 

@@ -152,7 +152,7 @@ class HeadlessWindow : public ExerciseWindow {
     void SetPanelEnabled(bool enabled) override;
     void ShowExerciseMenu(bool shown) override;
     void SetMainCaption(const std::string& caption) override;
-    void ShowToolWindow(int index, bool visible) override;
+    void ShowToolWindow(ToolWindowId id, bool visible) override;
 
     void SetShapeVisible(ShapeId id, bool visible) override;
     bool ShapeVisible(ShapeId id) const override;
@@ -198,7 +198,7 @@ class HeadlessWindow : public ExerciseWindow {
     std::array<DisplayState, 3> displays_{};
     std::array<int, 5> controlPictures_{};
     std::array<int, 4> spins_{};
-    std::array<bool, 16> toolWindows_{};
+    std::array<bool, kToolWindowCount> toolWindows_{};
     std::vector<std::string> answerCaptions_;
     std::vector<bool> answerEnabled_;
     std::array<std::string, 2> abCaptions_{"A", "B"};

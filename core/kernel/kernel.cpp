@@ -18,22 +18,17 @@ namespace vl {
 
 namespace {
 
-// The tool windows shown with an active exercise: results, speed, answer input.
-constexpr int kExerciseToolWindows[] = {4, 5, 6};
-
-bool InSet(int n, std::initializer_list<int> set) {
-    for (int m : set)
-        if (m == n) return true;
-    return false;
-}
+// The tool windows shown with an active exercise.
+constexpr ToolWindowId kExerciseToolWindows[] = {
+    ToolWindowId::ToolWin_Results, ToolWindowId::ToolWin_Speed, ToolWindowId::ToolWin_AnswerInput};
 
 }  // namespace
 
-tKelKernel::tKelKernel(const KernelDeps& deps)
+tKelKernel::tKelKernel(ProgramSettings& settings, const KernelDeps& deps)
     : window_(*deps.window),
       clock_(deps.clock ? *deps.clock : DefaultClock()),
       random_(deps.random ? *deps.random : DefaultRandom()),
-      settings_(deps.settings ? *deps.settings : CurrentSettings()),
+      settings_(settings),
       deps_(deps) {
     player_ = std::make_unique<MidiBufferPlayer>(clock_, deps.playerOptions);
     if (deps.playerThread) player_->StartThread();
@@ -48,7 +43,10 @@ tKelKernel::tKelKernel(const KernelDeps& deps)
     // After every load of the main texts: the catalogue's names and the exercises' captions.
     composedTextsId_ = RegisterComposedTexts(kMainTexts, [this](int) { ApplyLanguageTexts(); });
     // The actions of the reserved exercises are never shown.
-    for (int n : {12, 7, 10, 8, 4, 11, 6, 9})
+    for (int n :
+         {exercise::kIntervalSinging, exercise::kChordInversion, exercise::kChordProgression,
+          exercise::kScales, exercise::kRhythmImitation, exercise::kRhythmNotation,
+          exercise::kRhythmCorrection, exercise::kMelodyDictation})
         window_.SetActionVisible(ExerciseAction(n), false);
 }
 
@@ -60,9 +58,9 @@ tKelKernel::~tKelKernel() {
 
 void tKelKernel::CreateExercises() {
     try {
-        Exercises[1] = std::make_unique<tExChordID>(*this);
-        Exercises[2] = std::make_unique<tExIntervalID>(*this);
-        Exercises[3] = std::make_unique<TIntervalSam>(*this);
+        exercises_[exercise::kChordId] = std::make_unique<tExChordID>(*this);
+        exercises_[exercise::kIntervalId] = std::make_unique<tExIntervalID>(*this);
+        exercises_[exercise::kIntervalComparison] = std::make_unique<TIntervalSam>(*this);
     } catch (const std::exception& e) {
         ShowErrorBox("Error creating Kernel objects", e.what());
     }
@@ -80,11 +78,13 @@ void tKelKernel::CreateExercises() {
 void tKelKernel::ApplyLanguageTexts() {
     FillCatalogNames(catalog_);
     const std::pair<int, int> captions[] = {
-        {1, txt::kChordIdCaption}, {2, txt::kIntervalIdCaption}, {3, txt::kIntervalCompCaption}};
+        {exercise::kChordId, txt::kChordIdCaption},
+        {exercise::kIntervalId, txt::kIntervalIdCaption},
+        {exercise::kIntervalComparison, txt::kIntervalCompCaption}};
     for (auto [n, text] : captions)
         if (HasInterfaceText(text))
             window_.SetActionCaption(ExerciseAction(n), InterfaceText(text));
-    for (auto& e : Exercises)
+    for (auto& e : exercises_)
         if (e) e->ApplyTexts();
 }
 
@@ -106,23 +106,27 @@ void tKelKernel::StopExerciseTimers() {
 void tKelKernel::SetFamilyItems(int n) {
     ExerciseWindow& w = window_;
     const bool active = n > 0;
-    const bool tutorRemembered = SB(so::kTutorWasOn) != 0;
-    w.SetActionEnabled(ActionId::Action_ExSetup, MayEditSetups && !tutorRemembered && active);
-    w.SetActionEnabled(ActionId::Action_Tutor, TutorVisible && active);
-    w.SetActionEnabled(ActionId::Action_Tutor_Open, MayOpenTutor && (n == 0 || tutorRemembered));
+    const bool tutorRemembered = S().On(setting::kTutorWasOn);
+    w.SetActionEnabled(ActionId::Action_ExSetup, mayEditSetups_ && !tutorRemembered && active);
+    w.SetActionEnabled(ActionId::Action_Tutor, tutorVisible_ && active);
+    w.SetActionEnabled(ActionId::Action_Tutor_Open,
+                       mayOpenTutor_ && (n == exercise::kMenu || tutorRemembered));
     for (ActionId a : {ActionId::Action_MetronomeVisible, ActionId::Action_MetronomeSound})
         w.SetActionVisible(a, family::Rhythm(n));
     w.SetActionEnabled(ActionId::Menub_ReplayQuestionLimit, family::Replay(n));
     w.SetActionEnabled(ActionId::Menub_ReplayQuestion, family::Replay(n));
     w.SetActionVisible(ActionId::Menub_PlayLeadIn, family::Rhythm(n));
     w.SetActionEnabled(ActionId::Menub_PlayLeadIn, family::Rhythm(n));
-    w.SetActionVisible(ActionId::Menub_PlayRhythmwithmetronome, n == 0 || family::Rhythm(n));
+    w.SetActionVisible(ActionId::Menub_PlayRhythmwithmetronome,
+                       n == exercise::kMenu || family::Rhythm(n));
     w.SetActionEnabled(ActionId::Menub_PlayRhythmwithmetronome, family::Rhythm(n));
-    w.SetActionVisible(ActionId::Menub_ClapRhythmWithMetronome, InSet(n, {0, 4, 5}));
-    w.SetActionEnabled(ActionId::Menub_ClapRhythmWithMetronome, InSet(n, {4, 5}));
+    w.SetActionVisible(ActionId::Menub_ClapRhythmWithMetronome,
+                       n == exercise::kMenu || family::Clap(n));
+    w.SetActionEnabled(ActionId::Menub_ClapRhythmWithMetronome, family::Clap(n));
     w.SetActionVisible(ActionId::Menub_EvaluateNoteLength, family::NoteLength(n));
-    w.SetActionVisible(ActionId::Menub_AutoShowRhythm, n == 0 || n == 4);
-    w.SetActionEnabled(ActionId::Menub_AutoShowRhythm, n == 4);
+    w.SetActionVisible(ActionId::Menub_AutoShowRhythm,
+                       n == exercise::kMenu || n == exercise::kRhythmImitation);
+    w.SetActionEnabled(ActionId::Menub_AutoShowRhythm, n == exercise::kRhythmImitation);
     for (ActionId a :
          {ActionId::Menub_NoteIdentification, ActionId::Menub_Autoanswer,
           ActionId::Menub_PlayToneOnClick, ActionId::Menub_ShowFirstTone, ActionId::Menu_PlayTonic})
@@ -130,13 +134,13 @@ void tKelKernel::SetFamilyItems(int n) {
     for (ActionId a : {ActionId::Menub_Tonenaming, ActionId::Menub_ShowKeySignature,
                        ActionId::Menub_Showkeyname})
         w.SetActionVisible(a, family::Pitch(n));
-    w.SetActionEnabled(ActionId::Menu_AddInterval, InSet(n, {1, 2, 7, 8, 9}));
+    w.SetActionEnabled(ActionId::Menu_AddInterval, family::AddInterval(n));
     for (ActionId a : {ActionId::Action_Clef_Double, ActionId::Action_Clef_Single,
                        ActionId::Action_Clef_G, ActionId::Action_Clef_F, ActionId::Action_Clef_C})
         w.SetActionEnabled(a, family::Pitch(n));
-    w.SetActionEnabled(ActionId::Action_Clef_Text, n == 10);
+    w.SetActionEnabled(ActionId::Action_Clef_Text, n == exercise::kChordProgression);
     if (const int group = ClefGroup(n); group > 0) {
-        const int choice = SB(so::kClefChoice + static_cast<size_t>(group) - 1);
+        const int choice = S().Get(setting::kClefChoice[static_cast<size_t>(group) - 1]);
         if (choice >= 1 && choice <= 6)
             w.SetActionChecked(
                 static_cast<ActionId>(static_cast<int>(ActionId::Action_Clef_Double) + choice - 1),
@@ -145,15 +149,15 @@ void tKelKernel::SetFamilyItems(int n) {
     w.SetActionVisible(ActionId::Action_Playstyle_Harm, family::HarmonicStyle(n));
     w.SetActionVisible(ActionId::Action_Playstyle_Up, family::Harmonic(n));
     w.SetActionVisible(ActionId::Action_Playstyle_Down, family::Harmonic(n));
-    w.ShowToolWindow(2, family::PitchMeter(n) && MicTarget() > 0);
+    w.ShowToolWindow(ToolWindowId::ToolWin_Pitchtuner, family::PitchMeter(n) && MicTarget() > 0);
 }
 
 void tKelKernel::SelectExercise(int n) {
-    if (n == ActiveExercise || n < 0 || n > kExerciseCount) return;
-    SelectCount = 0;
-    Switching = true;
+    if (n == activeExercise_ || n < 0 || n > kExerciseCount) return;
+    selectCount_ = 0;
+    switching_ = true;
     window_.SetSwitching(true);
-    const int o = ActiveExercise;
+    const int o = activeExercise_;
     midiOut_->Stop();
     try {
         // Leave the old state.
@@ -165,7 +169,7 @@ void tKelKernel::SelectExercise(int n) {
         }
         if (o > 0) {
             if (TExerciseBaseClass* old = Exercise(o)) {
-                if (o == 5) old->Stop(false, true);
+                if (o == exercise::kRhythmReading) old->Stop(false, true);
                 old->Deactivate();
             }
             window_.SetPanelInMainWindow(false);
@@ -178,11 +182,11 @@ void tKelKernel::SelectExercise(int n) {
             StopExerciseTimers();
         }
 
-        ActiveExercise = n;
+        activeExercise_ = n;
         TExerciseBaseClass* ex = Exercise(n);
         if (n > 0) {
             if (ex) ex->ActiveState = kSuspended;
-            SetSB(so::kLastExercise, static_cast<uint8_t>(n));
+            S().Set(setting::kLastExercise, static_cast<uint8_t>(n));
         }
         SetFamilyItems(n);
         window_.SetLabel(LabelId::Label_ExerciseName, window_.ActionCaption(ExerciseAction(n)));
@@ -194,8 +198,8 @@ void tKelKernel::SelectExercise(int n) {
                                ActionId::Menub_AutoNewQuestion, ActionId::Menub_AnswerTimeLimit})
                 window_.SetActionEnabled(a, n > 0);
             window_.SetLabelVisible(LabelId::Label_ExerciseTime, n > 0);
-            for (int k : kExerciseToolWindows)
-                window_.ShowToolWindow(k, n > 0 && S().ToolWindow(k).visible != 0);
+            for (ToolWindowId k : kExerciseToolWindows)
+                window_.ShowToolWindow(k, n > 0 && S().ToolWindow(ToolWindowIndex(k)).visible != 0);
         }
 
         if (n > 0) {
@@ -205,43 +209,43 @@ void tKelKernel::SelectExercise(int n) {
             window_.SetPanelEnabled(true);
             if (ex) window_.Layout(ex->WinState, family::Pitch(n));
         } else {
-            if (TutorModeOn) {
+            if (tutorMode_) {
                 window_.SetActionChecked(ActionId::Action_Tutor, false);
                 if (deps_.tutorFlow) deps_.tutorFlow->SwitchTutor(false, false);
-                TutorModeOn = false;
-                SetSB(so::kTutorWasOn, 1);
+                tutorMode_ = false;
+                S().SetOn(setting::kTutorWasOn, true);
             }
-            RestoreTutor = false;
+            restoreTutor_ = false;
             SetWindowCaption(window_.ActionCaption(ActionId::Action_Overview));
-            window_.ShowToolWindow(1, false);  // the metronome
+            window_.ShowToolWindow(ToolWindowId::ToolWin_Metronome, false);
             window_.ShowExerciseMenu(true);
         }
 
         // Coming from the menu: the user's last setup.
-        if (o == 0 && SB(so::kTutorWasOn) == 0 && deps_.store && deps_.store->CurrentUser()) {
+        if (o == 0 && !S().On(setting::kTutorWasOn) && deps_.store && deps_.store->CurrentUser()) {
             const TFileUserV5& user = deps_.store->CurrentUser()->Record();
             const std::string last = user.LastSetupPath();
             if (user.SetupOrigin() == 1 && !last.empty() &&
-                last.find(kAutosaveName) == std::string::npos && last != SetupFileName) {
+                last.find(kAutosaveName) == std::string::npos && last != setupFileName_) {
                 LoadExerciseSetup(last, true);
             } else if (user.SetupOrigin() != 1 &&
-                       SetupFileName.find(kAutosaveName) == std::string::npos) {
+                       setupFileName_.find(kAutosaveName) == std::string::npos) {
                 LoadExerciseSetup((deps_.personalFolder / kAutosaveName).string(), true);
             }
             SetWindowCaption(SetupDisplayName());
         }
 
-        if (RestoreTutor) {
-            if (TutorModeOn) {
+        if (restoreTutor_) {
+            if (tutorMode_) {
                 if (deps_.tutorFlow) deps_.tutorFlow->SwitchTutor(true, true);
-            } else if (SB(so::kTutorWasOn) != 0 && deps_.tutorFlow) {
+            } else if (S().On(setting::kTutorWasOn) && deps_.tutorFlow) {
                 window_.SetActionChecked(ActionId::Action_Tutor, true);
-                TutorModeOn = deps_.tutorFlow->SwitchTutor(true, false);
+                tutorMode_ = deps_.tutorFlow->SwitchTutor(true, false);
             }
         }
-        RestoreTutor = true;
+        restoreTutor_ = true;
 
-        if (SelectCount == 0) ApplyExerciseOptions();
+        if (selectCount_ == 0) ApplyExerciseOptions();
 
         if (n > 0 && ex) {
             ex->StartTiming();
@@ -249,60 +253,68 @@ void tKelKernel::SelectExercise(int n) {
             if (!ex->FocusButton(ex->WinState.FocusedButton) && !ex->FocusButton(0))
                 ex->FocusButton(1);
             if (window_.LayoutTooSmall()) window_.ShowTip(8);
-            if (!TutorModeOn && ex->AutoNew) window_.StartTimer(TimerId::AutoNewQuestTimer);
+            if (!tutorMode_ && ex->AutoNew) window_.StartTimer(TimerId::AutoNewQuestTimer);
         }
     } catch (const std::exception& e) {
         ShowErrorBox(e.what());
     }
-    Switching = false;
+    switching_ = false;
     window_.SetSwitching(false);
 }
 
 // ---- the option words ----
 
-void tKelKernel::ApplyExerciseOptions() {
-    ++SelectCount;
-    const int n = ActiveExercise;
-    TExerciseBaseClass* ex = Exercise(n);
-    const uint32_t A = ex ? ex->AllowedOptions : 0;
-    const uint32_t F = ex ? ex->ForcedOptions : 0;
-    const uint32_t V1 = ex ? ex->OptionValues1 : 0;
-    const uint32_t V2 = ex ? ex->OptionValues2 : 0;
-    const uint8_t inputs = n >= 1 ? SB(so::kAnswerInput + static_cast<size_t>(n) - 1) : 0;
-    auto user = [&](uint32_t bit) -> bool {
-        switch (bit) {
-            case opt::kButtons:
-                return inputs & 0x01;
-            case opt::kPiano:
-                return inputs & 0x02;
-            case opt::kGuitar:
-                return inputs & 0x04;
-            case opt::kStaff:
-                return inputs & 0x08;
-            case opt::kMidiIn:
-                return SB(so::kMidiAnswerInput) != 0;
-            case opt::kMicrophone:
-                return micOn_;
-            case opt::kPlayToneOnClick:
-                return SB(so::kPlayToneOnClick) != 0;
-            case opt::kShowFirstTone:
-                return SB(so::kShowFirstTone) != 0;
-            case opt::kShowKeySignature:
-                return SB(so::kShowKeySignature) != 0;
-            case opt::kEvaluateNoteLength:
-                return SB(so::kEvaluateNoteLength) != 0;
-            case opt::kShowKeyName:
-                return SB(so::kShowKeyName) != 0;
-            default:
-                return false;
-        }
-    };
-    auto effective = [&](uint32_t bit) {
-        return ((F & bit) && !(A & bit)) || ((A & bit) && user(bit));
-    };
-    ExerciseWindow& w = window_;
+UserOptionChoices tKelKernel::UserChoices(int n) const {
+    const SettingsRecord& s = S();
+    const size_t slot = n >= 1 ? static_cast<size_t>(n) - 1 : 0;
+    UserOptionChoices u;
+    u.answerInputs = n >= 1 ? s.Get(setting::kAnswerInput[slot]) : 0;
+    u.midiIn = s.On(setting::kMidiAnswerInput);
+    u.microphone = micOn_;
+    u.playToneOnClick = s.On(setting::kPlayToneOnClick);
+    u.showFirstTone = s.On(setting::kShowFirstTone);
+    u.showKeySignature = s.On(setting::kShowKeySignature);
+    u.evaluateNoteLength = s.On(setting::kEvaluateNoteLength);
+    u.showKeyName = s.On(setting::kShowKeyName);
+    u.autoAnswer = s.Get(setting::kAutoAnswerChoice);
+    u.toneNaming = s.Get(setting::kToneNaming);
+    u.noteIdentification = n >= 1 ? s.Get(setting::kNoteIdentification[slot]) : 0;
+    u.playLimit = s.Get(setting::kPlayLimit);
+    u.autoNew = s.On(setting::kAutoNewQuestion);
+    u.autoNewIfCorrect = s.On(setting::kAutoNewOnlyIfCorrect);
+    u.autoNewDelay = s.Get(setting::kAutoNewQuestionDelay);
+    u.autoReplay = s.On(setting::kAutoReplay);
+    u.autoReplayDelay = s.Get(setting::kAutoReplayDelay);
+    u.answerTimeLimit = s.Get(setting::kAnswerTimeLimit);
+    return u;
+}
 
-    // 1. The answer inputs; MIDI input and microphone open or close with their check mark.
+void tKelKernel::ApplyExerciseOptions() {
+    ++selectCount_;
+    const int n = activeExercise_;
+    TExerciseBaseClass* ex = Exercise(n);
+    ExerciseOptionWords words;
+    if (ex) words = {ex->AllowedOptions, ex->ForcedOptions, ex->OptionValues1, ex->OptionValues2};
+    const EffectiveOptions e = EffectiveExerciseOptions(n, words, UserChoices(n));
+    ShowExerciseOptions(e);
+    if (ex) {
+        ex->PlayLimit = static_cast<uint8_t>(e.playLimit);
+        ex->AutoNew = e.autoNew;
+        ex->AutoNewIfCorrect = e.autoNewIfCorrect;
+        ex->AutoReplay = e.autoReplay;
+        ex->TimeLimitOn = timeLimitSeconds_ > 0;
+    }
+    if (ex && e.refreshAnswerState) ex->RefreshAnswerState();
+    UpdateNoteTools();
+    ApplyTempo();
+    UpdateTimeInfo();
+    if (ex) ApplyAnswerInputs(e.ScreenInputs());
+}
+
+void tKelKernel::ShowExerciseOptions(const EffectiveOptions& e) {
+    ExerciseWindow& w = window_;
+    const uint32_t A = e.userSwitchable;
+    // The answer inputs; MIDI input and microphone open or close with their check mark.
     const std::pair<ActionId, uint32_t> inputActions[] = {
         {ActionId::Action_AnswerInput_Buttons, opt::kButtons},
         {ActionId::Action_AnswerInput_Piano, opt::kPiano},
@@ -312,13 +324,13 @@ void tKelKernel::ApplyExerciseOptions() {
         {ActionId::Action_AnswerInput_Microphone, opt::kMicrophone}};
     for (const auto& [action, bit] : inputActions) {
         w.SetActionEnabled(action, (A & bit) != 0);
-        const bool on = effective(bit);
+        const bool on = e.On(bit);
         const bool changed = w.ActionChecked(action) != on;
         w.SetActionChecked(action, on);
         if (changed && action == ActionId::Action_AnswerInput_MidiIn) MidiInputToggled(1, false);
         if (changed && action == ActionId::Action_AnswerInput_Microphone) MicrophoneToggled(false);
     }
-    // 2. The switches of the menu.
+    // The switches of the menu.
     const std::pair<ActionId, uint32_t> switches[] = {
         {ActionId::Menub_PlayToneOnClick, opt::kPlayToneOnClick},
         {ActionId::Menub_ShowFirstTone, opt::kShowFirstTone},
@@ -326,127 +338,64 @@ void tKelKernel::ApplyExerciseOptions() {
         {ActionId::Menub_Showkeyname, opt::kShowKeyName},
         {ActionId::Menub_EvaluateNoteLength, opt::kEvaluateNoteLength}};
     for (const auto& [action, bit] : switches) {
-        w.SetActionChecked(action, effective(bit));
+        w.SetActionChecked(action, e.On(bit));
         w.SetActionEnabled(action, (A & bit) != 0);
     }
-    w.SetActionEnabled(ActionId::Menub_Showkeyname,
-                       (A & opt::kShowKeySignature) && (A & opt::kShowKeyName));
-    // 3. Auto answer.
-    const int autoAnswer = std::min<int>(
-        2, (A & opt::kAutoAnswer) ? SB(so::kAutoAnswerChoice) : tExOptionWords::ByteOf(V2, 2));
+    w.SetActionEnabled(ActionId::Menub_Showkeyname, e.showKeyNameEnabled);
+    // Auto answer.
     const ActionId autoItems[] = {ActionId::Menub_AutoAnswer_Disabled,
                                   ActionId::Menub_AutoAnswer_ToneCount,
                                   ActionId::Menub_AutoAnswer_CorrectCount};
     for (ActionId a : autoItems)
-        w.SetActionEnabled(a, (A & opt::kAutoAnswer) != 0);
-    w.SetActionChecked(autoItems[autoAnswer], true);
-    // 4. Tone naming.
-    int naming = SB(so::kToneNaming);
-    const bool namingByUser = !(A & opt::kToneNaming) || tExOptionWords::ByteOf(V1, 0) == 3;
-    if (!namingByUser) naming = tExOptionWords::ByteOf(V1, 0);
-    if (naming < 0 || naming > 2) naming = 0;
-    SetToneNamingMode(naming);
-    w.SetActionEnabled(ActionId::Menub_Tonenaming, (A & opt::kToneNaming) != 0);
+        w.SetActionEnabled(a, e.autoAnswerByUser);
+    w.SetActionChecked(autoItems[e.autoAnswer], true);
+    // Tone naming.
+    SetToneNamingMode(e.toneNaming);
+    w.SetActionEnabled(ActionId::Menub_Tonenaming, e.toneNamingEnabled);
     for (int i = 0; i < 3; ++i) {
         const auto item =
             static_cast<ActionId>(static_cast<int>(ActionId::Menub_Tonenaming_Standard) + i);
-        w.SetActionEnabled(item, namingByUser);
-        if (i == naming) w.SetActionChecked(item, true);
+        w.SetActionEnabled(item, e.toneNamingByUser);
+        if (i == e.toneNaming) w.SetActionChecked(item, true);
     }
-    // 5. Note identification.
-    const int userNoteId = n >= 1 ? SB(so::kNoteIdentification + static_cast<size_t>(n) - 1) : 0;
-    const bool noteIdByUser = !(A & opt::kNoteIdentification) || tExOptionWords::ByteOf(V1, 1) == 3;
-    noteIdMode_ = noteIdByUser ? userNoteId : tExOptionWords::ByteOf(V1, 1);
-    const bool relativeEnabled = noteIdByUser && n != 12;
-    if (noteIdMode_ == 2 && !relativeEnabled && noteIdByUser) noteIdMode_ = 1;
-    if (noteIdMode_ < 0 || noteIdMode_ > 2) noteIdMode_ = 0;
-    w.SetActionEnabled(ActionId::Menub_NoteIDAbsolute, noteIdByUser);
-    w.SetActionEnabled(ActionId::Menub_NoteIDAnyoctave, noteIdByUser);
-    w.SetActionEnabled(ActionId::Menub_NoteIDRelative, relativeEnabled);
+    // Note identification.
+    noteIdMode_ = e.noteIdentification;
+    w.SetActionEnabled(ActionId::Menub_NoteIDAbsolute, e.noteIdentificationByUser);
+    w.SetActionEnabled(ActionId::Menub_NoteIDAnyoctave, e.noteIdentificationByUser);
+    w.SetActionEnabled(ActionId::Menub_NoteIDRelative, e.relativeNoteIdEnabled);
     w.SetActionChecked(
         static_cast<ActionId>(static_cast<int>(ActionId::Menub_NoteIDAbsolute) + noteIdMode_),
         true);
-    // 6. Play-question limit.
-    const int limitByte = tExOptionWords::ByteOf(V1, 2);
-    const int limit = std::min<int>(3, limitByte ? limitByte : SB(so::kPlayLimit));
+    // Play-question limit.
     for (int i = 0; i <= 3; ++i)
-        w.SetActionEnabled(PlayLimitItem(i), limitByte == 0);
-    w.SetActionChecked(PlayLimitItem(limit), true);
-    // 7. Auto new question.
-    bool autoNew, ifCorrect;
-    int newDelay;
-    if (A & opt::kAutoNew) {
-        autoNew = SB(so::kAutoNewQuestion) != 0;
-        ifCorrect = SB(so::kAutoNewOnlyIfCorrect) != 0;
-        newDelay = SB(so::kAutoNewQuestionDelay);
-    } else {
-        autoNew = (F & opt::kAutoNew) != 0;
-        ifCorrect = false;
-        newDelay = tExOptionWords::ByteOf(V1, 3);
-    }
-    newDelay = std::min(newDelay, 30);
+        w.SetActionEnabled(PlayLimitItem(i), e.playLimitByUser);
+    w.SetActionChecked(PlayLimitItem(e.playLimit), true);
+    // Auto new question.
     for (ActionId a : {ActionId::Menub_AutoNew_Disabled, ActionId::Menub_AutoNew_IfCorrect,
                        ActionId::Menub_AutoNew_Always})
-        w.SetActionEnabled(a, (A & opt::kAutoNew) != 0);
-    w.SetActionEnabled(ActionId::MenubSpin_AutoNewDelay, (A & opt::kAutoNew) && n != 4);
+        w.SetActionEnabled(a, e.autoNewByUser);
+    w.SetActionEnabled(ActionId::MenubSpin_AutoNewDelay, e.autoNewDelayEnabled);
     w.SetActionChecked(static_cast<ActionId>(static_cast<int>(ActionId::Menub_AutoNew_Disabled) +
-                                             (autoNew ? 2 - (ifCorrect ? 1 : 0) : 0)),
+                                             (e.autoNew ? 2 - (e.autoNewIfCorrect ? 1 : 0) : 0)),
                        true);
-    w.SetSpinValue(SpinId::AutoNewDelay, newDelay);
-    w.SetTimerInterval(TimerId::AutoNewQuestTimer, newDelay * 1000 + 1);
-    // 8. Auto replay.
-    bool autoReplay;
-    int replayDelay;
-    if (A & opt::kAutoReplay) {
-        autoReplay = SB(so::kAutoReplay) != 0;
-        replayDelay = SB(so::kAutoReplayDelay);
-    } else {
-        autoReplay = (F & opt::kAutoReplay) != 0;
-        replayDelay = tExOptionWords::ByteOf(V2, 0);
-    }
-    replayDelay = std::clamp(replayDelay, 1, 30);
-    w.SetActionEnabled(ActionId::Menub_AutoReplayQuestion, (A & opt::kAutoReplay) != 0);
-    w.SetActionEnabled(ActionId::MenubSpin_AutoReplayDelay, (A & opt::kAutoReplay) != 0);
-    w.SetActionChecked(ActionId::Menub_AutoReplayQuestion, autoReplay);
-    w.SetSpinValue(SpinId::AutoReplayDelay, replayDelay);
-    w.SetTimerInterval(TimerId::AutoRepeatQuestionTimer, replayDelay * 1000 + 1);
-    // 9. Answer time limit.
-    const int timeByte = tExOptionWords::ByteOf(V2, 1);
-    TimeLimitSeconds_ = static_cast<uint8_t>(timeByte ? timeByte : SB(so::kAnswerTimeLimit));
+    w.SetSpinValue(SpinId::AutoNewDelay, e.autoNewDelay);
+    w.SetTimerInterval(TimerId::AutoNewQuestTimer, e.autoNewDelay * 1000 + 1);
+    // Auto replay.
+    w.SetActionEnabled(ActionId::Menub_AutoReplayQuestion, e.autoReplayByUser);
+    w.SetActionEnabled(ActionId::MenubSpin_AutoReplayDelay, e.autoReplayByUser);
+    w.SetActionChecked(ActionId::Menub_AutoReplayQuestion, e.autoReplay);
+    w.SetSpinValue(SpinId::AutoReplayDelay, e.autoReplayDelay);
+    w.SetTimerInterval(TimerId::AutoRepeatQuestionTimer, e.autoReplayDelay * 1000 + 1);
+    // Answer time limit.
+    timeLimitSeconds_ = static_cast<uint8_t>(e.timeLimitSeconds);
     for (int i = 0; i < kTimeLimitItems; ++i)
-        w.SetActionEnabled(TimeLimitItem(i), timeByte == 0);
-    int item = kTimeLimitItems - 1;
-    for (int i = 0; i < kTimeLimitItems; ++i)
-        if (kTimeLimitSeconds[i] >= TimeLimitSeconds_) {
-            item = i;
-            break;
-        }
-    w.SetActionChecked(TimeLimitItem(item), true);
-    timeLimitCountdown_ = TimeLimitSeconds_;
-    // 10, 11.
-    w.SetActionEnabled(ActionId::Action_TempoChange, (A & opt::kTempoChange) != 0);
+        w.SetActionEnabled(TimeLimitItem(i), e.timeLimitByUser);
+    w.SetActionChecked(TimeLimitItem(e.timeLimitItem), true);
+    timeLimitCountdown_ = timeLimitSeconds_;
+    // Tempo and metronome.
+    w.SetActionEnabled(ActionId::Action_TempoChange, e.tempoChange);
     for (ActionId a : {ActionId::Action_MetronomeVisible, ActionId::Action_MetronomeSound})
-        w.SetActionEnabled(a, InSet(n, {4, 5, 6, 11}));
-
-    if (ex) {
-        ex->PlayLimit = static_cast<uint8_t>(limit);
-        ex->AutoNew = autoNew;
-        ex->AutoNewIfCorrect = ifCorrect;
-        ex->AutoReplay = autoReplay;
-        ex->TimeLimitOn = TimeLimitSeconds_ > 0;
-    }
-    // 12. The tone exercises take their answer state from the items just set.
-    if (ex && InSet(n, {1, 2, 7, 8, 9, 10})) ex->RefreshAnswerState();
-    // 13.
-    UpdateNoteTools();
-    ApplyTempo();
-    UpdateTimeInfo();
-    if (ex) {
-        int screen = 0;
-        for (int b = 0; b < 4; ++b)
-            if (effective(1u << b)) screen |= 1 << b;
-        ApplyAnswerInputs(screen);
-    }
+        w.SetActionEnabled(a, e.metronomeEnabled);
 }
 
 void tKelKernel::ApplyAnswerInputs(int inputs) {
@@ -460,16 +409,17 @@ void tKelKernel::ApplyAnswerInputs(int inputs) {
         set(view::kGuitar, inputs & 0x04);
         set(view::kStaff, inputs & 0x08);
         // Interval comparison answers with its own buttons A and B.
-        if (ActiveExercise != 3) set(view::kAnswerButtons, inputs & 0x01);
+        if (activeExercise_ != exercise::kIntervalComparison)
+            set(view::kAnswerButtons, inputs & 0x01);
         if (!(inputs & 0x01)) set(view::kShapeCorrect, false);
-        if (ActiveExercise == 10) set(view::kChordQuality, inputs & 0x06);
+        if (activeExercise_ == exercise::kChordProgression) set(view::kChordQuality, inputs & 0x06);
         guitarOnly_ = (inputs & 0x04) && !(inputs & 0x02);
         inst->AnswerInputs = static_cast<uint8_t>(inputs);
     }
     (void)before;
     const uint32_t flags = ex->WinState.ViewFlags;
     window_.ShowViews(flags & window_.ShownViewFlags(), ex->WinState.AnswerButtonCount);
-    window_.Layout(ex->WinState, family::Pitch(ActiveExercise));
+    window_.Layout(ex->WinState, family::Pitch(activeExercise_));
     window_.ShowViews(flags, ex->WinState.AnswerButtonCount);
     if (ex->ActiveState == kRunning && window_.LayoutTooSmall()) window_.ShowTip(8);
 }
@@ -478,25 +428,25 @@ void tKelKernel::ApplyAnswerInputs(int inputs) {
 
 void tKelKernel::ApplyUserRights() {
     // Every user has the same rights.
-    MayEditSetups = MayOpenTutor = MaySaveSetupData = MayChangeSettings = MayViewResults =
-        TutorVisible = MayImportExport = true;
-    IsTeacher = MayEditTutor = false;
+    mayEditSetups_ = mayOpenTutor_ = maySaveSetupData_ = mayChangeSettings_ = mayViewResults_ =
+        tutorVisible_ = mayImportExport_ = true;
+    isTeacher_ = mayEditTutor_ = false;
     ExerciseWindow& w = window_;
-    w.SetActionEnabled(ActionId::Action_LoadExSetup, MayEditSetups);
-    w.SetActionEnabled(ActionId::Action_SaveAsExSetup, MayEditSetups);
-    w.SetActionEnabled(ActionId::Action_SaveExSetup, MayEditSetups && SetupModified);
-    w.SetActionVisible(ActionId::Action_Tutor, TutorVisible);
-    w.SetActionEnabled(ActionId::Action_Tutor, TutorVisible && ActiveExercise > 0);
-    w.SetActionVisible(ActionId::Action_TutorEdit, MayEditTutor);
-    w.SetActionEnabled(ActionId::Action_Tutor_Open, MayOpenTutor);
-    w.SetActionEnabled(ActionId::Menub_Import, MayImportExport);
-    w.SetActionEnabled(ActionId::Menub_Export, MayImportExport);
-    w.SetActionVisible(ActionId::Action_UsersStatistics, IsTeacher);
-    w.SetActionVisible(ActionId::Menub_UserMaintenance, IsTeacher);
-    w.SetActionEnabled(ActionId::Action_Results, MayViewResults);
-    w.SetActionEnabled(ActionId::Menub_Programsettings, MayChangeSettings);
-    w.SetActionVisible(ActionId::Action_LoginUserInfo, MayChangeSettings);
-    StartupDone = true;
+    w.SetActionEnabled(ActionId::Action_LoadExSetup, mayEditSetups_);
+    w.SetActionEnabled(ActionId::Action_SaveAsExSetup, mayEditSetups_);
+    w.SetActionEnabled(ActionId::Action_SaveExSetup, mayEditSetups_ && setupModified_);
+    w.SetActionVisible(ActionId::Action_Tutor, tutorVisible_);
+    w.SetActionEnabled(ActionId::Action_Tutor, tutorVisible_ && activeExercise_ > 0);
+    w.SetActionVisible(ActionId::Action_TutorEdit, mayEditTutor_);
+    w.SetActionEnabled(ActionId::Action_Tutor_Open, mayOpenTutor_);
+    w.SetActionEnabled(ActionId::Menub_Import, mayImportExport_);
+    w.SetActionEnabled(ActionId::Menub_Export, mayImportExport_);
+    w.SetActionVisible(ActionId::Action_UsersStatistics, isTeacher_);
+    w.SetActionVisible(ActionId::Menub_UserMaintenance, isTeacher_);
+    w.SetActionEnabled(ActionId::Action_Results, mayViewResults_);
+    w.SetActionEnabled(ActionId::Menub_Programsettings, mayChangeSettings_);
+    w.SetActionVisible(ActionId::Action_LoginUserInfo, mayChangeSettings_);
+    startupDone_ = true;
 }
 
 void tKelKernel::SetExerciseOption(uint32_t exerciseMask, int value) {
@@ -518,7 +468,7 @@ void tKelKernel::SuspendExercise(SuspendRecord& r) {
         ExecuteAction(ActionId::Action_ExCtrl_Stop);
     r.autoNewRan = window_.TimerRunning(TimerId::AutoNewQuestTimer);
     window_.StopTimer(TimerId::AutoNewQuestTimer);
-    if (!TutorModeOn) {
+    if (!tutorMode_) {
         window_.StopTimer(TimerId::AutoRepeatQuestionTimer);
         window_.StopTimer(TimerId::QuestionTimeLimitTimer);
     }
@@ -527,7 +477,7 @@ void tKelKernel::SuspendExercise(SuspendRecord& r) {
     window_.SetInputLevel(0);
     r.midiTarget = midiIn_->Target();
     midiIn_->StopMidiIn();
-    r.exercise = ActiveExercise;
+    r.exercise = activeExercise_;
     r.timingRan = ex->TimingRuns();
     if (r.timingRan) ex->StopTiming();
     ex->ActiveState = kSuspended;
@@ -536,7 +486,7 @@ void tKelKernel::SuspendExercise(SuspendRecord& r) {
 
 void tKelKernel::ResumeExercise(const SuspendRecord& r) {
     TExerciseBaseClass* ex = Exercise(r.exercise);
-    if (!ex || r.exercise != ActiveExercise) return;
+    if (!ex || r.exercise != activeExercise_) return;
     if (r.autoNewRan) window_.StartTimer(TimerId::AutoNewQuestTimer);
     const uint32_t options = ex->AllowedOptions | ex->ForcedOptions;
     if (r.micTarget > 0 && (options & opt::kMicrophone) && deps_.microphone)
@@ -552,7 +502,7 @@ void tKelKernel::ResumeExercise(const SuspendRecord& r) {
 void tKelKernel::HandleExerciseCallback(int number, int32_t value) {
     if (number >= 1 && number <= kExerciseCount) {
         TExerciseBaseClass* ex = Exercise(number);
-        if (number == ActiveExercise && ex) {
+        if (number == activeExercise_ && ex) {
             ex->PlaybackEvent(value);
         } else {
             ShowErrorBox(std::string(kCallbackErrorText) + std::to_string(number) +
@@ -568,7 +518,7 @@ void tKelKernel::HandleExerciseCallback(int number, int32_t value) {
 
 bool tKelKernel::CanClose() {
     try {
-        if (!Switching) {
+        if (!switching_) {
             uint32_t marked = 0;
             if (ExercisesWithAnswers(0xFFF, RecordingThreshold(), marked)) {
                 switch (OfferToStoreResults(marked, true)) {
@@ -576,7 +526,7 @@ bool tKelKernel::CanClose() {
                     case StoreChoice::Failed:  // the program stays open with the answers
                         return false;
                     case StoreChoice::Stored:
-                        for (auto& e : Exercises)
+                        for (auto& e : exercises_)
                             if (e) e->Reset(true);
                         break;
                     case StoreChoice::Discarded:
@@ -587,9 +537,9 @@ bool tKelKernel::CanClose() {
         if (!ConfirmSetupSaved()) return false;
         if (deps_.store && deps_.store->CurrentUser()) {
             TFileUserV5& user = deps_.store->CurrentUser()->Record();
-            if (!IsAutosave()) user.SetLastSetupPath(SetupFileName.substr(0, 255));
+            if (!IsAutosave()) user.SetLastSetupPath(setupFileName_.substr(0, 255));
             deps_.store->SaveUser(user, true);
-            if (MayChangeSettings) settings_.Save(deps_.store->DataFolder(), user.Id());
+            if (mayChangeSettings_) settings_.Save(deps_.store->DataFolder(), user.Id());
         }
         window_.StopTimer(TimerId::Timer_Stopwatch);
     } catch (const std::exception& e) {

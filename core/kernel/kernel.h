@@ -5,9 +5,10 @@
 // Ownership: the kernel owns the exercise objects (slots 1, 2, 3; slot 5 stays empty until
 // rhythm reading comes), the UI event queue, the MIDI player, TMidiOut and TMidiIn, the
 // exercises' player, the working catalogue, the current setup and the twelve pending results.
-// It uses, but does not own: the exercise window, the MIDI device systems, the clock and random
-// source, the settings record, the user store, the tutor course, the microphone and the lesson
-// flow (all given in KernelDeps; the optional ones may be null).
+// It uses, but does not own: the current user's settings (given to the constructor), the
+// exercise window, the MIDI device systems, the clock and random source, the user store, the
+// tutor course, the microphone and the lesson flow (given in KernelDeps; the optional ones may
+// be null).
 #pragma once
 
 #include <array>
@@ -19,6 +20,7 @@
 
 #include "base/clock.h"
 #include "base/random.h"
+#include "core/kernel/exercise_options.h"
 #include "core/kernel/kernel_ports.h"
 #include "core/kernel/midi_exercise_player.h"
 #include "exercises/base/exercise_base.h"
@@ -43,9 +45,8 @@ struct KernelDeps {
     ExerciseWindow* window = nullptr;
     MidiOutSystem* midiOut = nullptr;
     MidiInSystem* midiIn = nullptr;
-    Clock* clock = nullptr;               // DefaultClock() when null
-    RandomSource* random = nullptr;       // DefaultRandom() when null
-    ProgramSettings* settings = nullptr;  // CurrentSettings() when null
+    Clock* clock = nullptr;          // DefaultClock() when null
+    RandomSource* random = nullptr;  // DefaultRandom() when null
     MidiBufferPlayer::Options playerOptions{};
     // The program runs the player on a thread of its own; tests and the tool call
     // ServicePlayer with their clock instead.
@@ -76,29 +77,39 @@ inline constexpr const char* kCallbackErrorText = "Error: callback to a non-acti
 
 class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
   public:
-    explicit tKelKernel(const KernelDeps& deps);
+    // The kernel reads and writes the current user's settings in `settings`.
+    tKelKernel(ProgramSettings& settings, const KernelDeps& deps);
     ~tKelKernel() override;
     tKelKernel(const tKelKernel&) = delete;
     tKelKernel& operator=(const tKelKernel&) = delete;
 
-    // ---- fields ----
-    std::array<std::unique_ptr<TExerciseBaseClass>, kExerciseCount + 1> Exercises;  // 1..12
-    int32_t ActiveExercise = -1;
-    bool TutorModeOn = false;
-    bool Switching = false;
-    bool RestoreTutor = true;
-    int32_t SelectCount = 0;
-    bool SettingsDialogOpen = false;
-    bool SetupDataChanged = false;
-    bool SetupModified = false;
-    bool SetupLoaded = false;
-    std::string SetupFileName;
-    bool StartupDone = false;
-    bool MayEditSetups = false, MayOpenTutor = false, MaySaveSetupData = false,
-         MayChangeSettings = false, MayViewResults = false, IsTeacher = false, TutorVisible = false,
-         MayEditTutor = false, MayImportExport = false;
-    uint8_t TimeLimitSeconds_ = 0;
-    bool LessonEnding = false;
+    // ---- state ----
+    // The exercise shown: 1..12, 0 the exercise menu, -1 none yet.
+    int ActiveExercise() const { return activeExercise_; }
+    // An exercise switch is under way.
+    bool Switching() const { return switching_; }
+    // Whether the next switch brings the tutor back as it was.
+    bool RestoreTutor() const { return restoreTutor_; }
+    void SetRestoreTutor(bool on) { restoreTutor_ = on; }
+    bool SettingsDialogOpen() const { return settingsDialogOpen_; }
+    // The user's own catalogue entries were changed (they are saved at shutdown).
+    bool SetupDataChanged() const { return setupDataChanged_; }
+    void SetSetupDataChanged(bool changed) { setupDataChanged_ = changed; }
+    bool SetupModified() const { return setupModified_; }
+    bool SetupLoaded() const { return setupLoaded_; }
+    const std::string& SetupFileName() const { return setupFileName_; }
+    bool StartupDone() const { return startupDone_; }
+    bool LessonEnding() const { return lessonEnding_; }
+    // The user's rights (ApplyUserRights).
+    bool MayEditSetups() const { return mayEditSetups_; }
+    bool MayOpenTutor() const { return mayOpenTutor_; }
+    bool MaySaveSetupData() const { return maySaveSetupData_; }
+    bool MayChangeSettings() const { return mayChangeSettings_; }
+    bool MayViewResults() const { return mayViewResults_; }
+    bool IsTeacher() const { return isTeacher_; }
+    bool TutorVisible() const { return tutorVisible_; }
+    bool MayEditTutor() const { return mayEditTutor_; }
+    bool MayImportExport() const { return mayImportExport_; }
 
     // ---- start-up ----
     // Creates the exercise objects and puts them into their slots (start-up steps 1 and 3).
@@ -111,6 +122,8 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
 
     // ---- exercise selection and options ----
     void SelectExercise(int n);
+    // The active exercise's options from its option words and the user's choices
+    // (EffectiveExerciseOptions), shown on the window and handed to the exercise.
     void ApplyExerciseOptions();
     void ApplyUserRights();
     void SetExerciseOption(uint32_t exerciseMask, int value);
@@ -142,7 +155,7 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
     void SetCurrentSetup(const tExSetupV5& setup) { setup_ = setup; }
 
     // ---- results ----
-    int RecordingThreshold() const { return TutorModeOn ? 1 : 5; }
+    int RecordingThreshold() const { return tutorMode_ ? 1 : 5; }
     // Marks (bit n - 1) the exercises of the mask with at least `minimum` answered questions.
     bool ExercisesWithAnswers(uint32_t mask, int minimum, uint32_t& out) const;
     // Stores the runs of the marked exercises; false when a run could not be stored (the store
@@ -173,9 +186,9 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
 
     // ---- the objects ----
     TExerciseBaseClass* Exercise(int n) const {
-        return n >= 1 && n <= kExerciseCount ? Exercises[static_cast<size_t>(n)].get() : nullptr;
+        return n >= 1 && n <= kExerciseCount ? exercises_[static_cast<size_t>(n)].get() : nullptr;
     }
-    TExerciseBaseClass* Active() const { return Exercise(ActiveExercise); }
+    TExerciseBaseClass* Active() const { return Exercise(activeExercise_); }
     UiEventQueue& Events() { return events_; }
     MidiBufferPlayer& MidiPlayer() { return *player_; }
     TMidiOut& MidiOut() { return *midiOut_; }
@@ -195,9 +208,9 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
     const tChordData& Catalog() const override { return catalog_; }
     const tExSetupV5& Setup() const override { return setup_; }
     SettingsRecord& Settings() override { return settings_.record; }
-    int ActiveExerciseNumber() const override { return ActiveExercise; }
-    bool TutorMode() const override { return TutorModeOn; }
-    int TimeLimitSeconds() const override { return TimeLimitSeconds_; }
+    int ActiveExerciseNumber() const override { return activeExercise_; }
+    bool TutorMode() const override { return tutorMode_; }
+    int TimeLimitSeconds() const override { return timeLimitSeconds_; }
     int NoteIdentificationMode() const override { return noteIdMode_; }
     bool GuitarOnly() const override { return guitarOnly_; }
     int HeldMidiKeys() const override { return midiIn_->HeldCount(); }
@@ -234,7 +247,21 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
     void HandleMicLevel(int level);
     void HandleSynthStatus(const UiEvent& event);
     void SetFamilyItems(int n);
+    // The user's choices for exercise n as the record and the microphone switch hold them.
+    UserOptionChoices UserChoices(int n) const;
+    // Puts the options in force on the window's items and takes the kernel's share of them.
+    void ShowExerciseOptions(const EffectiveOptions& e);
     void ControlAction(int tag);
+    // A run of actions (first..last in the order of ActionId) and what executing one does; the
+    // handler gets the action and its place in the run.
+    struct ActionRange {
+        ActionId first, last;
+        void (*handle)(tKelKernel& k, ActionId id, int index);
+    };
+    static const ActionRange kActionRanges[];
+    void ClefChosen(ActionId id, int choice);
+    void AccidentalChosen(ActionId id, int tag);
+    void TimeLimitChosen(ActionId id, int seconds);
     void ScreenInputChanged();
     void MidiInputToggled(int tag, bool fromUser);
     void MicrophoneToggled(bool fromUser);
@@ -246,14 +273,31 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
     bool RemoteCommand(uint32_t message, bool switchedOn);
     void StopExerciseTimers();
     SettingsRecord& S() { return settings_.record; }
-    uint8_t SB(size_t offset) const { return settings_.record.b[offset]; }
-    void SetSB(size_t offset, uint8_t v) { settings_.record.b[offset] = v; }
+    const SettingsRecord& S() const { return settings_.record; }
 
     ExerciseWindow& window_;
     Clock& clock_;
     RandomSource& random_;
     ProgramSettings& settings_;
     KernelDeps deps_;
+
+    std::array<std::unique_ptr<TExerciseBaseClass>, kExerciseCount + 1> exercises_;  // 1..12
+    int32_t activeExercise_ = -1;
+    bool tutorMode_ = false;
+    bool switching_ = false;
+    bool restoreTutor_ = true;
+    int32_t selectCount_ = 0;
+    bool settingsDialogOpen_ = false;
+    bool setupDataChanged_ = false;
+    bool setupModified_ = false;
+    bool setupLoaded_ = false;
+    std::string setupFileName_;
+    bool startupDone_ = false;
+    bool mayEditSetups_ = false, mayOpenTutor_ = false, maySaveSetupData_ = false,
+         mayChangeSettings_ = false, mayViewResults_ = false, isTeacher_ = false,
+         tutorVisible_ = false, mayEditTutor_ = false, mayImportExport_ = false;
+    uint8_t timeLimitSeconds_ = 0;
+    bool lessonEnding_ = false;
 
     UiEventQueue events_;
     std::unique_ptr<MidiBufferPlayer> player_;

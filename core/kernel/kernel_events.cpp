@@ -18,9 +18,11 @@ namespace vl {
 void tKelKernel::HandleMicClap(int64_t value) {
     try {
         const int target = MicTarget();
-        if (target == 5)
-            if (auto* clap = dynamic_cast<tClapExercise*>(Exercise(5))) clap->Clap(true, value, 0);
-        if (target == 4 || target == 5) window_.StartTimer(TimerId::Timer_ClapAni);
+        if (target == exercise::kRhythmReading)
+            if (auto* clap = dynamic_cast<tClapExercise*>(Exercise(exercise::kRhythmReading)))
+                clap->Clap(true, value, 0);
+        if (target == exercise::kRhythmImitation || target == exercise::kRhythmReading)
+            window_.StartTimer(TimerId::Timer_ClapAni);
     } catch (const std::exception& e) {
         ShowErrorBox("Error using Microphone claps", e.what());
     }
@@ -35,7 +37,7 @@ void tKelKernel::HandleMicPitch(int note, int deviation, double frequency) {
             note = std::clamp(note + shift, 1, 127);
         }
         const int target = MicTarget();
-        if ((target == 1 || target == 2) && Exercise(target) && target == ActiveExercise)
+        if (family::SungAnswer(target) && Exercise(target) && target == activeExercise_)
             Exercise(target)->SungTone(note);
         if (target > 0) window_.ShowPitch(deviation, note);
     } catch (const std::exception& e) {

@@ -52,7 +52,7 @@ void tKelKernel::StartButtonFlash(int countdown) {
 }
 
 void tKelKernel::StartTimeLimit() {
-    timeLimitCountdown_ = TimeLimitSeconds_;
+    timeLimitCountdown_ = timeLimitSeconds_;
     window_.StartTimer(TimerId::QuestionTimeLimitTimer);
     UpdateTimeInfo();
 }
@@ -67,15 +67,15 @@ void tKelKernel::RefreshLessonInfo() {
 }
 
 bool tKelKernel::CheckLessonEnd(int exercise) {
-    return TutorModeOn && deps_.tutorFlow && deps_.tutorFlow->CheckLessonEnd(exercise);
+    return tutorMode_ && deps_.tutorFlow && deps_.tutorFlow->CheckLessonEnd(exercise);
 }
 
 void tKelKernel::UpdateTimeInfo() {
     TExerciseBaseClass* ex = Active();
     if (!ex) return;
     std::string text1, text2;
-    const int n = ActiveExercise;
-    if (family::Replay(n) && n != 4 && ex->PlayLimit > 0) {
+    const int n = activeExercise_;
+    if (family::ReplayLimit(n) && ex->PlayLimit > 0) {
         const std::string name =
             ex->PlayLimit == 1 ? InterfaceText(txt::kPlayLimitOnce)
                                : FormatText(InterfaceText(txt::kPlayLimitTimes), {ex->PlayLimit});
@@ -84,7 +84,7 @@ void tKelKernel::UpdateTimeInfo() {
     if (ex->TimeLimitOn) {
         const int seconds = window_.TimerRunning(TimerId::QuestionTimeLimitTimer)
                                 ? timeLimitCountdown_
-                                : TimeLimitSeconds_;
+                                : timeLimitSeconds_;
         std::string t = FormatText(InterfaceText(txt::kTimeLimitInfo), {seconds});
         (text1.empty() ? text1 : text2) = t;
     }
@@ -122,9 +122,9 @@ void tKelKernel::UpdateExerciseTime() {
 }
 
 void tKelKernel::UpdateNoteTools() {
-    const int n = ActiveExercise;
-    const bool noteInput = family::NoteInput(n) && n != 11;
-    window_.ShowToolWindow(7, noteInput);
+    const int n = activeExercise_;
+    const bool noteInput = family::NoteInput(n) && n != exercise::kRhythmNotation;
+    window_.ShowToolWindow(ToolWindowId::Toolwin_Noteinput, noteInput);
     window_.SetActionEnabled(ActionId::Menu_Notation, noteInput);
     TExerciseBaseClass* ex = Active();
     if (!noteInput || !ex) {
@@ -169,13 +169,13 @@ int tKelKernel::TakeNoteAccidental() {
 }
 
 void tKelKernel::UpdateStaffCursor() {
-    const int n = ActiveExercise;
+    const int n = activeExercise_;
     int cursor = 0;
-    if (n == 1 || n == 2 || (n >= 7 && n <= 10) || n == 12) {
+    if (family::PitchTools(n)) {
         static constexpr int kPitchCursors[7] = {12, 5, 6, 7, 8, 9, 0};
         cursor = kPitchCursors[std::clamp(noteTool_, 0, 6)];
-        if (noteTool_ == 1 && n != 10) cursor = 5;
-    } else if (n == 11) {
+        if (noteTool_ == 1 && n != exercise::kChordProgression) cursor = 5;
+    } else if (n == exercise::kRhythmNotation) {
         cursor = noteTool_ == 0 ? 12 : 14 + std::clamp(noteTool_, 1, 6);
     }
     window_.SetStaffCursor(cursor);
@@ -214,26 +214,26 @@ void tKelKernel::ScreenInputChanged() {
     if (window_.ActionChecked(ActionId::Action_AnswerInput_Piano)) set |= 2;
     if (window_.ActionChecked(ActionId::Action_AnswerInput_Guitar)) set |= 4;
     if (window_.ActionChecked(ActionId::Action_AnswerInput_Staff)) set |= 8;
-    if (ActiveExercise >= 1)
-        SetSB(so::kAnswerInput + static_cast<size_t>(ActiveExercise) - 1,
-              static_cast<uint8_t>(set));
+    if (activeExercise_ >= 1)
+        S().Set(setting::kAnswerInput[static_cast<size_t>(activeExercise_) - 1],
+                static_cast<uint8_t>(set));
     if (Active()) ApplyAnswerInputs(set);
 }
 
 void tKelKernel::MidiInputToggled(int tag, bool fromUser) {
     if (fromUser && tag == 1) {
-        const bool on = !SB(so::kMidiAnswerInput);
-        SetSB(so::kMidiAnswerInput, on);
+        const bool on = !S().On(setting::kMidiAnswerInput);
+        S().SetOn(setting::kMidiAnswerInput, on);
         window_.SetActionChecked(ActionId::Action_AnswerInput_MidiIn, on);
     } else if (fromUser && tag == 2) {
-        const bool on = !SB(so::kMidiRemoteOn);
-        SetSB(so::kMidiRemoteOn, on);
+        const bool on = !S().On(setting::kMidiRemoteOn);
+        S().SetOn(setting::kMidiRemoteOn, on);
         window_.SetActionChecked(ActionId::Action_MIDIremote, on);
     }
     if (window_.ActionChecked(ActionId::Action_AnswerInput_MidiIn) ||
         window_.ActionChecked(ActionId::Action_MIDIremote)) {
         window_.SetMidiInLamp(MidiInLamp::Green);
-        StartMidiInput(*midiIn_, ActiveExercise, fromUser);
+        StartMidiInput(*midiIn_, activeExercise_, fromUser);
     } else {
         midiIn_->StopMidiIn();
         window_.SetMidiInLamp(MidiInLamp::Hidden);
@@ -244,19 +244,20 @@ void tKelKernel::MicrophoneToggled(bool fromUser) {
     const bool on = window_.ActionChecked(ActionId::Action_AnswerInput_Microphone);
     if (fromUser) micOn_ = on;
     if (on) {
-        if (!deps_.microphone || !deps_.microphone->StartMicrophone(ActiveExercise)) {
+        if (!deps_.microphone || !deps_.microphone->StartMicrophone(activeExercise_)) {
             // The exercise goes on with its other inputs.
             window_.SetActionChecked(ActionId::Action_AnswerInput_Microphone, false);
             if (fromUser) micOn_ = false;
             return;
         }
-        if (family::PitchMeter(ActiveExercise)) window_.ShowToolWindow(2, true);
+        if (family::PitchMeter(activeExercise_))
+            window_.ShowToolWindow(ToolWindowId::ToolWin_Pitchtuner, true);
     } else {
         const int target = MicTarget();
-        if ((target == 1 || target == 2) && Exercise(target)) Exercise(target)->SungTone(0);
+        if (family::SungAnswer(target) && Exercise(target)) Exercise(target)->SungTone(0);
         if (deps_.microphone) deps_.microphone->StopMicrophone();
         window_.SetInputLevel(0);
-        window_.ShowToolWindow(2, false);
+        window_.ShowToolWindow(ToolWindowId::ToolWin_Pitchtuner, false);
     }
 }
 
@@ -264,214 +265,189 @@ void tKelKernel::ResetResults() {
     TExerciseBaseClass* ex = Active();
     if (!ex) return;
     if (ex->QuestionCount >= 1) {
-        const StoreChoice choice = OfferToStoreResults(1u << (ActiveExercise - 1), true);
+        const StoreChoice choice = OfferToStoreResults(1u << (activeExercise_ - 1), true);
         if (choice == StoreChoice::Cancelled || choice == StoreChoice::Failed) return;
     }
     ex->Reset(true);
     // The verdict of the last answer goes with the results.
     ex->SetInfoIcon(kIconNone);
-    if (TutorModeOn && deps_.tutorFlow) {
+    if (tutorMode_ && deps_.tutorFlow) {
         deps_.tutorFlow->SwitchTutor(true, true);
         deps_.tutorFlow->RefreshLessonInfo();
     }
 }
 
+// What executing an action does, by runs of actions in the order of ActionId. A handler gets
+// the action and its place in its run.
+const tKelKernel::ActionRange tKelKernel::kActionRanges[] = {
+    {ActionId::Action_Overview, ActionId::Action_Ex12_IntvSing,
+     [](tKelKernel& k, ActionId, int n) {
+         if (!k.switching_) k.SelectExercise(n);
+     }},
+    {ActionId::Action_ExCtrl_NewQuestion, ActionId::Action_ExCtrl_Undo,
+     [](tKelKernel& k, ActionId, int tag) { k.ControlAction(tag); }},
+    {ActionId::Action_Clef_Double, ActionId::Action_Clef_Text,
+     [](tKelKernel& k, ActionId id, int i) { k.ClefChosen(id, i + 1); }},
+    {ActionId::Action_Note_Rubber, ActionId::Action_Note_32th,
+     [](tKelKernel& k, ActionId, int tool) { k.SelectNoteTool(tool); }},
+    {ActionId::Action_Note_Doubleflat, ActionId::Action_Note_Doublesharp,
+     [](tKelKernel& k, ActionId id, int i) { k.AccidentalChosen(id, kAccidentalTags[i]); }},
+    {ActionId::Menub_AnswerTimeLimit_0, TimeLimitItem(kTimeLimitItems - 1),
+     [](tKelKernel& k, ActionId id, int i) { k.TimeLimitChosen(id, kTimeLimitSeconds[i]); }},
+    {ActionId::Action_AnswerInput_Staff, ActionId::Action_AnswerInput_Guitar,
+     [](tKelKernel& k, ActionId, int) { k.ScreenInputChanged(); }},
+    {ActionId::Action_AnswerInput_MidiIn, ActionId::Action_AnswerInput_MidiIn,
+     [](tKelKernel& k, ActionId, int) { k.MidiInputToggled(1, true); }},
+    {ActionId::Action_MIDIremote, ActionId::Action_MIDIremote,
+     [](tKelKernel& k, ActionId, int) { k.MidiInputToggled(2, true); }},
+    {ActionId::Action_AnswerInput_Microphone, ActionId::Action_AnswerInput_Microphone,
+     [](tKelKernel& k, ActionId, int) { k.MicrophoneToggled(true); }},
+    {ActionId::Action_Playstyle_Up, ActionId::Action_Playstyle_Harm,
+     [](tKelKernel& k, ActionId id, int i) {
+         static constexpr int kStyles[] = {psArpUpHeld, psArpDownHeld, psSimultaneous};
+         k.window_.SetActionChecked(id, true);
+         if (TExerciseBaseClass* ex = k.Active(); ex && family::Pitch(k.activeExercise_))
+             ex->SetPlayStyle(kStyles[i]);
+     }},
+    {ActionId::Menub_PlayToneOnClick, ActionId::Menub_Showkeyname,
+     [](tKelKernel& k, ActionId id, int i) {
+         static constexpr Field<uint8_t> kFields[] = {
+             setting::kPlayToneOnClick, setting::kShowFirstTone, setting::kShowKeySignature,
+             setting::kShowKeyName};
+         const bool on = !k.window_.ActionChecked(id);
+         k.S().SetOn(kFields[i], on);
+         k.window_.SetActionChecked(id, on);
+         if (TExerciseBaseClass* ex = k.Active()) {
+             ex->RefreshAnswerState();
+             ex->RefreshDisplays();
+         }
+         k.window_.RepaintDisplays();
+     }},
+    {ActionId::Action_Note_MouseAccidentals, ActionId::Action_Note_MouseAccidentals,
+     [](tKelKernel& k, ActionId id, int) {
+         // An auto-check action: the window has set its check mark.
+         k.S().SetOn(setting::kMouseAccidentals, k.window_.ActionChecked(id));
+         k.window_.RepaintDisplays();
+     }},
+    {ActionId::Menub_AutoAnswer_Disabled, ActionId::Menub_AutoAnswer_CorrectCount,
+     [](tKelKernel& k, ActionId id, int choice) {
+         k.S().Set(setting::kAutoAnswerChoice, static_cast<uint8_t>(choice));
+         k.window_.SetActionChecked(id, true);
+         if (TExerciseBaseClass* ex = k.Active()) ex->RefreshAnswerState();
+     }},
+    {ActionId::Menub_Tonenaming_Standard, ActionId::Menub_Tonenaming_MovableDo,
+     [](tKelKernel& k, ActionId id, int mode) {
+         k.S().Set(setting::kToneNaming, static_cast<uint8_t>(mode));
+         SetToneNamingMode(mode);
+         k.window_.SetActionChecked(id, true);
+         if (TExerciseBaseClass* ex = k.Active()) ex->RefreshDisplays();
+         k.window_.RepaintDisplays();
+     }},
+    {ActionId::Menub_NoteIDAbsolute, ActionId::Menub_NoteIDRelative,
+     [](tKelKernel& k, ActionId id, int mode) {
+         k.noteIdMode_ = mode;
+         if (k.activeExercise_ >= 1)
+             k.S().Set(setting::kNoteIdentification[static_cast<size_t>(k.activeExercise_) - 1],
+                       static_cast<uint8_t>(mode));
+         k.window_.SetActionChecked(id, true);
+     }},
+    {ActionId::Menub_PlayQuestionNoLimit, ActionId::Menub_PlayQuestion3times,
+     [](tKelKernel& k, ActionId id, int limit) {
+         k.S().Set(setting::kPlayLimit, static_cast<uint8_t>(limit));
+         if (TExerciseBaseClass* ex = k.Active()) ex->PlayLimit = static_cast<uint8_t>(limit);
+         k.window_.SetActionChecked(id, true);
+         k.UpdateTimeInfo();
+     }},
+    {ActionId::Menub_AutoNew_Disabled, ActionId::Menub_AutoNew_Always,
+     [](tKelKernel& k, ActionId id, int tag) {
+         k.S().SetOn(setting::kAutoNewQuestion, tag != 0);
+         if (tag != 0) k.S().SetOn(setting::kAutoNewOnlyIfCorrect, tag == 1);
+         k.window_.SetActionChecked(id, true);
+         if (TExerciseBaseClass* ex = k.Active()) {
+             ex->AutoNew = tag != 0;
+             ex->AutoNewIfCorrect = tag == 1;
+         }
+         if (tag == 0) k.window_.StopTimer(TimerId::AutoNewQuestTimer);
+     }},
+    {ActionId::Menub_AutoReplayQuestion, ActionId::Menub_AutoReplayQuestion,
+     [](tKelKernel& k, ActionId id, int) {
+         const bool on = !k.window_.ActionChecked(id);
+         k.S().SetOn(setting::kAutoReplay, on);
+         k.window_.SetActionChecked(id, on);
+         if (TExerciseBaseClass* ex = k.Active()) ex->AutoReplay = on;
+         if (!on) k.window_.StopTimer(TimerId::AutoRepeatQuestionTimer);
+     }},
+    {ActionId::Menu_PlayTonic, ActionId::Menu_PlayTonic,
+     [](tKelKernel& k, ActionId, int) {
+         if (TExerciseBaseClass* ex = k.Active(); ex && ToneAnswerSlot(k.activeExercise_))
+             ex->PlayTonicNow();
+     }},
+    {ActionId::Action_ResetResults, ActionId::Action_ResetResults,
+     [](tKelKernel& k, ActionId, int) { k.ResetResults(); }},
+    {ActionId::Action_SaveExSetup, ActionId::Action_SaveExSetup,
+     [](tKelKernel& k, ActionId, int) {
+         if (!k.IsAutosave()) k.SaveExerciseSetup(k.setupFileName_, true);
+     }},
+    {ActionId::Action_Tutor, ActionId::Action_Tutor,
+     [](tKelKernel& k, ActionId id, int) {
+         if (k.deps_.tutorFlow)
+             k.tutorMode_ = k.deps_.tutorFlow->SwitchTutor(k.window_.ActionChecked(id), false);
+         else
+             k.window_.SetActionChecked(id, false);
+     }},
+};
+
 void tKelKernel::ActionExecuted(ActionId id) {
     const int idx = static_cast<int>(id);
+    for (const ActionRange& r : kActionRanges) {
+        const int first = static_cast<int>(r.first);
+        if (idx >= first && idx <= static_cast<int>(r.last)) {
+            r.handle(*this, id, idx - first);
+            return;
+        }
+    }
+}
+
+void tKelKernel::ClefChosen(ActionId id, int choice) {
+    const int group = ClefGroup(activeExercise_);
+    if (group == 0) return;
     TExerciseBaseClass* ex = Active();
-    ExerciseWindow& w = window_;
-    if (idx >= static_cast<int>(ActionId::Action_Overview) &&
-        idx <= static_cast<int>(ActionId::Action_Ex12_IntvSing)) {
-        if (!Switching) SelectExercise(idx - static_cast<int>(ActionId::Action_Overview));
-        return;
-    }
-    if (idx >= static_cast<int>(ActionId::Action_ExCtrl_NewQuestion) &&
-        idx <= static_cast<int>(ActionId::Action_ExCtrl_Undo)) {
-        ControlAction(idx - static_cast<int>(ActionId::Action_ExCtrl_NewQuestion));
-        return;
-    }
-    if (idx >= static_cast<int>(ActionId::Action_Clef_Double) &&
-        idx <= static_cast<int>(ActionId::Action_Clef_Text)) {
-        const int group = ClefGroup(ActiveExercise);
-        if (group == 0) return;
-        const int choice = idx - static_cast<int>(ActionId::Action_Clef_Double) + 1;
-        SetSB(so::kClefChoice + static_cast<size_t>(group) - 1, static_cast<uint8_t>(choice));
-        w.SetActionChecked(id, true);
-        // The staff changes its clef at once and lays the question's range out for it.
-        if (auto* inst = dynamic_cast<tInstrumentExercise*>(ex)) inst->ClefChoiceChanged(choice);
-        if (ex) ex->RefreshDisplays();
-        w.RepaintDisplays();
-        return;
-    }
-    if (idx >= static_cast<int>(ActionId::Action_Note_Rubber) &&
-        idx <= static_cast<int>(ActionId::Action_Note_32th)) {
-        SelectNoteTool(idx - static_cast<int>(ActionId::Action_Note_Rubber));
-        return;
-    }
-    if (idx >= static_cast<int>(ActionId::Action_Note_Doubleflat) &&
-        idx <= static_cast<int>(ActionId::Action_Note_Doublesharp)) {
-        const int k = idx - static_cast<int>(ActionId::Action_Note_Doubleflat);
-        const int tag = kAccidentalTags[k];
-        // Choosing the selected accidental again clears the choice.
-        const bool again = noteAccidental_ == tag;
-        for (ActionId a : kAccidentalActions)
-            w.SetActionChecked(a, false);
-        noteAccidental_ = again ? 0 : tag;
-        if (!again) w.SetActionChecked(id, true);
-        return;
-    }
-    if (idx >= static_cast<int>(ActionId::Menub_AnswerTimeLimit_0) &&
-        idx < static_cast<int>(ActionId::Menub_AnswerTimeLimit_0) + kTimeLimitItems) {
-        const int seconds =
-            kTimeLimitSeconds[idx - static_cast<int>(ActionId::Menub_AnswerTimeLimit_0)];
-        SetSB(so::kAnswerTimeLimit, static_cast<uint8_t>(seconds));
-        TimeLimitSeconds_ = static_cast<uint8_t>(seconds);
-        timeLimitCountdown_ = seconds;
-        if (ex) ex->TimeLimitOn = seconds > 0;
-        w.SetActionChecked(id, true);
-        UpdateTimeInfo();
-        return;
-    }
-    switch (id) {
-        case ActionId::Action_AnswerInput_Staff:
-        case ActionId::Action_AnswerInput_Buttons:
-        case ActionId::Action_AnswerInput_Piano:
-        case ActionId::Action_AnswerInput_Guitar:
-            ScreenInputChanged();
-            return;
-        case ActionId::Action_AnswerInput_MidiIn:
-            MidiInputToggled(1, true);
-            return;
-        case ActionId::Action_MIDIremote:
-            MidiInputToggled(2, true);
-            return;
-        case ActionId::Action_AnswerInput_Microphone:
-            MicrophoneToggled(true);
-            return;
-        case ActionId::Action_Playstyle_Up:
-        case ActionId::Action_Playstyle_Down:
-        case ActionId::Action_Playstyle_Harm:
-            w.SetActionChecked(id, true);
-            if (ex && family::Pitch(ActiveExercise))
-                ex->SetPlayStyle(id == ActionId::Action_Playstyle_Up     ? psArpUpHeld
-                                 : id == ActionId::Action_Playstyle_Down ? psArpDownHeld
-                                                                         : psSimultaneous);
-            return;
-        case ActionId::Menub_PlayToneOnClick:
-        case ActionId::Menub_ShowFirstTone:
-        case ActionId::Menub_ShowKeySignature:
-        case ActionId::Menub_Showkeyname: {
-            const size_t offset = id == ActionId::Menub_PlayToneOnClick    ? so::kPlayToneOnClick
-                                  : id == ActionId::Menub_ShowFirstTone    ? so::kShowFirstTone
-                                  : id == ActionId::Menub_ShowKeySignature ? so::kShowKeySignature
-                                                                           : so::kShowKeyName;
-            const bool on = !w.ActionChecked(id);
-            SetSB(offset, on);
-            w.SetActionChecked(id, on);
-            if (ex) {
-                ex->RefreshAnswerState();
-                ex->RefreshDisplays();
-            }
-            w.RepaintDisplays();
-            return;
-        }
-        case ActionId::Action_Note_MouseAccidentals:
-            // An auto-check action: the window has set its check mark.
-            SetSB(so::kMouseAccidentals, w.ActionChecked(id));
-            w.RepaintDisplays();
-            return;
-        case ActionId::Menub_AutoAnswer_Disabled:
-        case ActionId::Menub_AutoAnswer_ToneCount:
-        case ActionId::Menub_AutoAnswer_CorrectCount:
-            SetSB(
-                so::kAutoAnswerChoice,
-                static_cast<uint8_t>(idx - static_cast<int>(ActionId::Menub_AutoAnswer_Disabled)));
-            w.SetActionChecked(id, true);
-            if (ex) ex->RefreshAnswerState();
-            return;
-        case ActionId::Menub_Tonenaming_Standard:
-        case ActionId::Menub_Tonenaming_FixedDo:
-        case ActionId::Menub_Tonenaming_MovableDo: {
-            const int mode = idx - static_cast<int>(ActionId::Menub_Tonenaming_Standard);
-            SetSB(so::kToneNaming, static_cast<uint8_t>(mode));
-            SetToneNamingMode(mode);
-            w.SetActionChecked(id, true);
-            if (ex) ex->RefreshDisplays();
-            w.RepaintDisplays();
-            return;
-        }
-        case ActionId::Menub_NoteIDAbsolute:
-        case ActionId::Menub_NoteIDAnyoctave:
-        case ActionId::Menub_NoteIDRelative:
-            noteIdMode_ = idx - static_cast<int>(ActionId::Menub_NoteIDAbsolute);
-            if (ActiveExercise >= 1)
-                SetSB(so::kNoteIdentification + static_cast<size_t>(ActiveExercise) - 1,
-                      static_cast<uint8_t>(noteIdMode_));
-            w.SetActionChecked(id, true);
-            return;
-        case ActionId::Menub_PlayQuestionNoLimit:
-        case ActionId::Menub_PlayQuestionOnce:
-        case ActionId::Menub_PlayQuestion2times:
-        case ActionId::Menub_PlayQuestion3times: {
-            const int limit = idx - static_cast<int>(ActionId::Menub_PlayQuestionNoLimit);
-            SetSB(so::kPlayLimit, static_cast<uint8_t>(limit));
-            if (ex) ex->PlayLimit = static_cast<uint8_t>(limit);
-            w.SetActionChecked(id, true);
-            UpdateTimeInfo();
-            return;
-        }
-        case ActionId::Menub_AutoNew_Disabled:
-        case ActionId::Menub_AutoNew_IfCorrect:
-        case ActionId::Menub_AutoNew_Always: {
-            const int tag = idx - static_cast<int>(ActionId::Menub_AutoNew_Disabled);
-            SetSB(so::kAutoNewQuestion, tag != 0);
-            if (tag != 0) SetSB(so::kAutoNewOnlyIfCorrect, tag == 1);
-            w.SetActionChecked(id, true);
-            if (ex) {
-                ex->AutoNew = tag != 0;
-                ex->AutoNewIfCorrect = tag == 1;
-            }
-            if (tag == 0) w.StopTimer(TimerId::AutoNewQuestTimer);
-            return;
-        }
-        case ActionId::Menub_AutoReplayQuestion: {
-            const bool on = !w.ActionChecked(id);
-            SetSB(so::kAutoReplay, on);
-            w.SetActionChecked(id, on);
-            if (ex) ex->AutoReplay = on;
-            if (!on) w.StopTimer(TimerId::AutoRepeatQuestionTimer);
-            return;
-        }
-        case ActionId::Menu_PlayTonic:
-            if (ex && ToneAnswerSlot(ActiveExercise)) ex->PlayTonicNow();
-            return;
-        case ActionId::Action_ResetResults:
-            ResetResults();
-            return;
-        case ActionId::Action_SaveExSetup:
-            if (!IsAutosave()) SaveExerciseSetup(SetupFileName, true);
-            return;
-        case ActionId::Action_Tutor:
-            if (deps_.tutorFlow)
-                TutorModeOn = deps_.tutorFlow->SwitchTutor(w.ActionChecked(id), false);
-            else
-                w.SetActionChecked(id, false);
-            return;
-        default:
-            return;
-    }
+    S().Set(setting::kClefChoice[static_cast<size_t>(group) - 1], static_cast<uint8_t>(choice));
+    window_.SetActionChecked(id, true);
+    // The staff changes its clef at once and lays the question's range out for it.
+    if (auto* inst = dynamic_cast<tInstrumentExercise*>(ex)) inst->ClefChoiceChanged(choice);
+    if (ex) ex->RefreshDisplays();
+    window_.RepaintDisplays();
+}
+
+void tKelKernel::AccidentalChosen(ActionId id, int tag) {
+    // Choosing the selected accidental again clears the choice.
+    const bool again = noteAccidental_ == tag;
+    for (ActionId a : kAccidentalActions)
+        window_.SetActionChecked(a, false);
+    noteAccidental_ = again ? 0 : tag;
+    if (!again) window_.SetActionChecked(id, true);
+}
+
+void tKelKernel::TimeLimitChosen(ActionId id, int seconds) {
+    S().Set(setting::kAnswerTimeLimit, static_cast<uint8_t>(seconds));
+    timeLimitSeconds_ = static_cast<uint8_t>(seconds);
+    timeLimitCountdown_ = seconds;
+    if (TExerciseBaseClass* ex = Active()) ex->TimeLimitOn = seconds > 0;
+    window_.SetActionChecked(id, true);
+    UpdateTimeInfo();
 }
 
 void tKelKernel::SpinChanged(SpinId id, int value) {
     switch (id) {
         case SpinId::AutoNewDelay:
             value = std::clamp(value, 0, 30);
-            SetSB(so::kAutoNewQuestionDelay, static_cast<uint8_t>(value));
+            S().Set(setting::kAutoNewQuestionDelay, static_cast<uint8_t>(value));
             window_.SetTimerInterval(TimerId::AutoNewQuestTimer, value * 1000 + 1);
             break;
         case SpinId::AutoReplayDelay:
             value = std::clamp(value, 1, 30);
-            SetSB(so::kAutoReplayDelay, static_cast<uint8_t>(value));
+            S().Set(setting::kAutoReplayDelay, static_cast<uint8_t>(value));
             window_.SetTimerInterval(TimerId::AutoRepeatQuestionTimer, value * 1000 + 1);
             break;
         case SpinId::TempoMenu:
@@ -496,14 +472,13 @@ void tKelKernel::PointerInput(DisplayId display, int kind, const tToneDef& tone,
 }
 
 void tKelKernel::AddIntervalClicked(int steps) {
-    const int n = ActiveExercise;
-    if (TExerciseBaseClass* ex = Active(); ex && (n == 1 || n == 2 || n == 7 || n == 8 || n == 9))
-        ex->AddInterval(steps);
+    const int n = activeExercise_;
+    if (TExerciseBaseClass* ex = Active(); ex && family::AddInterval(n)) ex->AddInterval(steps);
 }
 
 void tKelKernel::FocusEntered(bool answerButton, int index) {
     TExerciseBaseClass* ex = Active();
-    if (!ex || Switching) return;
+    if (!ex || switching_) return;
     if (answerButton)
         ex->WinState.FocusedAnswerButton = index;
     else if (index >= 0 && index < 5)
@@ -513,28 +488,30 @@ void tKelKernel::FocusEntered(bool answerButton, int index) {
 bool tKelKernel::KeyPressed(int key, bool ctrl) {
     TExerciseBaseClass* ex = Active();
     if (key == keys::kEscape) {
-        if (ex && ToneAnswerSlot(ActiveExercise) && ex->InsertionPending())
+        if (ex && ToneAnswerSlot(activeExercise_) && ex->InsertionPending())
             ex->CancelInsertion();
         else
-            SelectExercise(0);
+            SelectExercise(exercise::kMenu);
         return true;
     }
     if (!ex) return false;
     if (ctrl && key == keys::kF5) {
         if (window_.ActionEnabled(ActionId::Menub_AutoNew_Always)) {
             const bool on = !ex->AutoNew;
-            ActionExecuted(on ? (SB(so::kAutoNewOnlyIfCorrect) ? ActionId::Menub_AutoNew_IfCorrect
-                                                               : ActionId::Menub_AutoNew_Always)
+            ActionExecuted(on ? (S().On(setting::kAutoNewOnlyIfCorrect)
+                                     ? ActionId::Menub_AutoNew_IfCorrect
+                                     : ActionId::Menub_AutoNew_Always)
                               : ActionId::Menub_AutoNew_Disabled);
         }
         return true;
     }
     // Interval comparison: A and B choose the larger interval.
-    if (ActiveExercise == 3 && !ctrl && (key == keys::kA || key == keys::kB)) {
+    if (activeExercise_ == exercise::kIntervalComparison && !ctrl &&
+        (key == keys::kA || key == keys::kB)) {
         if (window_.ShownViewFlags() & view::kButtonsAB) ex->ButtonAB(key == keys::kA ? 0 : 1);
         return true;
     }
-    return ToneAnswerSlot(ActiveExercise) && ex->KeyDown(key);
+    return ToneAnswerSlot(activeExercise_) && ex->KeyDown(key);
 }
 
 // ---- timers ----
@@ -573,8 +550,8 @@ void tKelKernel::TimeLimitTick() {
 
 void tKelKernel::AutoRepeatTick() {
     TExerciseBaseClass* ex = Active();
-    const int n = ActiveExercise;
-    if (ex && ((n >= 1 && n <= 3) || n >= 6) && !ex->Answered &&
+    const int n = activeExercise_;
+    if (ex && family::ReplayLimit(n) && !ex->Answered &&
         (ex->PlayLimit == 0 || ex->PlayCount < ex->PlayLimit))
         ex->PlayQuestion();
     else
@@ -583,11 +560,11 @@ void tKelKernel::AutoRepeatTick() {
 
 void tKelKernel::AutoInsertTick() {
     ++insertTicks_;
-    const int delay = S().get<uint16_t>(so::kAutoInsertTime);
+    const int delay = S().Get(setting::kAutoInsertTime);
     if (insertTicks_ * window_.TimerInterval(TimerId::AutoInsertTimer) < delay) return;
     window_.StopTimer(TimerId::AutoInsertTimer);
     insertTicks_ = 0;
-    if (TExerciseBaseClass* ex = Active(); ex && ToneAnswerSlot(ActiveExercise))
+    if (TExerciseBaseClass* ex = Active(); ex && ToneAnswerSlot(activeExercise_))
         ex->InsertPendingTone();
 }
 
@@ -618,7 +595,7 @@ void tKelKernel::TimerFired(TimerId id) {
             window_.ShowTip(10);
             break;
         case TimerId::AutoNewQuestTimer:
-            if (LessonEnding || !ex)
+            if (lessonEnding_ || !ex)
                 window_.StopTimer(id);
             else
                 ex->AutoNewQuestion();
@@ -667,7 +644,7 @@ bool tKelKernel::RemoteCommand(uint32_t message, bool switchedOn) {
                          (static_cast<uint32_t>(MidiData2(message)) << 24) | cls |
                          static_cast<uint32_t>(status & 0x0F);
     for (int i = 0; i < 7; ++i) {
-        const uint32_t entry = S().get<uint32_t>(so::kMidiRemote + 4 * static_cast<size_t>(i));
+        const uint32_t entry = S().Get(setting::kMidiRemote[static_cast<size_t>(i)]);
         if (!(entry & 0x20)) continue;
         if ((entry & 0xFFF000) != (key & 0xFFF000)) continue;
         if (!(entry & 0x10) && (entry & 0x0F) != (key & 0x0F)) continue;
@@ -677,7 +654,7 @@ bool tKelKernel::RemoteCommand(uint32_t message, bool switchedOn) {
                 ExecuteAction(vl::ControlAction(i));
             } else if (i == 5) {
                 if (TExerciseBaseClass* ex = Active()) ex->Undo();
-            } else if (TExerciseBaseClass* ex = Active(); ex && ToneAnswerSlot(ActiveExercise)) {
+            } else if (TExerciseBaseClass* ex = Active(); ex && ToneAnswerSlot(activeExercise_)) {
                 ex->InsertPendingTone();
             }
         }
@@ -695,8 +672,8 @@ void tKelKernel::HandleMidiIn(uint32_t message) {
         if ((status & 0xF0) == 0x90 && d2 == 0) status = 0x80 | (status & 0x0F);
         const int type = status & 0xF0;
         if (type == 0x80 || type == 0x90) {
-            const int shift = S().get<int16_t>(so::kMidiInTransposition) -
-                              static_cast<int8_t>(SB(so::kTransposition));
+            const int shift =
+                S().Get(setting::kMidiInTransposition) - S().Get(setting::kTransposition);
             d1 = std::clamp(d1 + shift, 0, 127);
             if (type == 0x90)
                 midiIn_->HeldKeyDown(d1);
@@ -712,8 +689,9 @@ void tKelKernel::HandleMidiIn(uint32_t message) {
     }
     try {
         const int target = midiIn_->Target();
-        if (target >= 1 && target <= kExerciseCount && target == ActiveExercise) {
-            const bool matched = SB(so::kMidiRemoteOn) != 0 && RemoteCommand(message, switchedOn);
+        if (target >= 1 && target <= kExerciseCount && target == activeExercise_) {
+            const bool matched =
+                S().On(setting::kMidiRemoteOn) && RemoteCommand(message, switchedOn);
             if (!matched && MidiAnswerOn()) {
                 if (TExerciseBaseClass* ex = Active()) ex->MidiIn(message);
             }

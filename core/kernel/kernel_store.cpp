@@ -27,22 +27,22 @@ constexpr int kResultsCaptionText = 5008;
 // ---- setups ----
 
 bool tKelKernel::IsAutosave() const {
-    std::string trimmed = SetupFileName;
+    std::string trimmed = setupFileName_;
     trimmed.erase(std::remove(trimmed.begin(), trimmed.end(), ' '), trimmed.end());
-    return trimmed.empty() || SetupFileName.find(kAutosaveName) != std::string::npos;
+    return trimmed.empty() || setupFileName_.find(kAutosaveName) != std::string::npos;
 }
 
 std::string tKelKernel::SetupDisplayName() const {
     if (IsAutosave()) return InterfaceText(kAutosaveDisplayText);
-    return std::filesystem::path(SetupFileName).filename().string();
+    return std::filesystem::path(setupFileName_).filename().string();
 }
 
 bool tKelKernel::ConfirmSetupSaved() {
-    if (!SetupModified) return true;
+    if (!setupModified_) return true;
     if (IsAutosave()) {
-        if (SetupFileName.find(kAutosaveName) == std::string::npos)
-            SetupFileName = (deps_.personalFolder / kAutosaveName).string();
-        if (SaveExerciseSetup(SetupFileName, false)) return true;
+        if (setupFileName_.find(kAutosaveName) == std::string::npos)
+            setupFileName_ = (deps_.personalFolder / kAutosaveName).string();
+        if (SaveExerciseSetup(setupFileName_, false)) return true;
         // The failure was shown: the user chooses below between trying again, dropping the
         // changes and going back.
     }
@@ -50,8 +50,8 @@ bool tKelKernel::ConfirmSetupSaved() {
         ShowMessageBox(InterfaceText(kTextSetupCaption), InterfaceText(kSetupSaveText), {},
                        MsgButtons::YesNoCancel, MsgIcon::Question);
     if (r == MsgResult::Cancel) return false;
-    if (r == MsgResult::Yes) return SaveExerciseSetup(SetupFileName, true);
-    SetupModified = false;
+    if (r == MsgResult::Yes) return SaveExerciseSetup(setupFileName_, true);
+    setupModified_ = false;
     return true;
 }
 
@@ -68,9 +68,9 @@ bool tKelKernel::LoadExerciseSetup(const std::string& name, bool silent) {
             OfferToStoreResults(marked, false) == StoreChoice::Failed)
             return false;
         setup_ = loaded;
-        SetupFileName = name;
+        setupFileName_ = name;
     } else if (silent) {
-        SetupFileName.assign(1, ' ');
+        setupFileName_.assign(1, ' ');
         setup_ = DefaultSetup();
     } else {
         // The current setup stays as it was.
@@ -79,12 +79,12 @@ bool tKelKernel::LoadExerciseSetup(const std::string& name, bool silent) {
     SetWindowCaption(SetupDisplayName());
     if (deps_.store && deps_.store->CurrentUser())
         deps_.store->CurrentUser()->Record().SetSetupOrigin(IsAutosave() ? 0 : 1);
-    for (auto& e : Exercises)
+    for (auto& e : exercises_)
         if (e) e->Reset(true);
     SetExerciseOption(0xFFF, 0);
-    SetupModified = false;
+    setupModified_ = false;
     window_.SetActionEnabled(ActionId::Action_SaveExSetup, false);
-    if (ActiveExercise > 0) ApplyExerciseOptions();
+    if (activeExercise_ > 0) ApplyExerciseOptions();
     return read;
 }
 
@@ -97,8 +97,8 @@ bool tKelKernel::SaveExerciseSetup(const std::string& name, bool showSavedNote) 
         return false;
     }
     if (showSavedNote) window_.ShowTip(1);
-    SetupFileName = name;
-    SetupModified = false;
+    setupFileName_ = name;
+    setupModified_ = false;
     window_.SetActionEnabled(ActionId::Action_SaveExSetup, false);
     SetWindowCaption(SetupDisplayName());
     if (deps_.store && deps_.store->CurrentUser())
@@ -108,15 +108,15 @@ bool tKelKernel::SaveExerciseSetup(const std::string& name, bool showSavedNote) 
 
 void tKelKernel::SetupChanged(const tExSetupV5& edited) {
     if (!SetupsDiffer(edited, setup_)) return;
-    if (!SetupModified && !IsAutosave()) {
+    if (!setupModified_ && !IsAutosave()) {
         std::string caption = SetupDisplayName();
         caption.append(" (").append(InterfaceText(kChangedText)).append(")");
         SetWindowCaption(caption);
     }
     setup_ = edited;
-    SetupModified = true;
-    window_.SetActionEnabled(ActionId::Action_SaveExSetup, MayEditSetups);
-    for (auto& e : Exercises)
+    setupModified_ = true;
+    window_.SetActionEnabled(ActionId::Action_SaveExSetup, mayEditSetups_);
+    for (auto& e : exercises_)
         if (e) e->Reset(false);
     SetExerciseOption(0xFFF, 0);
     ApplyExerciseOptions();
@@ -185,14 +185,14 @@ bool tKelKernel::BuildResult(int n, bool tutor, TFileResultHeaderV5& h,
 }
 
 tKelKernel::StoreChoice tKelKernel::OfferToStoreResults(uint32_t mask, bool allowCancel) {
-    if (!TutorModeOn) {
+    if (!tutorMode_) {
         const MsgResult r = ShowMessageBox(
             InterfaceText(kResultsCaptionText), InterfaceText(kStoreResultsText), {},
             allowCancel ? MsgButtons::YesNoCancel : MsgButtons::YesNo, MsgIcon::Question);
         if (r == MsgResult::Cancel) return StoreChoice::Cancelled;
         if (r != MsgResult::Yes) return StoreChoice::Discarded;
     }
-    return StoreResults(mask, TutorModeOn, false) ? StoreChoice::Stored : StoreChoice::Failed;
+    return StoreResults(mask, tutorMode_, false) ? StoreChoice::Stored : StoreChoice::Failed;
 }
 
 bool tKelKernel::StoreResults(uint32_t mask, bool tutor, bool preview) {
@@ -253,18 +253,19 @@ void tKelKernel::ApplyProgramSettings() {
     const SettingsRecord& s = settings_.record;
     MidiOutConfig& c = midiOut_->Config();
     MidiOutConfigFromSettings(s, c);
-    player_->SetMetronomeSound(s.b[so::kMetronomeSound] != 0);
+    player_->SetMetronomeSound(s.On(setting::kMetronomeSound));
     ApplyRhythmSwitches(s, window_);
     player_->SetSyncDelay(c.syncDelayMs);
-    SetToneNamingMode(s.b[so::kToneNaming] <= 2 ? s.b[so::kToneNaming] : 0);
+    const uint8_t naming = s.Get(setting::kToneNaming);
+    SetToneNamingMode(naming <= 2 ? naming : 0);
     window_.SetActionChecked(ActionId::Action_Note_MouseAccidentals,
-                             s.b[so::kMouseAccidentals] != 0);
-    window_.SetActionChecked(ActionId::Action_MIDIremote, s.b[so::kMidiRemoteOn] != 0);
+                             s.On(setting::kMouseAccidentals));
+    window_.SetActionChecked(ActionId::Action_MIDIremote, s.On(setting::kMidiRemoteOn));
     ApplyTempo();
 }
 
 void tKelKernel::ApplyTempo() {
-    const int n = ActiveExercise;
+    const int n = activeExercise_;
     int tempo = S().Tempo();
     if (family::OwnTempo(n)) tempo = setup_.RhythmEx(n).Speed();
     if (tempo <= 0) tempo = kInitialTempo;
@@ -276,10 +277,10 @@ void tKelKernel::SetTempo(int source, int tempo) {
     if (source != 1) window_.SetSpinValue(SpinId::TempoMenu, tempo);
     if (source != 2) window_.SetSpinValue(SpinId::TempoToolbar, tempo);
     player_->SetTempo(tempo);
-    const int n = ActiveExercise;
+    const int n = activeExercise_;
     if (!family::OwnTempo(n))
-        S().set<int16_t>(so::kTempo, static_cast<int16_t>(tempo));
-    else if (n == 5)
+        S().Set(setting::kTempo, static_cast<int16_t>(tempo));
+    else if (n == exercise::kRhythmReading)
         setup_.RhythmEx(5).SetSpeed(tempo);
 }
 

@@ -81,14 +81,14 @@ void TExerciseBaseClass::ShowVerdict(bool correct) {
     int icon = kIconPartly;
     if (LastScore == 100)
         icon = kIconCorrect;
-    else if (LastScore >= s.b[so::kPassPercentage])
+    else if (LastScore >= s.Get(setting::kPassPercentage))
         icon = kIconGood;
     else if (LastScore <= 20)
         icon = kIconWrong;
     SetInfoIcon(icon);
 
-    if (s.b[so::kSoundEffects] != 0) {
-        std::string file = correct ? s.str<31>(so::kCorrectSound) : s.str<31>(so::kWrongSound);
+    if (s.On(setting::kSoundEffects)) {
+        std::string file = correct ? s.Get(setting::kCorrectSound) : s.Get(setting::kWrongSound);
         if (!file.empty() && IsActive()) Win().PlayWave(file);
     }
 
@@ -251,7 +251,8 @@ ActionId PlayStyleAction(int style) {
 
 int tInstrumentExercise::ChooseClef() const {
     const int group = ClefGroup(ExerciseNo);
-    const int choice = group > 0 ? host_.Settings().b[so::kClefChoice + group - 1] : 0;
+    const int choice =
+        group > 0 ? host_.Settings().Get(setting::kClefChoice[static_cast<size_t>(group) - 1]) : 0;
     const int up = HighNote - 60, down = 60 - LowNote;
     switch (choice) {
         case 1:
@@ -302,7 +303,8 @@ int tInstrumentExercise::DisplayShift(std::span<const int> notes, int t) const {
         shift = -((g - 108) / 12 * 12 + 12);
     // A built-in range follows the guitar when it is shown: the lowest root lands on its
     // lowest string.
-    if ((WinState.ViewFlags & view::kGuitar) != 0 && ExerciseNo != 10 && BuiltInRange)
+    if ((WinState.ViewFlags & view::kGuitar) != 0 && ExerciseNo != exercise::kChordProgression &&
+        BuiltInRange)
         shift = host_.Window().GuitarFirstNote() - f;
     return shift;
 }
@@ -310,7 +312,7 @@ int tInstrumentExercise::DisplayShift(std::span<const int> notes, int t) const {
 void tInstrumentExercise::Activate() {
     TExerciseBaseClass::Activate();
     ExercisePlayer& p = host_.Player();
-    if (host_.Settings().b[so::kSendProgramChanges] != 0) {
+    if (host_.Settings().On(setting::kSendProgramChanges)) {
         const tMidiSound piano = p.Sound(false), guitar = p.Sound(true);
         p.ProgramChangeNow(piano.Instrument, piano.Channel);
         p.ProgramChangeNow(guitar.Instrument, guitar.Channel);

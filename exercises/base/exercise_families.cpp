@@ -52,6 +52,21 @@ bool PitchMeter(int n) {
 bool OwnTempo(int n) {
     return In(n, {4, 5, 6, 11});
 }
+bool Metronome(int n) {
+    return In(n, {4, 5, 6, 11});
+}
+bool AddInterval(int n) {
+    return In(n, {1, 2, 7, 8, 9});
+}
+bool PitchTools(int n) {
+    return In(n, {1, 2, 7, 8, 9, 10, 12});
+}
+bool ReplayLimit(int n) {
+    return In(n, {1, 2, 3, 6, 7, 8, 9, 10, 11, 12});
+}
+bool SungAnswer(int n) {
+    return In(n, {1, 2});
+}
 }  // namespace family
 
 uint32_t ForcedOptionBits(int n) {

@@ -12,6 +12,23 @@ namespace vl {
 
 inline constexpr int kExerciseCount = 12;
 
+// The exercises by number.
+namespace exercise {
+inline constexpr int kMenu = 0;
+inline constexpr int kChordId = 1;
+inline constexpr int kIntervalId = 2;
+inline constexpr int kIntervalComparison = 3;
+inline constexpr int kRhythmImitation = 4;
+inline constexpr int kRhythmReading = 5;
+inline constexpr int kRhythmCorrection = 6;
+inline constexpr int kChordInversion = 7;
+inline constexpr int kScales = 8;
+inline constexpr int kMelodyDictation = 9;
+inline constexpr int kChordProgression = 10;
+inline constexpr int kRhythmNotation = 11;
+inline constexpr int kIntervalSinging = 12;
+}  // namespace exercise
+
 namespace family {
 // tone naming, key signature and key name items; clef actions
 bool Pitch(int n);
@@ -35,6 +52,16 @@ bool NoteInput(int n);
 bool PitchMeter(int n);
 // exercises with a tempo of their own in their setup
 bool OwnTempo(int n);
+// metronome sound and visibility items
+bool Metronome(int n);
+// the add-interval items
+bool AddInterval(int n);
+// the staff's pointer shows the pitch note tools
+bool PitchTools(int n);
+// the question is replayed automatically and its play limit shows in the status bar
+bool ReplayLimit(int n);
+// a sung tone is the answer (the microphone's pitches go to the exercise)
+bool SungAnswer(int n);
 }  // namespace family
 
 // Option bits of AllowedOptions and ForcedOptions.

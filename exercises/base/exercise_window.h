@@ -161,8 +161,7 @@ class ExerciseWindow {
     // Shows the exercise menu inside the main window (0 active) or hides it.
     virtual void ShowExerciseMenu(bool shown) = 0;
     virtual void SetMainCaption(const std::string& caption) = 0;
-    // Tool window 0..15 of the main window.
-    virtual void ShowToolWindow(int index, bool visible) = 0;
+    virtual void ShowToolWindow(ToolWindowId id, bool visible) = 0;
 
     // ---- shapes ----
     virtual void SetShapeVisible(ShapeId id, bool visible) = 0;

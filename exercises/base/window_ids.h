@@ -163,6 +163,30 @@ ActionId TimeLimitItem(int index);
 // The play-question limit items by limit 0..3.
 ActionId PlayLimitItem(int limit);
 
+// The main window's sixteen tool windows and toolbars, by the index of their layout in the
+// settings record (3 has no window; 8 and up belong to the setup form).
+inline constexpr int kToolWindowCount = 16;
+enum class ToolWindowId : int {
+    ToolWin_Main = 0,
+    ToolWin_Metronome = 1,
+    ToolWin_Pitchtuner = 2,
+    ToolWin_Results = 4,
+    ToolWin_Speed = 5,
+    ToolWin_AnswerInput = 6,
+    Toolwin_Noteinput = 7,
+    SetupFormWindow = 8,
+    Toolbar_Exercise = 9,
+    Toolbar_Instrument = 10,
+    Toolbar_UserSelect = 11,
+    Toolbar_ResultColumns = 12,
+    Toolbar_UserColumns = 13,
+    Toolbar_ChordItems = 14,
+    Toolbar_UserEdit = 15,
+};
+constexpr int ToolWindowIndex(ToolWindowId id) {
+    return static_cast<int>(id);
+}
+
 // The timers of the exercise window. X(name, interval ms at creation, enabled at creation)
 #define VL_WINDOW_TIMERS(X)                    \
     X(Timer_ButtonFlash, 200, false)           \

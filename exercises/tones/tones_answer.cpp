@@ -268,7 +268,7 @@ void tExTonesID::MidiIn(uint32_t message) {
     const bool on = status == 0x90 && MidiData2(message) > 0;
     const bool off = status == 0x80 || (status == 0x90 && MidiData2(message) == 0);
     if (!on && !off) return;
-    const bool preview = host_.Settings().b[so::kMidiOneByOne] != 0;
+    const bool preview = host_.Settings().On(setting::kMidiOneByOne);
     if (off) {
         if (preview && HoverSource == kHoverMidi && HoverTone.pitch == key) ReleaseHover();
         if (PlayOnClick && !preview) host_.Player().NoteOffNow(key);
@@ -357,7 +357,8 @@ void tExTonesID::AddInterval(int steps) {
     // without its root counts from the root's pitch class below the first tone.
     const int ref = std::clamp(RefIndex, 0, ToneCount() - 1);
     int p;
-    if (ExerciseNo == 2 || Mod(QuestionTones[static_cast<size_t>(ref)].pitch - Root, 12) == 0) {
+    if (ExerciseNo == exercise::kIntervalId ||
+        Mod(QuestionTones[static_cast<size_t>(ref)].pitch - Root, 12) == 0) {
         p = QuestionTones[static_cast<size_t>(ref)].pitch;
     } else {
         const int first = QuestionTones.front().pitch;
@@ -395,7 +396,7 @@ void tExTonesID::AnswerButton(int tag, bool listen) {
     if (tones.empty()) return;
     // Align with the question: the first tones meet (the upper tones for a falling interval).
     int anchorItem = 0, anchorQuestion = 0;
-    if (!QuestionTones.empty() && ExerciseNo == 2 && Descending()) {
+    if (!QuestionTones.empty() && ExerciseNo == exercise::kIntervalId && Descending()) {
         anchorItem = static_cast<int>(tones.size()) - 1;
         anchorQuestion = ToneCount() - 1;
     }

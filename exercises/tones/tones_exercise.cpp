@@ -129,7 +129,7 @@ void tExTonesID::ApplySetup() {
     PlayTonic = s.PlayTonic();
     TonicKind = static_cast<uint8_t>(s.TonicKind());
     // Interval identification asks root positions only, whatever the record holds.
-    Voicing = ExerciseNo == 2 ? 0 : static_cast<uint8_t>(s.Voicing());
+    Voicing = ExerciseNo == exercise::kIntervalId ? 0 : static_cast<uint8_t>(s.Voicing());
 
     const tChordData& data = host_.Catalog();
     Items.clear();
@@ -176,7 +176,7 @@ void tExTonesID::ApplySetup() {
             QuestionBag.insert(QuestionBag.end(), Items.begin(), Items.end());
     }
 
-    if (ExerciseNo == 1 && PositionFilter == 3) PositionFilter = 5;
+    if (ExerciseNo == exercise::kChordId && PositionFilter == 3) PositionFilter = 5;
     if (IsActive()) w.ShowViews(WinState.ViewFlags, WinState.AnswerButtonCount);
 }
 
@@ -211,7 +211,7 @@ bool tExTonesID::BuildQuestion() {
     const int toneCount = v.toneCount;
 
     int mode = kMajor;
-    if (ExerciseNo == 1 && rootPos.toneCount >= 3 &&
+    if (ExerciseNo == exercise::kChordId && rootPos.toneCount >= 3 &&
         (rootPos.tones[1].pitch == 3 || rootPos.tones[2].pitch == 3))
         mode = kMinor;
     int k = KeyFifths();
@@ -222,10 +222,10 @@ bool tExTonesID::BuildQuestion() {
 
     int refIndex = 0, refOffset = 0;
     const bool down = style == psArpDown || style == psArpDownHeld;
-    if (ExerciseNo == 2 && down && rootPos.toneCount >= 2) {
+    if (ExerciseNo == exercise::kIntervalId && down && rootPos.toneCount >= 2) {
         refIndex = 1;
         refOffset = rootPos.tones[1].pitch;
-    } else if (ExerciseNo == 1) {
+    } else if (ExerciseNo == exercise::kChordId) {
         for (int i = 0; i < toneCount; ++i) {
             if (Mod(v.tones[static_cast<size_t>(i)].pitch, 12) == 0) {
                 refIndex = i;
@@ -411,7 +411,7 @@ void tExTonesID::QueueTones(const std::vector<tToneRec>& tones) {
     ExercisePlayer& p = host_.Player();
     const bool guitar = host_.GuitarOnly();
     // A unison played at once sounds as one tone.
-    if (ExerciseNo == 2 && PlayStyle == psSimultaneous && tones.size() == 2 &&
+    if (ExerciseNo == exercise::kIntervalId && PlayStyle == psSimultaneous && tones.size() == 2 &&
         tones[0].pitch == tones[1].pitch) {
         p.QueueTones(std::span<const tToneRec>(tones.data(), 1), PlayStyle, guitar);
         return;
@@ -438,7 +438,7 @@ void tExTonesID::Play(int kind) {
         const int d = QuestionTones.empty() ? 60 : QuestionTones.front().pitch;
         int q = FloorDiv(d, 12) * 12 + KeyTonicPc(mode, KeyFifths());
         if (d < q) q -= 12;
-        if (guitar && host_.Settings().b[so::kGuitarOctaveDown] != 0) q -= 12;
+        if (guitar && host_.Settings().On(setting::kGuitarOctaveDown)) q -= 12;
         const int tonicKind = TonicKind == 0 ? 1 : TonicKind;
         if (tonicKind == 2 || tonicKind == 3)
             while (q < 40)

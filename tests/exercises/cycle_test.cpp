@@ -81,8 +81,8 @@ TEST_F(Cycle, AutoNewQuestionFollowsTheAnswerAfterItsDelay) {
 }
 
 TEST_F(Cycle, AutoReplayPlaysTheQuestionAgainWhileUnanswered) {
-    Settings().b[so::kAutoReplay] = 1;
-    Settings().b[so::kAutoReplayDelay] = 2;
+    Settings().SetOn(setting::kAutoReplay, true);
+    Settings().Set(setting::kAutoReplayDelay, uint8_t{2});
     Compare({5, 8});
     TIntervalSam& c = Comparison();
     Ask();
@@ -123,7 +123,7 @@ TEST_F(Cycle, AnswerTimeRunsOutAndCountsAsWrong) {
 }
 
 TEST_F(Cycle, ToneQuestionTimesOutThroughEvaluate) {
-    Settings().b[so::kAnswerTimeLimit] = 4;
+    Settings().Set(setting::kAnswerTimeLimit, uint8_t{4});
     Select(1);
     Ask();
     W().AdvanceMs(4000);
@@ -135,7 +135,7 @@ TEST_F(Cycle, TimeLimitItemIsTheFirstNotBelowTheStoredSeconds) {
     for (auto [seconds, item] : {std::pair{12, ActionId::Menub_AnswerTimeLimit_15},
                                  std::pair{70, ActionId::Menub_AnswerTimeLimit_60},
                                  std::pair{0, ActionId::Menub_AnswerTimeLimit_0}}) {
-        Settings().b[so::kAnswerTimeLimit] = static_cast<uint8_t>(seconds);
+        Settings().Set(setting::kAnswerTimeLimit, static_cast<uint8_t>(seconds));
         Select(1);
         EXPECT_TRUE(W().ActionChecked(item)) << seconds;
         K().SelectExercise(0);
@@ -157,7 +157,7 @@ TEST_F(Cycle, ScoreAndProgressCountCorrectAnswers) {
 
 TEST_F(Cycle, VerdictIconFollowsTheScoreAndTheGoodScoreThreshold) {
     Select(1);
-    Settings().b[so::kPassPercentage] = 80;
+    Settings().Set(setting::kPassPercentage, uint8_t{80});
     TExerciseBaseClass& ex = *K().Active();
     for (auto [score, icon] : {std::pair{100, kIconCorrect}, std::pair{80, kIconGood},
                                std::pair{21, kIconPartly}, std::pair{20, kIconWrong}}) {

@@ -13,8 +13,8 @@ class Displays : public vltest::KernelFixture {
   protected:
     void SetUp() override {
         KernelFixture::SetUp();
-        Settings().b[so::kMidiAnswerInput] = 1;
-        Settings().b[so::kShowFirstTone] = 0;
+        Settings().SetOn(setting::kMidiAnswerInput, true);
+        Settings().SetOn(setting::kShowFirstTone, false);
     }
     std::vector<int> Shown(DisplayId d) { return Pitches(W().Display(d).tones); }
     void ExpectAllClean(const char* where) {

@@ -12,9 +12,9 @@ class TonesAnswer : public vltest::KernelFixture {
   protected:
     // Chord identification on C major (root 60) or C minor, buttons and MIDI as inputs.
     void SetUpChords(int noteIdMode = 0, int screenInputs = 0x01) {
-        Settings().b[so::kShowFirstTone] = 0;
-        Settings().b[so::kMidiAnswerInput] = 1;
-        Settings().b[so::kNoteIdentification] = static_cast<uint8_t>(noteIdMode);
+        Settings().SetOn(setting::kShowFirstTone, false);
+        Settings().SetOn(setting::kMidiAnswerInput, true);
+        Settings().Set(setting::kNoteIdentification[0], static_cast<uint8_t>(noteIdMode));
         Select(1, screenInputs);
         UseSetup([](tExSetupV5& s) {
             tToneExSetup& t = s.ToneEx(1);
@@ -222,7 +222,7 @@ TEST_F(TonesAnswer, AutoAnswerEvaluatesWhenTheTonesAreIn) {
 
 TEST_F(TonesAnswer, FirstToneIsGivenAndStandsUntilTheUserEntersTones) {
     SetUpChords(1, 0x03);
-    Settings().b[so::kShowFirstTone] = 1;
+    Settings().SetOn(setting::kShowFirstTone, true);
     K().ApplyExerciseOptions();
     AskFor(1);
     EXPECT_EQ(Pitches(Tones().AnswerTones), (std::vector<int>{60}));
@@ -261,9 +261,9 @@ TEST_F(TonesAnswer, SungToneIsEnteredAfterTheInsertionDelay) {
     h->Deliver(mic.Sing(67));
     W().Key(keys::kEscape);
     EXPECT_FALSE(Tones().InsertionPending());
-    EXPECT_EQ(K().ActiveExercise, 1);
+    EXPECT_EQ(K().ActiveExercise(), 1);
     W().Key(keys::kEscape);
-    EXPECT_EQ(K().ActiveExercise, 0);
+    EXPECT_EQ(K().ActiveExercise(), 0);
 }
 
 TEST_F(TonesAnswer, AddIntervalAddsTheDiatonicStepAboveTheRoot) {
@@ -288,10 +288,10 @@ class TonesFirstToneMidi : public vltest::KernelFixture {};
 TEST_F(TonesFirstToneMidi, PlayingTheQuestionOnTheKeyboardIsCorrect) {
     for (int exercise : {1, 2}) {
         for (int mode : {0, 1}) {
-            Settings().b[so::kShowFirstTone] = 1;
-            Settings().b[so::kMidiAnswerInput] = 1;
-            Settings().b[so::kNoteIdentification + static_cast<size_t>(exercise) - 1] =
-                static_cast<uint8_t>(mode);
+            Settings().SetOn(setting::kShowFirstTone, true);
+            Settings().SetOn(setting::kMidiAnswerInput, true);
+            Settings().Set(setting::kNoteIdentification[static_cast<size_t>(exercise) - 1],
+                           static_cast<uint8_t>(mode));
             Select(exercise);
             for (int q = 0; q < 20; ++q) {
                 Ask();

@@ -216,7 +216,7 @@ TEST_F(TonesQuestion, TonesAreSpelledInTheKey) {
 // A perfect fifth on the scale tone Cb of Gb major is written with Cb (Cb Gb, or Fb Cb when Cb
 // is the upper tone), and a B entered on the keyboard is named Cb as well.
 TEST_F(TonesQuestion, FifthsOnCbInGbMajorAreSpelledWithCb) {
-    Settings().b[so::kMidiAnswerInput] = 1;
+    Settings().SetOn(setting::kMidiAnswerInput, true);
     Select(2);
     // The reference tone of the question lies on the given pitch.
     auto ask = [&](int reference) {
@@ -328,7 +328,7 @@ TEST_F(TonesPlayback, UnisonAtOnceSoundsOneToneAndNeedsTheKeyTwice) {
         s.ToneEx(2).SetPlayStyles(true, false, false);
         Roots(s.ToneEx(2), {0}, RootOrder::Random, RootPosition::RootOfKey, 60, 60);
     });
-    Settings().b[so::kShowFirstTone] = 0;
+    Settings().SetOn(setting::kShowFirstTone, false);
     W().Trigger(ActionId::Action_AnswerInput_MidiIn);
     K().ApplyExerciseOptions();
     NoteOns();

@@ -37,7 +37,7 @@ TEST_F(DeviceSettings, ATransposedQuestionSoundsTransposed) {
     for (int t : {0, -2, 3}) {
         SCOPED_TRACE(t);
         Make({});
-        Settings().b[so::kTransposition] = static_cast<uint8_t>(static_cast<int8_t>(t));
+        Settings().Set(setting::kTransposition, static_cast<int8_t>(t));
         K().ApplyProgramSettings();
         Select(1);
         h->port.Take();
@@ -118,8 +118,8 @@ TEST_F(DeviceSettings, MidiInputSwitchedOnWithoutADeviceSaysSo) {
 }
 
 TEST_F(DeviceSettings, VolumeAndRhythmSoundsGoToTheOutputAndComeBack) {
-    Settings().set<uint16_t>(so::kMidiOutVolume, 40960);
-    Settings().set<uint16_t>(so::kRhythmSounds + 8 + 6, 72);  // the tap set's tone
+    Settings().Set(setting::kMidiOutVolume, uint16_t{40960});
+    Settings().Set(setting::kRhythmSounds[7], uint16_t{72});  // the tap set's tone
     K().ApplyProgramSettings();
     h->port.Take();
     Open("");
@@ -135,14 +135,14 @@ TEST_F(DeviceSettings, VolumeAndRhythmSoundsGoToTheOutputAndComeBack) {
 
     K().MidiOut().SetVolume(8192);
     CollectDeviceSettings(K());
-    EXPECT_EQ(Settings().get<uint16_t>(so::kMidiOutVolume), 8192);
+    EXPECT_EQ(Settings().Get(setting::kMidiOutVolume), 8192);
 }
 
 TEST_F(DeviceSettings, RhythmSwitchesAreCheckedFromTheRecordAndCollectedBack) {
-    const size_t offsets[] = {so::kMetronomeVisible, so::kPlayRhythmWithMetronome,
-                              so::kClapRhythmWithMetronome, so::kPlayLeadIn, so::kAutoShowRhythm};
-    for (size_t o : offsets)
-        Settings().b[o] = o == so::kPlayLeadIn ? 0 : 1;
+    for (Field<uint8_t> f : {setting::kMetronomeVisible, setting::kPlayRhythmWithMetronome,
+                             setting::kClapRhythmWithMetronome, setting::kAutoShowRhythm})
+        Settings().SetOn(f, true);
+    Settings().SetOn(setting::kPlayLeadIn, false);
     K().ApplyProgramSettings();
     EXPECT_TRUE(W().ActionChecked(ActionId::Action_MetronomeVisible));
     EXPECT_TRUE(W().ActionChecked(ActionId::Menub_PlayRhythmwithmetronome));
@@ -150,9 +150,9 @@ TEST_F(DeviceSettings, RhythmSwitchesAreCheckedFromTheRecordAndCollectedBack) {
     W().SetActionChecked(ActionId::Menub_PlayLeadIn, true);
     W().SetActionChecked(ActionId::Menub_AutoShowRhythm, false);
     CollectDeviceSettings(K());
-    EXPECT_EQ(Settings().b[so::kPlayLeadIn], 1);
-    EXPECT_EQ(Settings().b[so::kAutoShowRhythm], 0);
-    EXPECT_EQ(Settings().b[so::kClapRhythmWithMetronome], 1);
+    EXPECT_EQ(Settings().Get(setting::kPlayLeadIn), 1);
+    EXPECT_EQ(Settings().Get(setting::kAutoShowRhythm), 0);
+    EXPECT_EQ(Settings().Get(setting::kClapRhythmWithMetronome), 1);
 }
 
 TEST_F(DeviceSettings, TheUsersOwnChordsAreSavedWhenChangedAndLoadedAtStart) {
@@ -175,9 +175,9 @@ TEST_F(DeviceSettings, TheUsersOwnChordsAreSavedWhenChangedAndLoadedAtStart) {
     const auto before = size();
     ASSERT_TRUE(SaveCustomCatalog(K(), store));
     EXPECT_EQ(size(), before);
-    K().SetupDataChanged = true;
+    K().SetSetupDataChanged(true);
     ASSERT_TRUE(SaveCustomCatalog(K(), store));
-    EXPECT_FALSE(K().SetupDataChanged);
+    EXPECT_FALSE(K().SetupDataChanged());
     EXPECT_GT(size(), before);
 
     Make({});

@@ -46,16 +46,16 @@ class KernelFixture : public ::testing::Test {
         vl::tExSetupV5 s = vl::DefaultSetup();
         change(s);
         K().SetCurrentSetup(s);
-        for (auto& e : K().Exercises)
-            if (e) e->Reset(true);
+        for (int n = 1; n <= vl::kExerciseCount; ++n)
+            if (vl::TExerciseBaseClass* e = K().Exercise(n)) e->Reset(true);
         K().SetExerciseOption(0xFFF, 0);
-        if (K().ActiveExercise > 0) K().ApplyExerciseOptions();
+        if (K().ActiveExercise() > 0) K().ApplyExerciseOptions();
     }
     // Selects an exercise with only the given answer inputs and no automatic new question.
     void Select(int n, int screenInputs = 0x01, bool autoNew = false) {
-        Settings().b[vl::so::kAnswerInput + static_cast<size_t>(n) - 1] =
-            static_cast<uint8_t>(screenInputs);
-        Settings().b[vl::so::kAutoNewQuestion] = autoNew ? 1 : 0;
+        Settings().Set(vl::setting::kAnswerInput[static_cast<size_t>(n) - 1],
+                       static_cast<uint8_t>(screenInputs));
+        Settings().SetOn(vl::setting::kAutoNewQuestion, autoNew);
         K().SelectExercise(n);
     }
     // New question, played to its end.

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <numbers>
+#include <string>
 
 #include "core/kernel/microphone_port.h"
 #include "setup/setup_file.h"
@@ -30,7 +32,7 @@ TEST_F(Kernel, SelectingTheActiveExerciseDoesNothing) {
 
 TEST_F(Kernel, SelectionSetsTheFamilyItemsAndRunsTheExercise) {
     Select(3);
-    EXPECT_EQ(K().ActiveExercise, 3);
+    EXPECT_EQ(K().ActiveExercise(), 3);
     EXPECT_EQ(K().Active()->ActiveState, kRunning);
     EXPECT_TRUE(W().ActionChecked(ActionId::Action_Ex3_IntvComp));
     EXPECT_EQ(W().Label(LabelId::Label_ExerciseName), "Interval comparison");
@@ -42,7 +44,7 @@ TEST_F(Kernel, SelectionSetsTheFamilyItemsAndRunsTheExercise) {
     EXPECT_FALSE(W().ActionEnabled(ActionId::Action_AnswerInput_Buttons));
     EXPECT_FALSE(W().ActionEnabled(ActionId::Action_AnswerInput_MidiIn));
     EXPECT_TRUE(W().ActionEnabled(ActionId::Action_AnswerInput_Piano));
-    EXPECT_EQ(Settings().b[so::kLastExercise], 3);
+    EXPECT_EQ(Settings().Get(setting::kLastExercise), 3);
 
     K().SelectExercise(0);
     EXPECT_EQ(K().Exercise(3)->ActiveState, kInactive);
@@ -53,7 +55,7 @@ TEST_F(Kernel, SelectionSetsTheFamilyItemsAndRunsTheExercise) {
 TEST_F(Kernel, ReservedExerciseLeavesItsSlotEmpty) {
     Select(1);
     K().SelectExercise(4);
-    EXPECT_EQ(K().ActiveExercise, 4);
+    EXPECT_EQ(K().ActiveExercise(), 4);
     EXPECT_EQ(K().Active(), nullptr);
     EXPECT_TRUE(messages.entries.empty());
     EXPECT_TRUE(W().ActionVisible(ActionId::Action_MetronomeVisible));  // a rhythm exercise
@@ -73,11 +75,11 @@ TEST_F(Kernel, CallbackForAnotherExerciseIsReportedAndDropped) {
 }
 
 TEST_F(Kernel, EveryUserHasTheSameRights) {
-    EXPECT_TRUE(K().StartupDone);
-    EXPECT_TRUE(K().MayEditSetups && K().MayOpenTutor && K().MaySaveSetupData &&
-                K().MayChangeSettings && K().MayViewResults && K().TutorVisible &&
-                K().MayImportExport);
-    EXPECT_FALSE(K().IsTeacher || K().MayEditTutor);
+    EXPECT_TRUE(K().StartupDone());
+    EXPECT_TRUE(K().MayEditSetups() && K().MayOpenTutor() && K().MaySaveSetupData() &&
+                K().MayChangeSettings() && K().MayViewResults() && K().TutorVisible() &&
+                K().MayImportExport());
+    EXPECT_FALSE(K().IsTeacher() || K().MayEditTutor());
     EXPECT_FALSE(W().ActionVisible(ActionId::Action_UsersStatistics));
     EXPECT_TRUE(W().ActionEnabled(ActionId::Action_LoadExSetup));
     EXPECT_FALSE(W().ActionEnabled(ActionId::Action_SaveExSetup));  // nothing changed yet
@@ -115,7 +117,7 @@ TEST_F(Kernel, ScreenInputsSetTheViewFlagsAndAreStoredPerExercise) {
     EXPECT_FALSE(ex.WinState.ViewFlags & view::kAnswerButtons);
     W().Trigger(ActionId::Action_AnswerInput_Guitar);
     W().Trigger(ActionId::Action_AnswerInput_Buttons);
-    EXPECT_EQ(Settings().b[so::kAnswerInput], 0x0D);
+    EXPECT_EQ(Settings().Get(setting::kAnswerInput[0]), 0x0D);
     EXPECT_TRUE(ex.WinState.ViewFlags & view::kGuitar);
     EXPECT_TRUE(ex.WinState.ViewFlags & view::kAnswerButtons);
     EXPECT_EQ(W().ShownViewFlags(), ex.WinState.ViewFlags);
@@ -147,7 +149,7 @@ class KernelMidi : public Kernel {
   protected:
     void SetUp() override {
         Kernel::SetUp();
-        Settings().b[so::kShowFirstTone] = 0;
+        Settings().SetOn(setting::kShowFirstTone, false);
         Select(1);
         W().Trigger(ActionId::Action_AnswerInput_MidiIn);
     }
@@ -163,10 +165,10 @@ TEST_F(KernelMidi, NoteOnWithoutVelocityIsANoteOffAndKeysAreTransposedAndClamped
     W().AdvanceMs(150);
     EXPECT_EQ(W().Lamp(), MidiInLamp::Green);
 
-    Settings().set<int16_t>(so::kMidiInTransposition, 36);
+    Settings().Set(setting::kMidiInTransposition, int16_t{36});
     Midi(0x90, 100, 100);
     EXPECT_EQ(K().MidiIn().HeldKey(0), 127);
-    Settings().set<int16_t>(so::kMidiInTransposition, -36);
+    Settings().Set(setting::kMidiInTransposition, int16_t{-36});
     Midi(0x90, 10, 100);
     EXPECT_EQ(K().MidiIn().HeldKey(0), 0);
 }
@@ -199,12 +201,12 @@ TEST_F(Kernel, MicrophonePitchesGoToTheExerciseThatOpenedIt) {
     HeadlessKernel::Options o;
     o.microphone = &mic;
     Make(o);
-    Settings().b[so::kShowFirstTone] = 0;
+    Settings().SetOn(setting::kShowFirstTone, false);
     Select(1);
     W().Trigger(ActionId::Action_AnswerInput_Microphone);
     ASSERT_EQ(mic.user, 1);
     Ask();
-    Settings().set<int16_t>(so::kMicTransposition, 12);
+    Settings().Set(setting::kMicTransposition, int16_t{12});
     h->Deliver(mic.Sing(52, -7, 164.8));
     EXPECT_EQ(Tones().HoverTone.pitch, 64);
     EXPECT_EQ(Tones().HoverSource, kHoverMicrophone);
@@ -436,7 +438,7 @@ TEST_F(KernelFiles, ClosingStoresOnYesAndSavesTheModifiedAutosaveWithoutAsking) 
     tExSetupV5 edited = K().CurrentSetup();
     edited.ToneEx(1).SetItem(4, true);
     K().SetupChanged(edited);
-    EXPECT_TRUE(K().SetupModified);
+    EXPECT_TRUE(K().SetupModified());
     messages.answers = {MsgResult::Yes};
     EXPECT_TRUE(K().CanClose());
     ASSERT_EQ(messages.entries.size(), 1u);  // only the results question
@@ -493,7 +495,7 @@ TEST_F(KernelFiles, AFailedSaveOfTheChangedSetupLetsTheUserChoose) {
     EXPECT_FALSE(K().CanClose());
     ASSERT_EQ(messages.entries.size(), 3u);
     EXPECT_EQ(messages.entries[1].buttons, MsgButtons::YesNoCancel);
-    EXPECT_TRUE(K().SetupModified);
+    EXPECT_TRUE(K().SetupModified());
     messages.entries.clear();
     messages.answers = {MsgResult::Ok, MsgResult::No};  // drop the changes
     EXPECT_TRUE(K().CanClose());
@@ -519,6 +521,55 @@ using namespace vl;
 
 class KernelSettings : public vltest::KernelFixture {};
 
+// Every run of actions hands each of its actions to its handler with the action's place in the
+// run: the first and the last of a run, and what lies between, land where they belong.
+TEST_F(KernelSettings, EachActionOfARunReachesItsHandlerWithItsPlace) {
+    struct Case {
+        ActionId action;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {ActionId::Menub_AnswerTimeLimit_15,
+         [this] { EXPECT_EQ(Settings().Get(setting::kAnswerTimeLimit), 15); }},
+        {ActionId::Menub_AnswerTimeLimit_60,
+         [this] { EXPECT_EQ(Settings().Get(setting::kAnswerTimeLimit), 60); }},
+        {ActionId::Menub_NoteIDRelative,
+         [this] { EXPECT_EQ(Settings().Get(setting::kNoteIdentification[0]), 2); }},
+        {ActionId::Menub_PlayQuestion2times,
+         [this] { EXPECT_EQ(Settings().Get(setting::kPlayLimit), 2); }},
+        {ActionId::Menub_AutoAnswer_CorrectCount,
+         [this] { EXPECT_EQ(Settings().Get(setting::kAutoAnswerChoice), 2); }},
+        {ActionId::Menub_Tonenaming_FixedDo,
+         [this] { EXPECT_EQ(Settings().Get(setting::kToneNaming), 1); }},
+        {ActionId::Action_Clef_F,
+         [this] { EXPECT_EQ(Settings().Get(setting::kClefChoice[0]), 4); }},
+        {ActionId::Menub_AutoNew_IfCorrect,
+         [this] {
+             EXPECT_TRUE(Settings().On(setting::kAutoNewQuestion));
+             EXPECT_TRUE(Settings().On(setting::kAutoNewOnlyIfCorrect));
+         }},
+        {ActionId::Menub_Showkeyname,
+         [this] {
+             EXPECT_NE(Settings().On(setting::kShowKeyName),
+                       DefaultSettingsBlock().On(setting::kShowKeyName));
+             EXPECT_EQ(Settings().On(setting::kShowKeySignature),
+                       DefaultSettingsBlock().On(setting::kShowKeySignature));
+         }},
+        {ActionId::Action_Note_Sharp, [this] { EXPECT_EQ(K().NoteAccidental(), 1); }},
+        {ActionId::Action_Note_Doublesharp, [this] { EXPECT_EQ(K().NoteAccidental(), 2); }},
+        {ActionId::Action_Note_half, [this] { EXPECT_EQ(K().SelectedNoteTool(), 2); }},
+        {ActionId::Action_Ex3_IntvComp, [this] { EXPECT_EQ(K().ActiveExercise(), 3); }},
+        {ActionId::Action_Overview, [this] { EXPECT_EQ(K().ActiveExercise(), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(ActionName(c.action)));
+        Make({});
+        Select(1);
+        K().ActionExecuted(c.action);
+        c.check();
+    }
+}
+
 TEST_F(KernelSettings, SettingsAreSavedOnCloseAndLoadedForTheUser) {
     vltest::TempDir dir;
     UserStore store(dir / "Data");
@@ -535,10 +586,10 @@ TEST_F(KernelSettings, SettingsAreSavedOnCloseAndLoadedForTheUser) {
     EXPECT_TRUE(K().CanClose());
 
     Make(o);  // the next start of the program
-    EXPECT_EQ(Settings().b[so::kPlayLimit], 3);
+    EXPECT_EQ(Settings().Get(setting::kPlayLimit), 3);
     EXPECT_EQ(Settings().Tempo(), 96);
     EXPECT_EQ(K().MidiPlayer().Tempo(), 96);
-    EXPECT_EQ(Settings().b[so::kLastExercise], 1);
+    EXPECT_EQ(Settings().Get(setting::kLastExercise), 1);
 }
 
 }  // namespace

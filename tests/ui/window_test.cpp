@@ -70,9 +70,8 @@ struct KernelOnQt : AppFirst {
         deps.midiIn = &in;
         deps.clock = &clock;
         deps.random = &random;
-        deps.settings = &settings;
         deps.playerThread = false;
-        kernel = std::make_unique<tKelKernel>(deps);
+        kernel = std::make_unique<tKelKernel>(settings, deps);
         window.SetInput(kernel.get());
         kernel->CreateExercises();
         kernel->OpenMidiOutput();
@@ -572,35 +571,40 @@ TEST(MainWindow, ToolLayoutGoesIntoTheEntriesAndBack) {
     TVirandoleMain main(k.window);
     main.resize(1000, 700);
     main.show();
-    for (int i : {0, 4, 5, 6})
+    for (ToolWindowId i : {ToolWindowId::ToolWin_Main, ToolWindowId::ToolWin_Results,
+                           ToolWindowId::ToolWin_Speed, ToolWindowId::ToolWin_AnswerInput})
         main.ShowToolWindow(i, true);
     SettingsRecord r = DefaultSettingsBlock();
     // The results bar moved to the top dock, in a row of its own.
-    ToolWindowLayout res = r.ToolWindow(kToolWinResults);
+    ToolWindowLayout res = r.ToolWindow(ToolWindowIndex(ToolWindowId::ToolWin_Results));
     res.dock = kDockTop;
     res.dockRow = 2;
-    r.SetToolWindow(kToolWinResults, res);
+    r.SetToolWindow(ToolWindowIndex(ToolWindowId::ToolWin_Results), res);
     r.b[so::kMainToolbarsLocked] = 1;
     main.RestoreToolLayout(r);
     QApplication::processEvents();
-    EXPECT_EQ(main.toolBarArea(main.ToolWindow(kToolWinResults)), Qt::TopToolBarArea);
-    EXPECT_EQ(main.toolBarArea(main.ToolWindow(kToolWinSpeed)), Qt::BottomToolBarArea);
-    EXPECT_EQ(main.toolBarArea(main.ToolWindow(kToolWinNoteinput)), Qt::RightToolBarArea);
-    EXPECT_FALSE(main.ToolWindow(kToolWinMain)->isMovable());
+    EXPECT_EQ(main.toolBarArea(main.ToolWindow(ToolWindowId::ToolWin_Results)), Qt::TopToolBarArea);
+    EXPECT_EQ(main.toolBarArea(main.ToolWindow(ToolWindowId::ToolWin_Speed)),
+              Qt::BottomToolBarArea);
+    EXPECT_EQ(main.toolBarArea(main.ToolWindow(ToolWindowId::Toolwin_Noteinput)),
+              Qt::RightToolBarArea);
+    EXPECT_FALSE(main.ToolWindow(ToolWindowId::ToolWin_Main)->isMovable());
 
     SettingsRecord stored = DefaultSettingsBlock();
     main.StoreToolLayout(stored);
-    EXPECT_EQ(stored.ToolWindow(kToolWinResults).dock, kDockTop);
-    EXPECT_GT(stored.ToolWindow(kToolWinResults).dockRow, stored.ToolWindow(kToolWinMain).dockRow);
-    EXPECT_EQ(stored.ToolWindow(kToolWinSpeed).dock, kDockBottom);
-    EXPECT_EQ(stored.ToolWindow(kToolWinAnswerInput).dock, kDockBottom);
-    EXPECT_LT(stored.ToolWindow(kToolWinSpeed).position,
-              stored.ToolWindow(kToolWinAnswerInput).position);
-    EXPECT_EQ(stored.ToolWindow(kToolWinNoteinput).dock, kDockRight);
+    EXPECT_EQ(stored.ToolWindow(ToolWindowIndex(ToolWindowId::ToolWin_Results)).dock, kDockTop);
+    EXPECT_GT(stored.ToolWindow(ToolWindowIndex(ToolWindowId::ToolWin_Results)).dockRow,
+              stored.ToolWindow(ToolWindowIndex(ToolWindowId::ToolWin_Main)).dockRow);
+    EXPECT_EQ(stored.ToolWindow(ToolWindowIndex(ToolWindowId::ToolWin_Speed)).dock, kDockBottom);
+    EXPECT_EQ(stored.ToolWindow(ToolWindowIndex(ToolWindowId::ToolWin_AnswerInput)).dock,
+              kDockBottom);
+    EXPECT_LT(stored.ToolWindow(ToolWindowIndex(ToolWindowId::ToolWin_Speed)).position,
+              stored.ToolWindow(ToolWindowIndex(ToolWindowId::ToolWin_AnswerInput)).position);
+    EXPECT_EQ(stored.ToolWindow(ToolWindowIndex(ToolWindowId::Toolwin_Noteinput)).dock, kDockRight);
     EXPECT_EQ(stored.Placement(0).width, main.width());
     // Restoring what was stored places them the same way.
     main.RestoreToolLayout(stored);
-    EXPECT_EQ(main.toolBarArea(main.ToolWindow(kToolWinResults)), Qt::TopToolBarArea);
+    EXPECT_EQ(main.toolBarArea(main.ToolWindow(ToolWindowId::ToolWin_Results)), Qt::TopToolBarArea);
     main.canClose = [] { return true; };
 }
 
