@@ -510,7 +510,7 @@ void ForEachItem(QMenu* menu, const std::function<void(QAction*, QMenu*)>& each)
 
 TEST(MainWindow, EveryActionHasANameAndIsReachableFromTheKeyboard) {
     KernelOnQt k;
-    TVirandoleMain main(k.window);
+    TVirandoleMain main(k.window, k.settings);
     auto* menu = new ExerciseMenu(&main);
     main.SetExerciseMenu(menu);
     const int id = RegisterComposedTexts(kMainTexts, [&](int) {
@@ -569,7 +569,7 @@ TEST(MainWindow, EveryActionHasANameAndIsReachableFromTheKeyboard) {
 
 TEST(MainWindow, ToolLayoutGoesIntoTheEntriesAndBack) {
     KernelOnQt k;
-    TVirandoleMain main(k.window);
+    TVirandoleMain main(k.window, k.settings);
     main.resize(1000, 700);
     main.show();
     for (int i : {0, 4, 5, 6})
