@@ -176,3 +176,41 @@ TEST(SettingsViews, ReadsKeepTheRangesTheirPartsTake) {
 
 }  // namespace
 }  // namespace vl
+
+namespace vl {
+namespace {
+
+// The listing of the fields (the tool's "settings show") reads each kind at its own width and
+// sign.
+TEST(SettingsFieldValues, EachKindIsReadAtItsWidthAndSign) {
+    SettingsRecord r = DefaultSettingsBlock();
+    r.b[958] = 0xFE;   // transposition, int8
+    r.b[1011] = 0xFF;  // MIDI-in transposition, int16
+    r.b[1012] = 0xFF;
+    r.b[894] = 0x00;  // font size, int32 -65536
+    r.b[895] = 0x00;
+    r.b[896] = 0xFF;
+    r.b[897] = 0xFF;
+    const struct {
+        const char* name;
+        std::vector<long long> numbers;
+        std::string text;
+    } cases[] = {
+        {"transposition", {-2}, ""},          {"midi_in_transposition", {-1}, ""},
+        {"font_size", {-65536}, ""},          {"piano_sound", {0, 0, 95, 60}, ""},
+        {"midi_out_volume", {61440}, ""},     {"clef_choice", {1, 2, 1}, ""},
+        {"correct_sound", {}, "Correct.wav"}, {"clap_sound_1", {}, "TapPiano.wav"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SettingsField* field = nullptr;
+        for (const SettingsField& f : SettingsFields())
+            if (std::string(f.name) == c.name) field = &f;
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(FieldNumbers(r, *field), c.numbers);
+        EXPECT_EQ(FieldText(r, *field), c.text);
+    }
+}
+
+}  // namespace
+}  // namespace vl

@@ -109,7 +109,8 @@ TEST(ExerciseWindow, TimeLimitFromTheSettingsChecksTheNextItem) {
                                               {30, ActionId::Menub_AnswerTimeLimit_30}};
     for (const auto& [seconds, item] : cases) {
         SCOPED_TRACE(seconds);
-        KernelOnQt k([s = seconds](SettingsRecord& r) { r.b[so::kAnswerTimeLimit] = uint8_t(s); });
+        KernelOnQt k(
+            [s = seconds](SettingsRecord& r) { r.Set(setting::kAnswerTimeLimit, uint8_t(s)); });
         k.kernel->SelectExercise(1);
         for (int i = 0; i < kTimeLimitItems; ++i) {
             const ActionId id = TimeLimitItem(i);
@@ -267,8 +268,8 @@ TEST(ExerciseWindow, TabAndArrowsMoveTheFocusAsTheButtonsLie) {
 TEST(ExerciseWindow, KeySignatureAndKeyNameSwitchesRedrawTheStaffAtOnce) {
     LoadEnglish();
     KernelOnQt k([](SettingsRecord& r) {
-        r.b[so::kShowKeySignature] = 1;
-        r.b[so::kShowKeyName] = 1;
+        r.SetOn(setting::kShowKeySignature, true);
+        r.SetOn(setting::kShowKeyName, true);
     });
     k.window.Panel()->resize(900, 600);
     k.window.Panel()->show();
@@ -287,7 +288,7 @@ TEST(ExerciseWindow, KeySignatureAndKeyNameSwitchesRedrawTheStaffAtOnce) {
     const QImage with = staff->grab().toImage();
 
     k.window.Action(ActionId::Menub_ShowKeySignature)->trigger();
-    EXPECT_FALSE(k.settings.record.b[so::kShowKeySignature]);
+    EXPECT_FALSE(k.settings.record.On(setting::kShowKeySignature));
     EXPECT_FALSE(staff->Sheet().ShowKeySignature);
     // Without the accidentals of the signature the notes start further left.
     EXPECT_LT(staff->Picture().firstX, firstWith);
@@ -307,7 +308,7 @@ TEST(ExerciseWindow, KeySignatureAndKeyNameSwitchesRedrawTheStaffAtOnce) {
 
     // A clef choice redraws the question's staff at once.
     k.window.Action(ActionId::Action_Clef_F)->trigger();
-    EXPECT_EQ(k.settings.record.b[so::kClefChoice], 4);
+    EXPECT_EQ(k.settings.record.Get(setting::kClefChoice[0]), 4);
     EXPECT_EQ(staff->Sheet().ClefLayout, 4);
     k.window.Action(ActionId::Action_Clef_G)->trigger();
     EXPECT_EQ(staff->Sheet().ClefLayout, 3);
@@ -361,7 +362,7 @@ TEST(ExerciseWindow, ClefActionsToggleTheStaffsLayoutAtOnce) {
         ASSERT_EQ(staff->Sheet().ClefLayout, r.layoutBefore);
         const QImage shown = staff->grab().toImage();
         clef(r.action);
-        EXPECT_EQ(k.settings.record.b[so::kClefChoice],
+        EXPECT_EQ(k.settings.record.Get(setting::kClefChoice[0]),
                   static_cast<int>(r.action) - static_cast<int>(A::Action_Clef_Double) + 1);
         EXPECT_EQ(staff->Sheet().ClefLayout, r.layoutAfter);
         EXPECT_NE(staff->grab().toImage(), shown);
@@ -391,9 +392,9 @@ TEST(ExerciseWindow, ClefActionsToggleTheStaffsLayoutAtOnce) {
 
 TEST(ExerciseWindow, TheKeysShownFollowTheQuestionOnThePianoAndLimitMidiInput) {
     KernelOnQt k([](SettingsRecord& r) {
-        r.b[so::kAnswerInput] = 0x02;  // exercise 1 on the piano alone
-        r.b[so::kMidiAnswerInput] = 1;
-        r.b[so::kShowFirstTone] = 0;
+        r.Set(setting::kAnswerInput[0], uint8_t{0x02});  // exercise 1 on the piano alone
+        r.SetOn(setting::kMidiAnswerInput, true);
+        r.SetOn(setting::kShowFirstTone, false);
     });
     k.window.Panel()->resize(700, 600);
     k.window.Panel()->show();
@@ -480,7 +481,7 @@ TEST(ExerciseWindow, NoteToolsChooseTheStaffCursorAndAccidentalsToggle) {
     EXPECT_FALSE(k.window.ActionChecked(ActionId::Action_Note_Flat));
     // Mouse accidentals go into the settings and to the staff.
     k.window.Action(ActionId::Action_Note_MouseAccidentals)->trigger();
-    EXPECT_EQ(k.settings.record.b[so::kMouseAccidentals], 1);
+    EXPECT_EQ(k.settings.record.Get(setting::kMouseAccidentals), 1);
     EXPECT_TRUE(k.window.Panel()->Staff()->Sheet().MouseAccidentals);
 }
 
@@ -580,7 +581,7 @@ TEST(MainWindow, ToolLayoutGoesIntoTheEntriesAndBack) {
     res.dock = kDockTop;
     res.dockRow = 2;
     r.SetToolWindow(kToolWinResults, res);
-    r.b[so::kMainToolbarsLocked] = 1;
+    r.SetOn(setting::kMainToolbarsLocked, true);
     main.RestoreToolLayout(r);
     QApplication::processEvents();
     EXPECT_EQ(main.toolBarArea(main.ToolWindow(kToolWinResults)), Qt::TopToolBarArea);
