@@ -32,9 +32,31 @@ struct MenuEntry {
     bool separator = true;
 };
 
+// An item of the main window's own that runs a command: its name, text, command and tag, and
+// its picture.
+struct CommandEntry {
+    const char* name;
+    int text;
+    MainCommand command;
+    int tag = 0;
+    const char* icon = nullptr;
+};
+
 namespace {
 
 constexpr MenuEntry kSeparator;
+
+// The export items' tags.
+constexpr int kExportByMail = export_tag::kByMail | export_tag::kTutorPart | export_tag::kResults;
+constexpr int kExportToFolder = export_tag::kTutorPart | export_tag::kResults;
+constexpr int kExportDialog = export_tag::kDialog | export_tag::kTutorPart | export_tag::kResults;
+
+// The tool windows the toolbars menu shows and hides, in its order.
+constexpr std::array<int, 5> kViewToolWindows = {kToolWinMain, kToolWinResults, kToolWinSpeed,
+                                                 kToolWinAnswerInput, kToolWinNoteinput};
+
+// The exercises in the order of the exercises menu.
+constexpr int kExerciseMenuOrder[] = {3, 2, 12, 1, 7, 10, 8, 5, 4, 11, 6, 9};
 
 using AI = ActionId;
 namespace t = uitxt;
@@ -109,6 +131,15 @@ QAction* TVirandoleMain::A(ActionId id) const {
     return ex_.Action(id);
 }
 
+void TVirandoleMain::AddCommands(QMenu* menu, std::initializer_list<CommandEntry> entries) {
+    for (const CommandEntry& e : entries) {
+        const MainCommand command = e.command;
+        const int tag = e.tag;
+        connect(Item(e.name, e.text, menu, e.icon), &QAction::triggered, this,
+                [this, command, tag] { Command(command, tag); });
+    }
+}
+
 void TVirandoleMain::Add(QMenu* menu, std::initializer_list<MenuEntry> entries) {
     for (const MenuEntry& e : entries) {
         if (e.separator)
@@ -180,29 +211,19 @@ void TVirandoleMain::BuildMenus() {
     QMenu* exportMenu = Menu("Menu_Export", t::kMenuExport, file);
     exportMenu->menuAction()->setIcon(ArtIcon("act_export"));
     ex_.BindAction(AI::Menub_Export, exportMenu->menuAction());
-    connect(Item("Menub_ExportEmail", t::kExportEmail, exportMenu, "act_email"),
-            &QAction::triggered, this, [this] {
-                Command(MainCommand::Export,
-                        export_tag::kByMail | export_tag::kTutorPart | export_tag::kResults);
-            });
-    connect(
-        Item("Menub_ExportDisk", t::kExportDisk, exportMenu), &QAction::triggered, this,
-        [this] { Command(MainCommand::Export, export_tag::kTutorPart | export_tag::kResults); });
-    connect(Item("Menub_ExportAdvanced", t::kExportAdvanced, exportMenu), &QAction::triggered, this,
-            [this] {
-                Command(MainCommand::Export,
-                        export_tag::kDialog | export_tag::kTutorPart | export_tag::kResults);
-            });
-    connect(Item("Menub_ExportResults", t::kExportResults, exportMenu), &QAction::triggered, this,
-            [this] { Command(MainCommand::ExportResults); });
+    AddCommands(
+        exportMenu,
+        {{"Menub_ExportEmail", t::kExportEmail, MainCommand::Export, kExportByMail, "act_email"},
+         {"Menub_ExportDisk", t::kExportDisk, MainCommand::Export, kExportToFolder},
+         {"Menub_ExportAdvanced", t::kExportAdvanced, MainCommand::Export, kExportDialog},
+         {"Menub_ExportResults", t::kExportResults, MainCommand::ExportResults}});
     QMenu* importMenu = Menu("Menu_Import", t::kMenuImport, file);
     importMenu->menuAction()->setIcon(ArtIcon("act_import"));
     ex_.BindAction(AI::Menub_Import, importMenu->menuAction());
-    connect(Item("Menub_ImportUser", t::kImportUser, importMenu), &QAction::triggered, this,
-            [this] { Command(MainCommand::ImportUser); });
+    AddCommands(importMenu, {{"Menub_ImportUser", t::kImportUser, MainCommand::ImportUser}});
     file->addSeparator();
-    connect(Item("Menub_ShowGuitarTuner", t::kGuitarTuner, file, "act_tuner"), &QAction::triggered,
-            this, [this] { Command(MainCommand::GuitarTuner); });
+    AddCommands(file, {{"Menub_ShowGuitarTuner", t::kGuitarTuner, MainCommand::GuitarTuner, 0,
+                        "act_tuner"}});
     file->addSeparator();
     QAction* exit = Item("Menub_ExitVirandole", t::kExit, file, "act_exit");
     exit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
@@ -210,7 +231,7 @@ void TVirandoleMain::BuildMenus() {
 
     // ---- Exercises ----
     QMenu* exercises = Menu("Menu_Exercises", t::kMenuExercises);
-    for (int n : {3, 2, 12, 1, 7, 10, 8, 5, 4, 11, 6, 9})
+    for (int n : kExerciseMenuOrder)
         exercises->addAction(ex_.Action(ExerciseAction(n)));
     exercises->addSeparator();
     exercises->addAction(ex_.Action(ExerciseAction(0)));
@@ -273,7 +294,7 @@ void TVirandoleMain::BuildMenus() {
     tunings_ = Menu("Menub_GuitarTunings", t::kGuitarTunings, input);
     auto* tuningGroup = new QActionGroup(this);
     tuningGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    for (int k = 0; k < 13; ++k) {
+    for (int k = 0; k < kTuningCount; ++k) {
         auto* a = new QAction(QString("xTuning%1").arg(k), this);
         a->setObjectName(QString("Menub_GuitarTuning%1").arg(k));
         a->setCheckable(true);
@@ -340,8 +361,7 @@ void TVirandoleMain::BuildMenus() {
     QMenu* results = Menu("Menu_Results", t::kMenuResults);
     Add(results, {AI::Action_Results, AI::Action_Highscore, AI::Action_UsersStatistics, kSeparator,
                   AI::Action_ResetResults});
-    connect(Item("Menub_DeleteResults", t::kDeleteResults, results), &QAction::triggered, this,
-            [this] { Command(MainCommand::DeleteResults); });
+    AddCommands(results, {{"Menub_DeleteResults", t::kDeleteResults, MainCommand::DeleteResults}});
 
     // ---- Options ----
     QMenu* options = Menu("Menu_Options", t::kMenuOptions);
@@ -349,19 +369,17 @@ void TVirandoleMain::BuildMenus() {
     options->addAction(settingsItem);
     connect(settingsItem, &QAction::triggered, this,
             [this] { Command(MainCommand::ProgramSettings); });
-    connect(Item("Menub_MidiDevices", t::kMidiDevices, options, "act_input_midi"),
-            &QAction::triggered, this, [this] { Command(MainCommand::MidiDevices); });
+    AddCommands(options, {{"Menub_MidiDevices", t::kMidiDevices, MainCommand::MidiDevices, 0,
+                           "act_input_midi"}});
     Add(options, {AI::Action_MicrophoneTuneWiz, kSeparator});
     QMenu* view = Menu("Menub_ViewSpeedbars", t::kMenuToolbars, options);
-    const int viewIndex[5] = {kToolWinMain, kToolWinResults, kToolWinSpeed, kToolWinAnswerInput,
-                              kToolWinNoteinput};
     const char* viewNames[5] = {"Action_ViewToolb_Standard", "Action_ViewToolb_Result",
                                 "Action_ViewToolb_Speed", "Action_ViewToolb_Extra",
                                 "Action_ViewToolb_Notes"};
     for (int i = 0; i < 5; ++i) {
         QAction* a = Item(viewNames[i], t::kViewStandard + i, view);
         a->setCheckable(true);
-        const int index = viewIndex[i];
+        const int index = kViewToolWindows[size_t(i)];
         connect(a, &QAction::triggered, this, [this, index] { ToggleToolWindow(index); });
         viewItems_[size_t(i)] = a;
     }
@@ -376,8 +394,8 @@ void TVirandoleMain::BuildMenus() {
         const int n = activeExercise ? activeExercise() : 0;
         viewItems_[4]->setEnabled(family::NoteInput(n));
         for (int i = 0; i < 5; ++i) {
-            const int index = i == 0 ? 0 : i + 3;
-            viewItems_[size_t(i)]->setChecked(settings_.record.ToolWindow(index).visible != 0);
+            viewItems_[size_t(i)]->setChecked(
+                settings_.record.ToolWindow(kViewToolWindows[size_t(i)]).visible != 0);
         }
     });
     options->addSeparator();
@@ -396,39 +414,31 @@ void TVirandoleMain::BuildMenus() {
     Add(options, {AI::Action_MIDIremote});
 
     // ---- Help ----
-    QMenu* help = Menu("Menu_Help", t::kMenuHelp);
-    connect(Item("Menub_HelpContents", t::kHelpContents, help, "act_help"), &QAction::triggered,
-            this, [this] { Command(MainCommand::HelpTopic, help::kContents); });
-    Add(help, {AI::Action_HelpContext});
-    QMenu* theory = Menu("Menub_HelpTheory", t::kMenuTheory, help);
-    const struct {
-        const char* name;
-        int text, topic;
-    } topics[] = {
-        {"Menub_HelpTheoryIntervals", t::kTheoryIntervals, help::kTheoryIntervals},
-        {"Menub_HelpTheoryIntervalsID", t::kTheoryIntervalsId, help::kTheoryIdentifyingIntervals},
-        {"Menub_HelpTheoryScales", t::kTheoryScales, help::kTheoryScales},
-        {"Menub_HelpTheoryChords", t::kTheoryChords, help::kTheoryChords},
-        {"Menub_HelpTheoryChordProg", t::kTheoryChordProg, help::kTheoryChordProgressions}};
-    for (const auto& topic : topics) {
-        const int context = topic.topic;
-        connect(Item(topic.name, topic.text, theory), &QAction::triggered, this,
-                [this, context] { Command(MainCommand::HelpTopic, context); });
-    }
-    connect(Item("Menub_HelpKbShortcuts", t::kKeyboardShortcuts, help), &QAction::triggered, this,
-            [this] { Command(MainCommand::HelpTopic, help::kKeyboardShortcuts); });
-    help->addSeparator();
-    connect(Item("Menub_VirandoleProductSuite", t::kProductPage, help), &QAction::triggered, this,
-            [this] { Command(MainCommand::ProductPage); });
-    connect(Item("Menub_CheckUpdates", t::kCheckUpdates, help), &QAction::triggered, this,
-            [this] { Command(MainCommand::CheckUpdates); });
-    connect(Item("Menub_Support", t::kSupport, help), &QAction::triggered, this,
-            [this] { Command(MainCommand::Support); });
-    connect(Item("Menub_Suggest", t::kSuggest, help), &QAction::triggered, this,
-            [this] { Command(MainCommand::Suggest); });
-    help->addSeparator();
-    connect(Item("Menub_About", t::kAbout, help, "app_icon"), &QAction::triggered, this,
-            [this] { Command(MainCommand::About); });
+    QMenu* helpMenu = Menu("Menu_Help", t::kMenuHelp);
+    AddCommands(helpMenu, {{"Menub_HelpContents", t::kHelpContents, MainCommand::HelpTopic,
+                            help::kContents, "act_help"}});
+    Add(helpMenu, {AI::Action_HelpContext});
+    QMenu* theory = Menu("Menub_HelpTheory", t::kMenuTheory, helpMenu);
+    AddCommands(
+        theory,
+        {{"Menub_HelpTheoryIntervals", t::kTheoryIntervals, MainCommand::HelpTopic,
+          help::kTheoryIntervals},
+         {"Menub_HelpTheoryIntervalsID", t::kTheoryIntervalsId, MainCommand::HelpTopic,
+          help::kTheoryIdentifyingIntervals},
+         {"Menub_HelpTheoryScales", t::kTheoryScales, MainCommand::HelpTopic, help::kTheoryScales},
+         {"Menub_HelpTheoryChords", t::kTheoryChords, MainCommand::HelpTopic, help::kTheoryChords},
+         {"Menub_HelpTheoryChordProg", t::kTheoryChordProg, MainCommand::HelpTopic,
+          help::kTheoryChordProgressions}});
+    AddCommands(helpMenu, {{"Menub_HelpKbShortcuts", t::kKeyboardShortcuts, MainCommand::HelpTopic,
+                            help::kKeyboardShortcuts}});
+    helpMenu->addSeparator();
+    AddCommands(helpMenu,
+                {{"Menub_VirandoleProductSuite", t::kProductPage, MainCommand::ProductPage},
+                 {"Menub_CheckUpdates", t::kCheckUpdates, MainCommand::CheckUpdates},
+                 {"Menub_Support", t::kSupport, MainCommand::Support},
+                 {"Menub_Suggest", t::kSuggest, MainCommand::Suggest}});
+    helpMenu->addSeparator();
+    AddCommands(helpMenu, {{"Menub_About", t::kAbout, MainCommand::About, 0, "app_icon"}});
 }
 
 void TVirandoleMain::BuildToolWindows() {

@@ -28,6 +28,7 @@ class ExercisePanel;
 class ExerciseMenu;
 // An entry of a menu's table (main_window.cpp).
 struct MenuEntry;
+struct CommandEntry;
 
 // Items of the main window that are not actions of the exercise window; the program routes
 // them to the kernel or to the peripheral windows.
@@ -123,6 +124,8 @@ class TVirandoleMain : public QMainWindow {
     QAction* Item(const char* name, int text, QMenu* menu, const char* icon = nullptr);
     QMenu* Menu(const char* name, int text, QMenu* parent = nullptr);
     QAction* A(ActionId id) const;
+    // Adds the table's items, each running its command with its tag, to the menu.
+    void AddCommands(QMenu* menu, std::initializer_list<CommandEntry> entries);
     // Adds the table's actions, with its separators, to the menu.
     void Add(QMenu* menu, std::initializer_list<MenuEntry> entries);
     QWidgetAction* SpinItem(QMenu* menu, const char* name, int text, int min, int max, int value,
@@ -147,7 +150,7 @@ class TVirandoleMain : public QMainWindow {
     QProgressBar* level_ = nullptr;
     QSpinBox* tempoSpin_ = nullptr;
     QMenu* tunings_ = nullptr;
-    std::array<QAction*, 13> tuningItems_{};
+    std::array<QAction*, kTuningCount> tuningItems_{};
     std::vector<std::pair<QObject*, int>> texts_;  // widgets and menus with their text number
     std::vector<std::pair<QWidget*, int>> names_;  // widgets named (not captioned) by a text
     QAction* lockToolbars_ = nullptr;
