@@ -14,8 +14,10 @@
 #         (`auto& r = settings.record;`), or a `SB(`/`SetSB(` byte helper taking an offset.
 # Other records (the user record, custom names) keep their own byte access; comparing two whole
 # records (`a.b == b.b`) is not indexing and passes.
+#
+# Usage: check-settings-bytes.sh [TREE]   (the source tree this script is in when not given)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "${1:-$(dirname "$0")/..}"
 
 mapfile -t files < <(find . \( -path './build*' -o -path './.git' -o -path './settings' \
     -o -path './tests/settings' \) -prune -o \( -name '*.h' -o -name '*.cpp' \) -print | sort)
