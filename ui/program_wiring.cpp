@@ -180,15 +180,15 @@ void Program::Wire() {
     menu_->begin = [this](int n) {
         Entering(n);
         // The mode shown is the mode chosen, whether the user clicked it or it was preselected.
-        if (int tag = menu_->ChosenMode(); tag >= 103) menu_->modeChosen(tag);
+        if (int tag = menu_->ChosenMode(); tag >= menu_mode::kCustomSetup) menu_->modeChosen(tag);
         kernel_->RestoreTutor = true;
         kernel_->ActionExecuted(ExerciseAction(n));
     };
     menu_->modeChosen = [this](int tag) {
-        if (tag >= 103) {
+        if (tag >= menu_mode::kCustomSetup) {
             settings_.record.SetOn(setting::kTutorWasOn, false);
             if (TUserInfo* u = store_->CurrentUser())
-                u->Record().SetSetupOrigin(tag == 104 ? 1 : 0);
+                u->Record().SetSetupOrigin(tag == menu_mode::kSavedSetup ? 1 : 0);
         }
     };
     menu_->loadSetup = [this] { LoadSetupFile(); };
@@ -199,7 +199,7 @@ void Program::Wire() {
     QObject::connect(window_->Action(ActionId::Action_SaveAsExSetup), &QAction::triggered,
                      main_.get(), [this] { SaveSetupAs(); });
     QObject::connect(window_->Action(ActionId::Action_HelpContext), &QAction::triggered,
-                     main_.get(), [this] { ShowHelpTopic(main_.get(), 0); });
+                     main_.get(), [this] { ShowHelpTopic(main_.get(), help::kContents); });
 
     pump_ = std::make_unique<UiEventPump>(kernel_->Events(), [this](const UiEvent& e) {
         // A silent synthesizer is told in the status bar, where it stays.
