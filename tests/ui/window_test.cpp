@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -15,6 +17,7 @@
 #include "core/kernel/headless_kernel.h"
 #include "core/language/language_loader.h"
 #include "exercises/tones/tones_exercise.h"
+#include "ui/dialogs.h"
 #include "ui/exercise_menu.h"
 #include "ui/exercise_window_qt.h"
 #include "ui/key_filters.h"
@@ -565,6 +568,40 @@ TEST(MainWindow, EveryActionHasANameAndIsReachableFromTheKeyboard) {
         EXPECT_EQ(b->focusPolicy(), Qt::StrongFocus);
         EXPECT_FALSE(b->accessibleName().isEmpty());
     }
+    main.canClose = [] { return true; };
+}
+
+// The main window and the tip window change the settings they are given, never those of the
+// running program.
+TEST(MainWindow, ItemsAndTipsChangeTheSettingsTheyAreGiven) {
+    LoadEnglish();
+    KernelOnQt k;
+    const SettingsRecord global = CurrentSettings().record;
+    TVirandoleMain main(k.window, k.settings);
+    main.resize(1000, 700);
+    main.show();
+    ASSERT_FALSE(k.settings.record.On(setting::kMainToolbarsLocked));
+    main.ItemNamed("Action_View_LockToolb")->trigger();
+    EXPECT_TRUE(k.settings.record.On(setting::kMainToolbarsLocked));
+    const bool speedShown = k.settings.record.ToolWindow(kToolWinSpeed).visible != 0;
+    main.ItemNamed("Action_ViewToolb_Speed")->trigger();
+    EXPECT_EQ(k.settings.record.ToolWindow(kToolWinSpeed).visible != 0, !speedShown);
+
+    const uint32_t mask = k.settings.record.Get(setting::kTipsMask);
+    ASSERT_TRUE(mask & (1u << 1));
+    ShowTipWindow(&main, k.settings.record, 1);
+    auto* tip = main.findChild<QDialog*>("Tip1");
+    ASSERT_NE(tip, nullptr);
+    tip->findChild<QCheckBox*>()->setChecked(true);
+    tip->accept();
+    EXPECT_EQ(k.settings.record.Get(setting::kTipsMask), mask & ~(1u << 1));
+    // A tip switched off is not shown again.
+    ShowTipWindow(&main, k.settings.record, 1);
+    QApplication::processEvents();
+    for (QDialog* d : main.findChildren<QDialog*>("Tip1"))
+        EXPECT_FALSE(d->isVisible());
+
+    EXPECT_EQ(CurrentSettings().record.b, global.b);
     main.canClose = [] { return true; };
 }
 
