@@ -314,4 +314,52 @@ const std::vector<SettingsField>& SettingsFields() {
     return fields;
 }
 
+std::vector<long long> FieldNumbers(const SettingsRecord& r, const SettingsField& f) {
+    using F = SettingsField;
+    static constexpr size_t kWidths[] = {1, 1, 2, 2, 4, 4};
+    std::vector<long long> out;
+    if (f.kind == F::Str) return out;
+    const size_t w = kWidths[f.kind];
+    for (int i = 0; i < f.count; ++i) {
+        const size_t o = f.offset + w * size_t(i);
+        switch (f.kind) {
+            case F::U8:
+                out.push_back(r.get<uint8_t>(o));
+                break;
+            case F::I8:
+                out.push_back(r.get<int8_t>(o));
+                break;
+            case F::U16:
+                out.push_back(r.get<uint16_t>(o));
+                break;
+            case F::I16:
+                out.push_back(r.get<int16_t>(o));
+                break;
+            case F::I32:
+                out.push_back(r.get<int32_t>(o));
+                break;
+            case F::U32:
+                out.push_back(r.get<uint32_t>(o));
+                break;
+            case F::Str:
+                break;
+        }
+    }
+    return out;
+}
+
+std::string FieldText(const SettingsRecord& r, const SettingsField& f) {
+    if (f.kind != SettingsField::Str) return {};
+    switch (f.count) {
+        case 19:
+            return r.str<19>(f.offset);
+        case 31:
+            return r.str<31>(f.offset);
+        case 77:
+            return r.str<77>(f.offset);
+        default:
+            return r.str<255>(f.offset);
+    }
+}
+
 }  // namespace vl

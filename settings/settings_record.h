@@ -282,5 +282,9 @@ struct SettingsField {
     int count;  // values of the kind one after another; for Str the capacity
 };
 const std::vector<SettingsField>& SettingsFields();
+// The values of one of those fields in a record: its numbers (none for Str), or its text (empty
+// unless Str).
+std::vector<long long> FieldNumbers(const SettingsRecord& r, const SettingsField& f);
+std::string FieldText(const SettingsRecord& r, const SettingsField& f);
 
 }  // namespace vl

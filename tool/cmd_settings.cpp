@@ -1,5 +1,7 @@
 // settings show: a user's stored program settings.
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "settings/settings_file.h"
 #include "settings/settings_record.h"
@@ -13,55 +15,14 @@ using vltool::Args;
 using vltool::DataFolderOf;
 
 std::string FieldValue(const vl::SettingsRecord& r, const vl::SettingsField& f, bool json) {
-    using F = vl::SettingsField;
-    if (f.kind == F::Str) {
-        std::string s;
-        switch (f.count) {
-            case 19:
-                s = r.str<19>(f.offset);
-                break;
-            case 31:
-                s = r.str<31>(f.offset);
-                break;
-            case 77:
-                s = r.str<77>(f.offset);
-                break;
-            default:
-                s = r.str<255>(f.offset);
-                break;
-        }
+    if (f.kind == vl::SettingsField::Str) {
+        const std::string s = vl::FieldText(r, f);
         return json ? vltool::JsonString(s) : s;
     }
-    static const size_t widths[] = {1, 1, 2, 2, 4, 4};
-    size_t w = widths[f.kind];
     std::string out;
-    for (int i = 0; i < f.count; ++i) {
-        size_t o = f.offset + w * static_cast<size_t>(i);
-        long long v = 0;
-        switch (f.kind) {
-            case F::U8:
-                v = r.b[o];
-                break;
-            case F::I8:
-                v = r.get<int8_t>(o);
-                break;
-            case F::U16:
-                v = r.get<uint16_t>(o);
-                break;
-            case F::I16:
-                v = r.get<int16_t>(o);
-                break;
-            case F::I32:
-                v = r.get<int32_t>(o);
-                break;
-            case F::U32:
-                v = r.get<uint32_t>(o);
-                break;
-            case F::Str:
-                break;
-        }
-        out += (i ? (json ? ", " : " ") : "") + std::to_string(v);
-    }
+    const std::vector<long long> values = vl::FieldNumbers(r, f);
+    for (size_t i = 0; i < values.size(); ++i)
+        out += (i ? (json ? ", " : " ") : "") + std::to_string(values[i]);
     return json && f.count > 1 ? "[" + out + "]" : out;
 }
 

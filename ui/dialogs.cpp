@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "base/texts.h"
-#include "settings/settings_file.h"
+#include "settings/settings_record.h"
 #include "ui/art.h"
 #include "ui/ui_texts.h"
 
@@ -77,10 +77,9 @@ MsgResult QtMessageSink::Show(const std::string& caption, const std::string& tex
     }
 }
 
-void ShowTipWindow(QWidget* parent, int number) {
+void ShowTipWindow(QWidget* parent, SettingsRecord& settings, int number) {
     if (number < 0 || number > 31) return;
-    SettingsRecord& r = CurrentSettings().record;
-    const uint32_t mask = r.get<uint32_t>(so::kTipsMask);
+    const uint32_t mask = settings.Get(setting::kTipsMask);
     if ((mask >> number & 1u) == 0 || !HasInterfaceText(uitxt::kTip0 + number)) return;
     auto* dlg = new QDialog(parent);
     dlg->setObjectName(QString("Tip%1").arg(number));
@@ -102,10 +101,9 @@ void ShowTipWindow(QWidget* parent, int number) {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, dlg);
     layout->addWidget(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dlg, &QDialog::accept);
-    QObject::connect(dlg, &QDialog::finished, dlg, [off, number](int) {
+    QObject::connect(dlg, &QDialog::finished, dlg, [off, number, &settings](int) {
         if (!off->isChecked()) return;
-        SettingsRecord& rec = CurrentSettings().record;
-        rec.set<uint32_t>(so::kTipsMask, rec.get<uint32_t>(so::kTipsMask) & ~(1u << number));
+        settings.Set(setting::kTipsMask, settings.Get(setting::kTipsMask) & ~(1u << number));
     });
     dlg->show();
 }
@@ -159,7 +157,7 @@ void ShowShortcutList(QWidget* parent) {
 }
 
 void ShowHelpTopic(QWidget* parent, int topic) {
-    if (topic == 10039) {
+    if (topic == help::kKeyboardShortcuts) {
         ShowShortcutList(parent);
         return;
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/messages.h"
+#include "settings/settings_record.h"
 
 namespace vl {
 
@@ -27,14 +28,27 @@ class QtMessageSink : public MessageSink {
 };
 
 // Tip n (texts 5352 + n) in a small window with "do not show again", which clears bit n of the
-// settings' tip mask. Tips the mask has switched off are not shown.
-void ShowTipWindow(QWidget* parent, int number);
+// record's tip mask. Tips the mask has switched off are not shown. The record outlives the
+// window.
+void ShowTipWindow(QWidget* parent, SettingsRecord& settings, int number);
 
 void ShowAboutBox(QWidget* parent);
 // Every action of the main window with its shortcut (the keyboard-shortcuts help topic).
 void ShowShortcutList(QWidget* parent);
-// A help topic: the shortcut list for 10039, otherwise a note that the help pages are not
-// installed.
+// The help topics the windows open.
+namespace help {
+inline constexpr int kContents = 0;
+inline constexpr int kExerciseMenu = 10019;
+inline constexpr int kKeyboardShortcuts = 10039;
+inline constexpr int kTheoryIntervals = 10042;
+inline constexpr int kTheoryIdentifyingIntervals = 10043;
+inline constexpr int kTheoryScales = 10044;
+inline constexpr int kTheoryChords = 10045;
+inline constexpr int kTheoryChordProgressions = 10046;
+}  // namespace help
+
+// A help topic: the shortcut list for help::kKeyboardShortcuts, otherwise a note that the help
+// pages are not installed.
 void ShowHelpTopic(QWidget* parent, int topic);
 
 }  // namespace vl

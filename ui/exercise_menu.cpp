@@ -83,13 +83,13 @@ ExerciseMenu::ExerciseMenu(QWidget* parent) : QWidget(parent) {
     for (int i = 0; i < 5; ++i) {
         auto* r = new QRadioButton(modePanel_);
         r->setObjectName(modeNames[i]);
-        r->setProperty("tag", 100 + i);
+        r->setProperty("tag", menu_mode::kStandardCourse + i);
         r->setGeometry(4, i * 32, 300, 28);
         r->installEventFilter(this);
         r->setStyleSheet(
             "QRadioButton { color: #1A2F48; spacing: 8px; }"
             "QRadioButton:disabled { color: #9AA8B6; }");
-        const int tag = 100 + i;
+        const int tag = menu_mode::kStandardCourse + i;
         connect(r, &QRadioButton::clicked, this, [this, tag] { ModeClicked(tag); });
         modes_[size_t(i)] = r;
     }
@@ -272,13 +272,13 @@ void ExerciseMenu::PaintBoard(QPainter& p, const QSize& size) {
     const int lh = scroll_.lineHeight;
     if (hoverTag_ != 0) {
         const bool exercise = hoverTag_ >= 1 && hoverTag_ <= 12;
-        const char* picture = exercise           ? ExerciseMenuPicture(hoverTag_)
-                              : hoverTag_ <= 102 ? "menu_tutor"
-                                                 : "menu_setup";
+        const char* picture = exercise                             ? ExerciseMenuPicture(hoverTag_)
+                              : hoverTag_ <= menu_mode::kOwnCourse ? "menu_tutor"
+                                                                   : "menu_setup";
         PaintArt(p, picture, QRectF(20, hoverTag_ == 7 ? 6 : 10, 55, 55));
         p.setFont(bold);
         QString name = exercise ? exerciseButtons_[size_t(hoverTag_ - 1)]->text()
-                                : modes_[size_t(hoverTag_ - 100)]->text();
+                                : modes_[size_t(hoverTag_ - menu_mode::kStandardCourse)]->text();
         p.drawText(20, 68 + QFontMetrics(bold).ascent() - 4, name.remove('&'));
         p.setFont(normal);
         int y = 84;
@@ -308,10 +308,11 @@ void ExerciseMenu::Hover(int tag) {
             int text = 0;
             if (tag >= 1 && tag <= 12)
                 text = kDescriptionText[tag];
-            else if (tag <= 102)
+            else if (tag <= menu_mode::kOwnCourse)
                 text = t::kTutorDescription;
             else
-                text = tag == 103 ? t::kCustomDescription : t::kSavedDescription;
+                text =
+                    tag == menu_mode::kCustomSetup ? t::kCustomDescription : t::kSavedDescription;
             QFontMetrics fm(font());
             hoverLines_ =
                 WrapParagraph(text ? InterfaceText(text) : std::string(), kBoardW - 40,
@@ -460,7 +461,7 @@ void ExerciseMenu::SetCourseLessons() {
 }
 
 void ExerciseMenu::ModeClicked(int tag) {
-    modeIndex_ = tag - 100;
+    modeIndex_ = tag - menu_mode::kStandardCourse;
     if (modeChosen) modeChosen(tag);
     SetCourseLessons();
 }
@@ -480,7 +481,7 @@ void ExerciseMenu::UpdateBegin() {
 
 int ExerciseMenu::ChosenMode() const {
     for (int i = 0; i < 5; ++i)
-        if (modes_[size_t(i)]->isChecked()) return 100 + i;
+        if (modes_[size_t(i)]->isChecked()) return menu_mode::kStandardCourse + i;
     return 0;
 }
 

@@ -33,6 +33,16 @@ struct MenuState {
     int lastExercise = 0;
 };
 
+// The tags of the mode buttons: the three courses, then the user's own setup and the last
+// setup file.
+namespace menu_mode {
+inline constexpr int kStandardCourse = 100;
+inline constexpr int kJazzCourse = 101;
+inline constexpr int kOwnCourse = 102;
+inline constexpr int kCustomSetup = 103;
+inline constexpr int kSavedSetup = 104;
+}  // namespace menu_mode
+
 class ExerciseMenu : public QWidget {
   public:
     explicit ExerciseMenu(QWidget* parent = nullptr);
@@ -61,7 +71,9 @@ class ExerciseMenu : public QWidget {
 
     // ---- for tests and the scripted input ----
     QToolButton* ExerciseButton(int n) const { return exerciseButtons_[size_t(n - 1)]; }
-    QRadioButton* ModeButton(int tag) const { return modes_[size_t(tag - 100)]; }
+    QRadioButton* ModeButton(int tag) const {
+        return modes_[size_t(tag - menu_mode::kStandardCourse)];
+    }
     QPushButton* BeginButton() const { return begin_; }
     int PressedExercise() const;
     // The tag (100..104) of the checked mode, 0 none.

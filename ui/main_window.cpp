@@ -12,23 +12,55 @@
 #include "base/texts.h"
 #include "display/guitar_geometry.h"
 #include "exercises/base/exercise_families.h"
+#include "exercises/base/exercise_texts.h"
 #include "settings/settings_file.h"
 #include "ui/art.h"
+#include "ui/dialogs.h"
 #include "ui/exercise_menu.h"
 #include "ui/exercise_panel.h"
 #include "ui/exercise_window_qt.h"
+#include "ui/settings_apply.h"
 #include "ui/ui_texts.h"
 
 namespace vl {
 
+// An entry of a menu's table: an action of the exercise window, or a separator.
+struct MenuEntry {
+    constexpr MenuEntry() = default;
+    constexpr MenuEntry(ActionId action) : id(action), separator(false) {}
+    ActionId id{};
+    bool separator = true;
+};
+
+// An item of the main window's own that runs a command: its name, text, command and tag, and
+// its picture.
+struct CommandEntry {
+    const char* name;
+    int text;
+    MainCommand command;
+    int tag = 0;
+    const char* icon = nullptr;
+};
+
 namespace {
+
+constexpr MenuEntry kSeparator;
+
+// The export items' tags.
+constexpr int kExportByMail = export_tag::kByMail | export_tag::kTutorPart | export_tag::kResults;
+constexpr int kExportToFolder = export_tag::kTutorPart | export_tag::kResults;
+constexpr int kExportDialog = export_tag::kDialog | export_tag::kTutorPart | export_tag::kResults;
+
+// The tool windows the toolbars menu shows and hides, in its order.
+constexpr std::array<ToolWindowId, 5> kViewToolWindows = {
+    ToolWindowId::ToolWin_Main, ToolWindowId::ToolWin_Results, ToolWindowId::ToolWin_Speed,
+    ToolWindowId::ToolWin_AnswerInput, ToolWindowId::Toolwin_Noteinput};
+
+// The exercises in the order of the exercises menu.
+constexpr int kExerciseMenuOrder[] = {3, 2, 12, 1, 7, 10, 8, 5, 4, 11, 6, 9};
 
 using AI = ActionId;
 namespace t = uitxt;
-
-int I(ActionId id) {
-    return static_cast<int>(id);
-}
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
@@ -52,8 +84,9 @@ constexpr int kMinWidth = 816, kMinHeight = 583;
 
 }  // namespace
 
-TVirandoleMain::TVirandoleMain(QtExerciseWindow& exerciseWindow, QWidget* parent)
-    : QMainWindow(parent), ex_(exerciseWindow) {
+TVirandoleMain::TVirandoleMain(QtExerciseWindow& exerciseWindow, ProgramSettings& settings,
+                               QWidget* parent)
+    : QMainWindow(parent), ex_(exerciseWindow), settings_(settings) {
     setObjectName("TVirandoleMain");
     InitArt();
     setWindowIcon(ArtIcon("app_icon"));
@@ -95,16 +128,25 @@ TVirandoleMain::~TVirandoleMain() {
     ex_.SetMainWindow(nullptr);
 }
 
-QAction* TVirandoleMain::A(int id) const {
-    return ex_.Action(static_cast<ActionId>(id));
+QAction* TVirandoleMain::A(ActionId id) const {
+    return ex_.Action(id);
 }
 
-void TVirandoleMain::Add(QMenu* menu, std::initializer_list<int> ids) {
-    for (int id : ids) {
-        if (id < 0)
+void TVirandoleMain::AddCommands(QMenu* menu, std::initializer_list<CommandEntry> entries) {
+    for (const CommandEntry& e : entries) {
+        const MainCommand command = e.command;
+        const int tag = e.tag;
+        connect(Item(e.name, e.text, menu, e.icon), &QAction::triggered, this,
+                [this, command, tag] { Command(command, tag); });
+    }
+}
+
+void TVirandoleMain::Add(QMenu* menu, std::initializer_list<MenuEntry> entries) {
+    for (const MenuEntry& e : entries) {
+        if (e.separator)
             menu->addSeparator();
         else
-            menu->addAction(A(id));
+            menu->addAction(A(e.id));
     }
 }
 
@@ -128,7 +170,7 @@ QAction* TVirandoleMain::Item(const char* name, int text, QMenu* menu, const cha
 }
 
 QWidgetAction* TVirandoleMain::SpinItem(QMenu* menu, const char* name, int text, int min, int max,
-                                        int value, int spin) {
+                                        int value, SpinId id) {
     auto* box = new QWidget(menu);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(28, 2, 8, 2);
@@ -147,7 +189,6 @@ QWidgetAction* TVirandoleMain::SpinItem(QMenu* menu, const char* name, int text,
     a->setDefaultWidget(box);
     menu->addAction(a);
     texts_.push_back({a, text});
-    const SpinId id = static_cast<SpinId>(spin);
     connect(edit, &QSpinBox::valueChanged, this, [this, id](int v) { ex_.ReportSpin(id, v); });
     ex_.BindSpin(id, [edit](int v) {
         QSignalBlocker block(edit);
@@ -165,28 +206,25 @@ void TVirandoleMain::BuildMenus() {
 
     // ---- File ----
     QMenu* file = Menu("Menu_File", t::kMenuFile);
-    Add(file, {I(AI::Action_LoadExSetup), I(AI::Action_SaveExSetup), I(AI::Action_SaveAsExSetup),
-               I(AI::Action_Print), -1, I(AI::Action_Tutor), I(AI::Action_Tutor_Open),
-               I(AI::Action_Tutor_LessonInfo), -1, I(AI::Action_LoginUserInfo), -1});
+    Add(file, {AI::Action_LoadExSetup, AI::Action_SaveExSetup, AI::Action_SaveAsExSetup,
+               AI::Action_Print, kSeparator, AI::Action_Tutor, AI::Action_Tutor_Open,
+               AI::Action_Tutor_LessonInfo, kSeparator, AI::Action_LoginUserInfo, kSeparator});
     QMenu* exportMenu = Menu("Menu_Export", t::kMenuExport, file);
     exportMenu->menuAction()->setIcon(ArtIcon("act_export"));
     ex_.BindAction(AI::Menub_Export, exportMenu->menuAction());
-    connect(Item("Menub_ExportEmail", t::kExportEmail, exportMenu, "act_email"),
-            &QAction::triggered, this, [this] { Command(MainCommand::Export, 7); });
-    connect(Item("Menub_ExportDisk", t::kExportDisk, exportMenu), &QAction::triggered, this,
-            [this] { Command(MainCommand::Export, 6); });
-    connect(Item("Menub_ExportAdvanced", t::kExportAdvanced, exportMenu), &QAction::triggered, this,
-            [this] { Command(MainCommand::Export, 14); });
-    connect(Item("Menub_ExportResults", t::kExportResults, exportMenu), &QAction::triggered, this,
-            [this] { Command(MainCommand::ExportResults); });
+    AddCommands(
+        exportMenu,
+        {{"Menub_ExportEmail", t::kExportEmail, MainCommand::Export, kExportByMail, "act_email"},
+         {"Menub_ExportDisk", t::kExportDisk, MainCommand::Export, kExportToFolder},
+         {"Menub_ExportAdvanced", t::kExportAdvanced, MainCommand::Export, kExportDialog},
+         {"Menub_ExportResults", t::kExportResults, MainCommand::ExportResults}});
     QMenu* importMenu = Menu("Menu_Import", t::kMenuImport, file);
     importMenu->menuAction()->setIcon(ArtIcon("act_import"));
     ex_.BindAction(AI::Menub_Import, importMenu->menuAction());
-    connect(Item("Menub_ImportUser", t::kImportUser, importMenu), &QAction::triggered, this,
-            [this] { Command(MainCommand::ImportUser); });
+    AddCommands(importMenu, {{"Menub_ImportUser", t::kImportUser, MainCommand::ImportUser}});
     file->addSeparator();
-    connect(Item("Menub_ShowGuitarTuner", t::kGuitarTuner, file, "act_tuner"), &QAction::triggered,
-            this, [this] { Command(MainCommand::GuitarTuner); });
+    AddCommands(file, {{"Menub_ShowGuitarTuner", t::kGuitarTuner, MainCommand::GuitarTuner, 0,
+                        "act_tuner"}});
     file->addSeparator();
     QAction* exit = Item("Menub_ExitVirandole", t::kExit, file, "act_exit");
     exit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
@@ -194,27 +232,27 @@ void TVirandoleMain::BuildMenus() {
 
     // ---- Exercises ----
     QMenu* exercises = Menu("Menu_Exercises", t::kMenuExercises);
-    for (int n : {3, 2, 12, 1, 7, 10, 8, 5, 4, 11, 6, 9})
+    for (int n : kExerciseMenuOrder)
         exercises->addAction(ex_.Action(ExerciseAction(n)));
     exercises->addSeparator();
     exercises->addAction(ex_.Action(ExerciseAction(0)));
 
     // ---- Exercise settings ----
     QMenu* settings = Menu("Menub_ExerciseSettings", t::kMenuExerciseSettings);
-    Add(settings, {I(AI::Action_ExSetup), I(AI::Action_TutorEdit), -1});
+    Add(settings, {AI::Action_ExSetup, AI::Action_TutorEdit, kSeparator});
     QMenu* autoNew = Menu("Menub_AutoNewQuestion", t::kAutoNewMenu, settings);
     ex_.BindAction(AI::Menub_AutoNewQuestion, autoNew->menuAction());
-    Add(autoNew, {I(AI::Menub_AutoNew_Disabled), I(AI::Menub_AutoNew_IfCorrect),
-                  I(AI::Menub_AutoNew_Always), -1});
+    Add(autoNew, {AI::Menub_AutoNew_Disabled, AI::Menub_AutoNew_IfCorrect, AI::Menub_AutoNew_Always,
+                  kSeparator});
     ex_.BindAction(AI::MenubSpin_AutoNewDelay,
                    SpinItem(autoNew, "MenubSpin_AutoNewDelay", t::kDelaySeconds, 0, 30, 4,
-                            int(SpinId::AutoNewDelay)));
+                            SpinId::AutoNewDelay));
     QMenu* replay = Menu("Menub_ReplayQuestion", t::kAutoReplayMenu, settings);
     ex_.BindAction(AI::Menub_ReplayQuestion, replay->menuAction());
-    Add(replay, {I(AI::Menub_AutoReplayQuestion), -1});
+    Add(replay, {AI::Menub_AutoReplayQuestion, kSeparator});
     ex_.BindAction(AI::MenubSpin_AutoReplayDelay,
                    SpinItem(replay, "MenubSpin_AutoReplayDelay", t::kDelaySeconds, 1, 30, 1,
-                            int(SpinId::AutoReplayDelay)));
+                            SpinId::AutoReplayDelay));
     QMenu* playLimit = Menu("Menub_ReplayQuestionLimit", t::kPlayLimitMenu, settings);
     ex_.BindAction(AI::Menub_ReplayQuestionLimit, playLimit->menuAction());
     for (int l = 0; l < 4; ++l)
@@ -225,41 +263,39 @@ void TVirandoleMain::BuildMenus() {
         timeLimit->addAction(ex_.Action(TimeLimitItem(i)));
     QMenu* autoAnswer = Menu("Menub_Autoanswer", t::kAutoAnswerMenu, settings);
     ex_.BindAction(AI::Menub_Autoanswer, autoAnswer->menuAction());
-    Add(autoAnswer, {I(AI::Menub_AutoAnswer_Disabled), I(AI::Menub_AutoAnswer_ToneCount),
-                     I(AI::Menub_AutoAnswer_CorrectCount)});
-    Add(settings, {-1, I(AI::Menub_AutoShowRhythm), I(AI::Menub_PlayLeadIn),
-                   I(AI::Menub_PlayRhythmwithmetronome), I(AI::Menub_ClapRhythmWithMetronome),
-                   I(AI::Menub_EvaluateNoteLength), -1});
+    Add(autoAnswer, {AI::Menub_AutoAnswer_Disabled, AI::Menub_AutoAnswer_ToneCount,
+                     AI::Menub_AutoAnswer_CorrectCount});
+    Add(settings, {kSeparator, AI::Menub_AutoShowRhythm, AI::Menub_PlayLeadIn,
+                   AI::Menub_PlayRhythmwithmetronome, AI::Menub_ClapRhythmWithMetronome,
+                   AI::Menub_EvaluateNoteLength, kSeparator});
     QMenu* noteId = Menu("Menub_NoteIdentification", t::kNoteIdMenu, settings);
     ex_.BindAction(AI::Menub_NoteIdentification, noteId->menuAction());
-    Add(noteId,
-        {I(AI::Menub_NoteIDAbsolute), I(AI::Menub_NoteIDAnyoctave), I(AI::Menub_NoteIDRelative)});
+    Add(noteId, {AI::Menub_NoteIDAbsolute, AI::Menub_NoteIDAnyoctave, AI::Menub_NoteIDRelative});
     QMenu* naming = Menu("Menub_Tonenaming", t::kToneNamingMenu, settings);
     ex_.BindAction(AI::Menub_Tonenaming, naming->menuAction());
-    Add(naming, {I(AI::Menub_Tonenaming_Standard), I(AI::Menub_Tonenaming_FixedDo),
-                 I(AI::Menub_Tonenaming_MovableDo)});
+    Add(naming, {AI::Menub_Tonenaming_Standard, AI::Menub_Tonenaming_FixedDo,
+                 AI::Menub_Tonenaming_MovableDo});
     QMenu* clef = Menu("Menub_Clef", t::kClefMenu, settings);
-    Add(clef, {I(AI::Action_Clef_Double), I(AI::Action_Clef_Single), I(AI::Action_Clef_G),
-               I(AI::Action_Clef_F), I(AI::Action_Clef_C), I(AI::Action_Clef_Text)});
-    Add(settings, {-1, I(AI::Menub_PlayToneOnClick), I(AI::Menub_ShowKeySignature),
-                   I(AI::Menub_Showkeyname), I(AI::Menub_ShowFirstTone), -1});
+    Add(clef, {AI::Action_Clef_Double, AI::Action_Clef_Single, AI::Action_Clef_G, AI::Action_Clef_F,
+               AI::Action_Clef_C, AI::Action_Clef_Text});
+    Add(settings, {kSeparator, AI::Menub_PlayToneOnClick, AI::Menub_ShowKeySignature,
+                   AI::Menub_Showkeyname, AI::Menub_ShowFirstTone, kSeparator});
     QMenu* speed = Menu("Menub_Speed", t::kSpeedMenu, settings);
     ex_.BindAction(AI::Menub_Speed, speed->menuAction());
-    SpinItem(speed, "Menub_SpinEditSpeed", t::kTempo, 20, 900, 90, int(SpinId::TempoMenu));
-    Add(speed, {-1, I(AI::Action_MetronomeVisible), I(AI::Action_MetronomeSound)});
+    SpinItem(speed, "Menub_SpinEditSpeed", t::kTempo, 20, 900, 90, SpinId::TempoMenu);
+    Add(speed, {kSeparator, AI::Action_MetronomeVisible, AI::Action_MetronomeSound});
     QMenu* style = Menu("Menub_PlayStyle", t::kPlayStyleMenu, settings);
-    Add(style,
-        {I(AI::Action_Playstyle_Up), I(AI::Action_Playstyle_Down), I(AI::Action_Playstyle_Harm)});
+    Add(style, {AI::Action_Playstyle_Up, AI::Action_Playstyle_Down, AI::Action_Playstyle_Harm});
 
     // ---- Answer input ----
     QMenu* input = Menu("Menu_AnswerInput", t::kMenuAnswerInput);
-    Add(input, {I(AI::Action_AnswerInput_Staff), I(AI::Action_AnswerInput_Guitar),
-                I(AI::Action_AnswerInput_Piano), I(AI::Action_AnswerInput_Buttons), -1,
-                I(AI::Action_AnswerInput_MidiIn), I(AI::Action_AnswerInput_Microphone), -1});
+    Add(input, {AI::Action_AnswerInput_Staff, AI::Action_AnswerInput_Guitar,
+                AI::Action_AnswerInput_Piano, AI::Action_AnswerInput_Buttons, kSeparator,
+                AI::Action_AnswerInput_MidiIn, AI::Action_AnswerInput_Microphone, kSeparator});
     tunings_ = Menu("Menub_GuitarTunings", t::kGuitarTunings, input);
     auto* tuningGroup = new QActionGroup(this);
     tuningGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    for (int k = 0; k < 13; ++k) {
+    for (int k = 0; k < kTuningCount; ++k) {
         auto* a = new QAction(QString("xTuning%1").arg(k), this);
         a->setObjectName(QString("Menub_GuitarTuning%1").arg(k));
         a->setCheckable(true);
@@ -269,11 +305,11 @@ void TVirandoleMain::BuildMenus() {
         connect(a, &QAction::triggered, this, [this, k] { Command(MainCommand::GuitarTuning, k); });
     }
     tunings_->addSeparator();
-    QAction* left = Item("Menub_Guitar_Lefthanded", 3750, tunings_);
+    QAction* left = Item("Menub_Guitar_Lefthanded", kLeftHandedText, tunings_);
     left->setCheckable(true);
     connect(left, &QAction::triggered, this,
             [this](bool on) { Command(MainCommand::GuitarLeftHanded, on); });
-    QAction* dots = Item("Menub_Guitar_ShowDots", 3751, tunings_);
+    QAction* dots = Item("Menub_Guitar_ShowDots", kShowDotsText, tunings_);
     dots->setCheckable(true);
     connect(dots, &QAction::triggered, this,
             [this](bool on) { Command(MainCommand::GuitarShowDots, on); });
@@ -281,23 +317,22 @@ void TVirandoleMain::BuildMenus() {
     // ---- Control ----
     QMenu* control = Menu("Menu_Control", t::kMenuControl);
     ex_.BindAction(AI::Menu_Control, control->menuAction());
-    Add(control,
-        {I(AI::Action_ExCtrl_NewQuestion), I(AI::Action_ExCtrl_RepeatQuestion),
-         I(AI::Action_ExCtrl_Button3), I(AI::Action_ExCtrl_Button4), I(AI::Action_ExCtrl_Stop), -1,
-         I(AI::Action_ExCtrl_Undo), -1, I(AI::Menu_PlayTonic)});
+    Add(control, {AI::Action_ExCtrl_NewQuestion, AI::Action_ExCtrl_RepeatQuestion,
+                  AI::Action_ExCtrl_Button3, AI::Action_ExCtrl_Button4, AI::Action_ExCtrl_Stop,
+                  kSeparator, AI::Action_ExCtrl_Undo, kSeparator, AI::Menu_PlayTonic});
 
     // ---- Notation ----
     QMenu* notation = Menu("Menu_Notation", t::kMenuNotation);
     ex_.BindAction(AI::Menu_Notation, notation->menuAction());
-    Add(notation, {I(AI::Action_Note_Rubber), I(AI::Action_Note_whole), I(AI::Action_Note_half),
-                   I(AI::Action_Note_quarter), I(AI::Action_Note_eighth),
-                   I(AI::Action_Note_Sixteenth), I(AI::Action_Note_32th)});
+    Add(notation, {AI::Action_Note_Rubber, AI::Action_Note_whole, AI::Action_Note_half,
+                   AI::Action_Note_quarter, AI::Action_Note_eighth, AI::Action_Note_Sixteenth,
+                   AI::Action_Note_32th});
     // The separators between the hidden tools go with them.
     notation->addSeparator()->setVisible(false);
-    Add(notation, {I(AI::Action_Note_RestToggle), I(AI::Action_Note_DotToggle),
-                   I(AI::Action_Note_TripletToggle)});
+    Add(notation,
+        {AI::Action_Note_RestToggle, AI::Action_Note_DotToggle, AI::Action_Note_TripletToggle});
     notation->addSeparator()->setVisible(false);
-    Add(notation, {I(AI::Action_Note_Tied)});
+    Add(notation, {AI::Action_Note_Tied});
     notation->addSeparator()->setVisible(false);
     QMenu* addInterval = Menu("Menu_AddInterval", t::kAddIntervalMenu, notation);
     ex_.BindAction(AI::Menu_AddInterval, addInterval->menuAction());
@@ -319,16 +354,15 @@ void TVirandoleMain::BuildMenus() {
         });
     }
     notation->addSeparator();
-    Add(notation, {I(AI::Action_Note_Doubleflat), I(AI::Action_Note_Flat),
-                   I(AI::Action_Note_Natural), I(AI::Action_Note_Sharp),
-                   I(AI::Action_Note_Doublesharp), -1, I(AI::Action_Note_MouseAccidentals)});
+    Add(notation, {AI::Action_Note_Doubleflat, AI::Action_Note_Flat, AI::Action_Note_Natural,
+                   AI::Action_Note_Sharp, AI::Action_Note_Doublesharp, kSeparator,
+                   AI::Action_Note_MouseAccidentals});
 
     // ---- Results ----
     QMenu* results = Menu("Menu_Results", t::kMenuResults);
-    Add(results, {I(AI::Action_Results), I(AI::Action_Highscore), I(AI::Action_UsersStatistics), -1,
-                  I(AI::Action_ResetResults)});
-    connect(Item("Menub_DeleteResults", t::kDeleteResults, results), &QAction::triggered, this,
-            [this] { Command(MainCommand::DeleteResults); });
+    Add(results, {AI::Action_Results, AI::Action_Highscore, AI::Action_UsersStatistics, kSeparator,
+                  AI::Action_ResetResults});
+    AddCommands(results, {{"Menub_DeleteResults", t::kDeleteResults, MainCommand::DeleteResults}});
 
     // ---- Options ----
     QMenu* options = Menu("Menu_Options", t::kMenuOptions);
@@ -336,20 +370,17 @@ void TVirandoleMain::BuildMenus() {
     options->addAction(settingsItem);
     connect(settingsItem, &QAction::triggered, this,
             [this] { Command(MainCommand::ProgramSettings); });
-    connect(Item("Menub_MidiDevices", t::kMidiDevices, options, "act_input_midi"),
-            &QAction::triggered, this, [this] { Command(MainCommand::MidiDevices); });
-    Add(options, {I(AI::Action_MicrophoneTuneWiz), -1});
+    AddCommands(options, {{"Menub_MidiDevices", t::kMidiDevices, MainCommand::MidiDevices, 0,
+                           "act_input_midi"}});
+    Add(options, {AI::Action_MicrophoneTuneWiz, kSeparator});
     QMenu* view = Menu("Menub_ViewSpeedbars", t::kMenuToolbars, options);
-    const ToolWindowId viewIndex[5] = {
-        ToolWindowId::ToolWin_Main, ToolWindowId::ToolWin_Results, ToolWindowId::ToolWin_Speed,
-        ToolWindowId::ToolWin_AnswerInput, ToolWindowId::Toolwin_Noteinput};
     const char* viewNames[5] = {"Action_ViewToolb_Standard", "Action_ViewToolb_Result",
                                 "Action_ViewToolb_Speed", "Action_ViewToolb_Extra",
                                 "Action_ViewToolb_Notes"};
     for (int i = 0; i < 5; ++i) {
         QAction* a = Item(viewNames[i], t::kViewStandard + i, view);
         a->setCheckable(true);
-        const ToolWindowId index = viewIndex[i];
+        const ToolWindowId index = kViewToolWindows[size_t(i)];
         connect(a, &QAction::triggered, this, [this, index] { ToggleToolWindow(index); });
         viewItems_[size_t(i)] = a;
     }
@@ -358,15 +389,15 @@ void TVirandoleMain::BuildMenus() {
     lockToolbars_->setCheckable(true);
     connect(lockToolbars_, &QAction::triggered, this, [this](bool on) {
         LockToolbars(on);
-        CurrentSettings().record.b[so::kMainToolbarsLocked] = on ? 1 : 0;
+        settings_.record.SetOn(setting::kMainToolbarsLocked, on);
     });
     connect(view, &QMenu::aboutToShow, this, [this] {
         const int n = activeExercise ? activeExercise() : 0;
         viewItems_[4]->setEnabled(family::NoteInput(n));
         for (int i = 0; i < 5; ++i) {
-            const int index = i == 0 ? 0 : i + 3;
-            viewItems_[size_t(i)]->setChecked(CurrentSettings().record.ToolWindow(index).visible !=
-                                              0);
+            viewItems_[size_t(i)]->setChecked(
+                settings_.record.ToolWindow(ToolWindowIndex(kViewToolWindows[size_t(i)])).visible !=
+                0);
         }
     });
     options->addSeparator();
@@ -382,41 +413,34 @@ void TVirandoleMain::BuildMenus() {
     QAction* reset = Item("Menub_ResetMIDIctrl", t::kResetControllers, options);
     reset->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F11));
     connect(reset, &QAction::triggered, this, [this] { Command(MainCommand::ResetControllers); });
-    Add(options, {I(AI::Action_MIDIremote)});
+    Add(options, {AI::Action_MIDIremote});
 
     // ---- Help ----
-    QMenu* help = Menu("Menu_Help", t::kMenuHelp);
-    connect(Item("Menub_HelpContents", t::kHelpContents, help, "act_help"), &QAction::triggered,
-            this, [this] { Command(MainCommand::HelpTopic, 0); });
-    Add(help, {I(AI::Action_HelpContext)});
-    QMenu* theory = Menu("Menub_HelpTheory", t::kMenuTheory, help);
-    const struct {
-        const char* name;
-        int text, topic;
-    } topics[] = {{"Menub_HelpTheoryIntervals", t::kTheoryIntervals, 10042},
-                  {"Menub_HelpTheoryIntervalsID", t::kTheoryIntervalsId, 10043},
-                  {"Menub_HelpTheoryScales", t::kTheoryScales, 10044},
-                  {"Menub_HelpTheoryChords", t::kTheoryChords, 10045},
-                  {"Menub_HelpTheoryChordProg", t::kTheoryChordProg, 10046}};
-    for (const auto& topic : topics) {
-        const int context = topic.topic;
-        connect(Item(topic.name, topic.text, theory), &QAction::triggered, this,
-                [this, context] { Command(MainCommand::HelpTopic, context); });
-    }
-    connect(Item("Menub_HelpKbShortcuts", t::kKeyboardShortcuts, help), &QAction::triggered, this,
-            [this] { Command(MainCommand::HelpTopic, 10039); });
-    help->addSeparator();
-    connect(Item("Menub_VirandoleProductSuite", t::kProductPage, help), &QAction::triggered, this,
-            [this] { Command(MainCommand::ProductPage); });
-    connect(Item("Menub_CheckUpdates", t::kCheckUpdates, help), &QAction::triggered, this,
-            [this] { Command(MainCommand::CheckUpdates); });
-    connect(Item("Menub_Support", t::kSupport, help), &QAction::triggered, this,
-            [this] { Command(MainCommand::Support); });
-    connect(Item("Menub_Suggest", t::kSuggest, help), &QAction::triggered, this,
-            [this] { Command(MainCommand::Suggest); });
-    help->addSeparator();
-    connect(Item("Menub_About", t::kAbout, help, "app_icon"), &QAction::triggered, this,
-            [this] { Command(MainCommand::About); });
+    QMenu* helpMenu = Menu("Menu_Help", t::kMenuHelp);
+    AddCommands(helpMenu, {{"Menub_HelpContents", t::kHelpContents, MainCommand::HelpTopic,
+                            help::kContents, "act_help"}});
+    Add(helpMenu, {AI::Action_HelpContext});
+    QMenu* theory = Menu("Menub_HelpTheory", t::kMenuTheory, helpMenu);
+    AddCommands(
+        theory,
+        {{"Menub_HelpTheoryIntervals", t::kTheoryIntervals, MainCommand::HelpTopic,
+          help::kTheoryIntervals},
+         {"Menub_HelpTheoryIntervalsID", t::kTheoryIntervalsId, MainCommand::HelpTopic,
+          help::kTheoryIdentifyingIntervals},
+         {"Menub_HelpTheoryScales", t::kTheoryScales, MainCommand::HelpTopic, help::kTheoryScales},
+         {"Menub_HelpTheoryChords", t::kTheoryChords, MainCommand::HelpTopic, help::kTheoryChords},
+         {"Menub_HelpTheoryChordProg", t::kTheoryChordProg, MainCommand::HelpTopic,
+          help::kTheoryChordProgressions}});
+    AddCommands(helpMenu, {{"Menub_HelpKbShortcuts", t::kKeyboardShortcuts, MainCommand::HelpTopic,
+                            help::kKeyboardShortcuts}});
+    helpMenu->addSeparator();
+    AddCommands(helpMenu,
+                {{"Menub_VirandoleProductSuite", t::kProductPage, MainCommand::ProductPage},
+                 {"Menub_CheckUpdates", t::kCheckUpdates, MainCommand::CheckUpdates},
+                 {"Menub_Support", t::kSupport, MainCommand::Support},
+                 {"Menub_Suggest", t::kSuggest, MainCommand::Suggest}});
+    helpMenu->addSeparator();
+    AddCommands(helpMenu, {{"Menub_About", t::kAbout, MainCommand::About, 0, "app_icon"}});
 }
 
 void TVirandoleMain::BuildToolWindows() {
@@ -432,12 +456,12 @@ void TVirandoleMain::BuildToolWindows() {
 
     // 0: the standard toolbar with the exercise name and time.
     QToolBar* main = make(ToolWindowId::ToolWin_Main, "ToolWin_Main", t::kToolWinMain);
-    for (int id : {I(AI::Action_LoadExSetup), I(AI::Action_Tutor), I(AI::Action_Overview)})
+    for (ActionId id : {AI::Action_LoadExSetup, AI::Action_Tutor, AI::Action_Overview})
         main->addAction(A(id));
     for (int n = 1; n <= 12; ++n)
         main->addAction(ex_.Action(ExerciseAction(n)));
-    for (int id : {I(AI::Action_Results), I(AI::Action_UsersStatistics), I(AI::Action_ExSetup),
-                   I(AI::Action_TutorEdit), I(AI::Action_HelpContext)})
+    for (ActionId id : {AI::Action_Results, AI::Action_UsersStatistics, AI::Action_ExSetup,
+                        AI::Action_TutorEdit, AI::Action_HelpContext})
         main->addAction(A(id));
     main->addSeparator();
     QLabel* name = BevelLabel("Label_ExerciseName", 175, main);
@@ -480,11 +504,10 @@ void TVirandoleMain::BuildToolWindows() {
     ex_.BindLabel(LabelId::Label_LessonInfo2, status_->lesson2);
     status_->onResize = [this] { StatusLayout(); };
     status_->onResultsClick = [this] {
-        if (A(I(AI::Action_Results))->isEnabled()) A(I(AI::Action_Results))->trigger();
+        if (A(AI::Action_Results)->isEnabled()) A(AI::Action_Results)->trigger();
     };
     status_->onLessonClick = [this] {
-        if (A(I(AI::Action_Tutor_LessonInfo))->isEnabled())
-            A(I(AI::Action_Tutor_LessonInfo))->trigger();
+        if (A(AI::Action_Tutor_LessonInfo)->isEnabled()) A(AI::Action_Tutor_LessonInfo)->trigger();
     };
     connect(res, &QToolBar::topLevelChanged, this, [this] { ArrangeResults(); });
 
@@ -505,29 +528,29 @@ void TVirandoleMain::BuildToolWindows() {
         tempoSpin_->setValue(v);
     });
     // The tempo spin boxes follow Action_TempoChange's enabled state.
-    connect(A(I(AI::Action_TempoChange)), &QAction::changed, this, [this] {
-        const bool on = A(I(AI::Action_TempoChange))->isEnabled();
+    connect(A(AI::Action_TempoChange), &QAction::changed, this, [this] {
+        const bool on = A(AI::Action_TempoChange)->isEnabled();
         tempoSpin_->setEnabled(on);
         if (auto* menuSpin = findChild<QSpinBox*>("Menub_SpinEditSpeed")) menuSpin->setEnabled(on);
     });
-    for (int id :
-         {I(AI::Action_MetronomeSound), I(AI::Action_MetronomeVisible), I(AI::Action_Playstyle_Up),
-          I(AI::Action_Playstyle_Down), I(AI::Action_Playstyle_Harm)})
+    for (ActionId id :
+         {AI::Action_MetronomeSound, AI::Action_MetronomeVisible, AI::Action_Playstyle_Up,
+          AI::Action_Playstyle_Down, AI::Action_Playstyle_Harm})
         speed->addAction(A(id));
 
     // 6: answer inputs with the MIDI lamp and the microphone level.
     QToolBar* inputs =
         make(ToolWindowId::ToolWin_AnswerInput, "ToolWin_AnswerInput", t::kToolWinMain + 5);
-    for (int id : {I(AI::Action_AnswerInput_Staff), I(AI::Action_AnswerInput_Guitar),
-                   I(AI::Action_AnswerInput_Piano), I(AI::Action_AnswerInput_Buttons)})
+    for (ActionId id : {AI::Action_AnswerInput_Staff, AI::Action_AnswerInput_Guitar,
+                        AI::Action_AnswerInput_Piano, AI::Action_AnswerInput_Buttons})
         inputs->addAction(A(id));
     inputs->addSeparator();
-    inputs->addAction(A(I(AI::Action_AnswerInput_MidiIn)));
+    inputs->addAction(A(AI::Action_AnswerInput_MidiIn));
     midiLed_ = new MidiLed(inputs);
     texts_.push_back({midiLed_, t::kMidiLedHint});
     midiLedAction_ = inputs->addWidget(midiLed_);
     midiLedAction_->setVisible(false);
-    inputs->addAction(A(I(AI::Action_AnswerInput_Microphone)));
+    inputs->addAction(A(AI::Action_AnswerInput_Microphone));
     level_ = new QProgressBar(inputs);
     level_->setObjectName("ProgressBar_WavePeak");
     level_->setOrientation(Qt::Vertical);
@@ -542,11 +565,16 @@ void TVirandoleMain::BuildToolWindows() {
     QToolBar* notes =
         make(ToolWindowId::Toolwin_Noteinput, "Toolwin_Noteinput", t::kToolWinMain + 6);
     notes->setIconSize(QSize(18, 18));
-    for (int i = I(AI::Action_Note_Rubber); i <= I(AI::Action_Note_Tied); ++i)
-        notes->addAction(A(i));
+    for (ActionId id : {AI::Action_Note_Rubber, AI::Action_Note_whole, AI::Action_Note_half,
+                        AI::Action_Note_quarter, AI::Action_Note_eighth, AI::Action_Note_Sixteenth,
+                        AI::Action_Note_32th, AI::Action_Note_RestToggle, AI::Action_Note_DotToggle,
+                        AI::Action_Note_TripletToggle, AI::Action_Note_Tied})
+        notes->addAction(A(id));
     notes->addSeparator();
-    for (int i = I(AI::Action_Note_Doubleflat); i <= I(AI::Action_Note_MouseAccidentals); ++i)
-        notes->addAction(A(i));
+    for (ActionId id :
+         {AI::Action_Note_Doubleflat, AI::Action_Note_Flat, AI::Action_Note_Natural,
+          AI::Action_Note_Sharp, AI::Action_Note_Doublesharp, AI::Action_Note_MouseAccidentals})
+        notes->addAction(A(id));
 
     for (QToolBar* tb : tools_)
         if (tb) tb->setContextMenuPolicy(Qt::PreventContextMenu);
@@ -605,7 +633,7 @@ bool TVirandoleMain::ToolWindowShown(ToolWindowId id) const {
 }
 
 void TVirandoleMain::ToggleToolWindow(ToolWindowId id) {
-    SettingsRecord& r = CurrentSettings().record;
+    SettingsRecord& r = settings_.record;
     ToolWindowLayout e = r.ToolWindow(ToolWindowIndex(id));
     e.visible = e.visible ? 0 : 1;
     r.SetToolWindow(ToolWindowIndex(id), e);
@@ -652,23 +680,25 @@ void TVirandoleMain::StatusLayout() {
         tm(status_->time1->font());
     StatusLayoutInput in;
     in.clientWidth = status_->width();
-    in.tutorHead = CurrentSettings().record.b[so::kTutorWasOn] != 0 && tutorMode && tutorMode();
+    in.tutorHead = settings_.record.On(setting::kTutorWasOn) && tutorMode && tutorMode();
     in.tutorMode = tutorMode && tutorMode();
     in.timeInfoShown = !status_->time1->text().isEmpty() || !status_->time2->text().isEmpty();
     in.correctTotalWidth =
-        std::max(ct.horizontalAdvance(Q(FormatText(InterfaceText(220), {88LL, 888LL}))),
-                 ct.horizontalAdvance(status_->correctTotal->text())) +
+        std::max(
+            ct.horizontalAdvance(Q(FormatText(InterfaceText(txt::kCorrectTotal), {88LL, 888LL}))),
+            ct.horizontalAdvance(status_->correctTotal->text())) +
         4;
-    const std::string scoreSample = family::Percentage(n)
-                                        ? FormatText(InterfaceText(241), {100LL})
-                                        : FormatText(InterfaceText(243), {88LL, 100LL});
+    const std::string scoreSample =
+        family::Percentage(n) ? FormatText(InterfaceText(txt::kScorePercent), {100LL})
+                              : FormatText(InterfaceText(txt::kPointsScore), {88LL, 100LL});
     in.scoreWidth = std::max(sc.horizontalAdvance(Q(scoreSample)),
                              sc.horizontalAdvance(status_->score->text())) +
                     8;
-    in.timeWidth = std::max({tm.horizontalAdvance(Q(FormatText(InterfaceText(420), {88LL}))),
-                             tm.horizontalAdvance(status_->time1->text()),
-                             tm.horizontalAdvance(status_->time2->text())}) +
-                   4;
+    in.timeWidth =
+        std::max({tm.horizontalAdvance(Q(FormatText(InterfaceText(txt::kTimeLimitInfo), {88LL}))),
+                  tm.horizontalAdvance(status_->time1->text()),
+                  tm.horizontalAdvance(status_->time2->text())}) +
+        4;
     status_->Apply(LayoutStatusBar(in), in.tutorHead);
 }
 
@@ -697,7 +727,7 @@ void TVirandoleMain::RestoreToolLayout(const SettingsRecord& record) {
     constexpr size_t kMain = ToolWindowIndex(ToolWindowId::ToolWin_Main);
     toolWanted_[kMain] = entries[kMain].visible != 0;
     tools_[kMain]->setVisible(toolWanted_[kMain]);
-    const bool locked = record.b[so::kMainToolbarsLocked] != 0;
+    const bool locked = record.On(setting::kMainToolbarsLocked);
     lockToolbars_->setChecked(locked);
     LockToolbars(locked);
 }
@@ -760,7 +790,7 @@ void TVirandoleMain::RestorePlacement(const SettingsRecord& record) {
 }
 
 void TVirandoleMain::ArrangeResults() {
-    SettingsRecord& r = CurrentSettings().record;
+    SettingsRecord& r = settings_.record;
     StoreToolLayout(r);
     auto entries = ReadToolWindows(r);
     ArrangeResultsRow(entries);
@@ -817,23 +847,15 @@ void TVirandoleMain::ApplyTexts() {
         a->setText(Q(caption));
     }
     // The guitar tunings by name.
-    const CustomStrings custom = CustomStringsOf(CurrentSettings().record);
+    const CustomStrings custom = CustomStringsOf(settings_.record);
     for (int k = 0; k < kTuningCount; ++k)
         tuningItems_[size_t(k)]->setText(Q(TuningCaption(k, custom)));
     StatusLayout();
 }
 
-CustomStrings CustomStringsOf(const SettingsRecord& r) {
-    CustomStrings c;
-    c.count = std::clamp<uint8_t>(r.b[so::kCustomTuning], 1, kMaxStrings);
-    for (int i = 0; i < kMaxStrings; ++i)
-        c.pitches[size_t(i)] = r.b[so::kCustomTuning + 1 + size_t(i)];
-    c.octaveLower = r.b[so::kCustomTuningOctaveDown] != 0;
-    return c;
-}
-
-void TVirandoleMain::SetTuningCaptions(const std::array<QString, 13>& captions, int checked) {
-    for (int k = 0; k < 13; ++k) {
+void TVirandoleMain::SetTuningCaptions(const std::array<QString, kTuningCount>& captions,
+                                       int checked) {
+    for (int k = 0; k < kTuningCount; ++k) {
         tuningItems_[size_t(k)]->setText(captions[size_t(k)]);
         tuningItems_[size_t(k)]->setChecked(k == checked);
     }
@@ -856,7 +878,7 @@ QAction* TVirandoleMain::ItemNamed(const QString& objectName) const {
 
 void TVirandoleMain::closeEvent(QCloseEvent* event) {
     // The layout goes into the settings before the kernel saves them.
-    StoreToolLayout(CurrentSettings().record);
+    StoreToolLayout(settings_.record);
     if (canClose && !canClose()) {
         event->ignore();
         return;

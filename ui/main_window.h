@@ -13,9 +13,11 @@
 #include <QWidgetAction>
 #include <array>
 #include <functional>
+#include <initializer_list>
 
 #include "display/guitar_geometry.h"
-#include "settings/settings_record.h"
+#include "exercises/base/window_ids.h"
+#include "settings/settings_file.h"
 #include "ui/status_widgets.h"
 #include "ui/tool_layout.h"
 
@@ -24,6 +26,9 @@ namespace vl {
 class QtExerciseWindow;
 class ExercisePanel;
 class ExerciseMenu;
+// An entry of a menu's table (main_window.cpp).
+struct MenuEntry;
+struct CommandEntry;
 
 // Items of the main window that are not actions of the exercise window; the program routes
 // them to the kernel or to the peripheral windows.
@@ -35,7 +40,7 @@ enum class MainCommand : int {
     ResetControllers,
     ProgramSettings,
     MidiDevices,
-    Export,  // tag: 7 e-mail, 6 disk, 14 advanced
+    Export,  // tag: bit 0 by e-mail, 1 tutor part, 2 results, 3 the export dialog
     ExportResults,
     ImportUser,
     GuitarTuner,
@@ -48,12 +53,19 @@ enum class MainCommand : int {
     About,
 };
 
-// The custom guitar strings as the settings record holds them.
-CustomStrings CustomStringsOf(const SettingsRecord& r);
+// The tag of an export item: how the archive goes out and what it holds.
+namespace export_tag {
+inline constexpr int kByMail = 1;     // without it, written to a chosen folder
+inline constexpr int kTutorPart = 2;  // the user's tutor state and own course
+inline constexpr int kResults = 4;
+inline constexpr int kDialog = 8;  // opens the export dialog, which chooses the rest
+}  // namespace export_tag
 
 class TVirandoleMain : public QMainWindow {
   public:
-    explicit TVirandoleMain(QtExerciseWindow& exerciseWindow, QWidget* parent = nullptr);
+    // The window reads and changes `settings`, which outlives it.
+    TVirandoleMain(QtExerciseWindow& exerciseWindow, ProgramSettings& settings,
+                   QWidget* parent = nullptr);
     ~TVirandoleMain() override;
 
     // ---- what the exercise window shows here ----
@@ -86,7 +98,7 @@ class TVirandoleMain : public QMainWindow {
     // Applies the interface texts to the menus, tool windows and labels.
     void ApplyTexts();
     // The guitar-tuning items' captions (composed by the display layer).
-    void SetTuningCaptions(const std::array<QString, 13>& captions, int checked);
+    void SetTuningCaptions(const std::array<QString, kTuningCount>& captions, int checked);
 
     // ---- hooks the program fills ----
     std::function<bool()> canClose;
@@ -111,15 +123,19 @@ class TVirandoleMain : public QMainWindow {
     void BuildToolWindows();
     QAction* Item(const char* name, int text, QMenu* menu, const char* icon = nullptr);
     QMenu* Menu(const char* name, int text, QMenu* parent = nullptr);
-    QAction* A(int id) const;
-    void Add(QMenu* menu, std::initializer_list<int> ids);
+    QAction* A(ActionId id) const;
+    // Adds the table's items, each running its command with its tag, to the menu.
+    void AddCommands(QMenu* menu, std::initializer_list<CommandEntry> entries);
+    // Adds the table's actions, with its separators, to the menu.
+    void Add(QMenu* menu, std::initializer_list<MenuEntry> entries);
     QWidgetAction* SpinItem(QMenu* menu, const char* name, int text, int min, int max, int value,
-                            int spin);
+                            SpinId spin);
     void ToggleToolWindow(ToolWindowId id);
     void Command(MainCommand command, int tag = 0);
     void LockToolbars(bool locked);
 
     QtExerciseWindow& ex_;
+    ProgramSettings& settings_;
     QStackedWidget* stack_;
     QWidget* emptyPage_;
     ExerciseMenu* menuPage_ = nullptr;
@@ -134,7 +150,7 @@ class TVirandoleMain : public QMainWindow {
     QProgressBar* level_ = nullptr;
     QSpinBox* tempoSpin_ = nullptr;
     QMenu* tunings_ = nullptr;
-    std::array<QAction*, 13> tuningItems_{};
+    std::array<QAction*, kTuningCount> tuningItems_{};
     std::vector<std::pair<QObject*, int>> texts_;  // widgets and menus with their text number
     std::vector<std::pair<QWidget*, int>> names_;  // widgets named (not captioned) by a text
     QAction* lockToolbars_ = nullptr;

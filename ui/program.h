@@ -16,8 +16,4 @@ namespace vl {
 
 int RunProgram(int argc, char** argv);
 
-// Moments of the start-up in milliseconds since the program started, for the start-up bench
-// (VL_STARTUP_TRACE=1 prints them on stderr).
-void TraceStartup(const char* what);
-
 }  // namespace vl

@@ -18,6 +18,36 @@
 
 namespace vl {
 
+static_assert(kStoredTuningCount == kTuningCount);
+static_assert(kStoredCustomStringCount == kMaxStrings);
+static_assert(kStoredInstrumentKindCount == kInstrumentKindCount);
+
+CustomStrings CustomStringsOf(const GuitarSettingsView& v) {
+    return {uint8_t(v.stringCount), v.stringPitches, v.stringsOctaveLower};
+}
+
+CustomStrings CustomStringsOf(const SettingsRecord& r) {
+    return CustomStringsOf(ReadGuitarView(r));
+}
+
+GuitarSettings GuitarSettingsOf(const GuitarSettingsView& v) {
+    return {v.tuning, CustomStringsOf(v), v.leftHanded, v.showDots};
+}
+
+StaffSettings StaffSettingsOf(const StaffSettingsView& v) {
+    return {v.mouseAccidentals, v.showKeySignature, v.showKeyName};
+}
+
+MicConfig MicConfigOf(const MicSettingsView& v) {
+    MicConfig c;
+    c.clapSensitivity = v.clapSensitivity;
+    c.pitchSensitivity = v.pitchSensitivity;
+    c.largeWindow = v.largeWindow;
+    c.harmonicChoice = v.harmonicChoice;
+    c.referencePitchTenths = v.referencePitchTenths;
+    return c;
+}
+
 QFont ProgramFont(const SettingsRecord& r) {
     const std::string name = r.FontName();
     if (name.empty()) {
@@ -26,9 +56,9 @@ QFont ProgramFont(const SettingsRecord& r) {
         return f;
     }
     QFont f(QString::fromStdString(name));
-    const int32_t size = r.get<int32_t>(so::kFontSize);
+    const int32_t size = r.Get(setting::kFontSize);
     if (size > 0) f.setPointSize(size);
-    const uint8_t style = r.b[so::kFontStyle];
+    const uint8_t style = r.Get(setting::kFontStyle);
     f.setBold(style & 1);
     f.setItalic(style & 2);
     f.setUnderline(style & 4);
@@ -97,12 +127,13 @@ void PrepareGlyphs(QWidget* form, int tint) {
 }
 
 bool EditCustomStrings(QWidget* parent, SettingsRecord& r, const PlayStringsFunction& play) {
-    CustomStrings strings = CustomStringsOf(r);
+    GuitarSettingsView guitar = ReadGuitarView(r);
+    CustomStrings strings = CustomStringsOf(guitar);
     if (!EditCustomTuning(parent, strings, play)) return false;
-    r.b[so::kCustomTuning] = strings.count;
-    for (size_t i = 0; i < strings.pitches.size(); ++i)
-        r.b[so::kCustomTuning + 1 + i] = strings.pitches[i];
-    r.b[so::kCustomTuningOctaveDown] = strings.octaveLower ? 1 : 0;
+    guitar.stringCount = strings.count;
+    guitar.stringPitches = strings.pitches;
+    guitar.stringsOctaveLower = strings.octaveLower;
+    WriteGuitarView(r, guitar);
     return true;
 }
 

@@ -1,5 +1,6 @@
-// What the windows take from the program settings: the program font, the colour of the forms,
-// the two-state pictures of picture buttons, and the news of the devices in the status bar.
+// What the windows take from the program settings: the settings views turned into the types
+// of the displays and the microphone, the program font, the colour of the forms, the two-state
+// pictures of picture buttons, and the news of the devices in the status bar.
 #pragma once
 
 #include <QColor>
@@ -8,13 +9,23 @@
 #include <QString>
 
 #include "display/custom_tuning.h"
+#include "display/guitar_geometry.h"
+#include "display/staff_view.h"
+#include "settings/settings_views.h"
+#include "sound/mic_config.h"
 
 class QMainWindow;
 class QWidget;
 
 namespace vl {
 
-struct SettingsRecord;
+// The settings views as the displays and the microphone take them.
+CustomStrings CustomStringsOf(const GuitarSettingsView& v);
+// The custom guitar strings as the settings record holds them.
+CustomStrings CustomStringsOf(const SettingsRecord& r);
+GuitarSettings GuitarSettingsOf(const GuitarSettingsView& v);
+StaffSettings StaffSettingsOf(const StaffSettingsView& v);
+MicConfig MicConfigOf(const MicSettingsView& v);
 
 // The stored font (name, size in points, style bits: 1 bold, 2 italic, 4 underline, 8 struck
 // out) when a name is stored; otherwise the system's font, at most 10 points. (Qt chooses the

@@ -260,7 +260,7 @@ class KernelMicrophone : public Kernel {
 };
 
 TEST_F(KernelMicrophone, ASungToneReachesTheExerciseThroughTheQueue) {
-    Settings().b[so::kShowFirstTone] = 0;
+    Settings().SetOn(setting::kShowFirstTone, false);
     Select(1);
     W().Trigger(ActionId::Action_AnswerInput_Microphone);
     ASSERT_EQ(mic.micUser(), 1);

@@ -94,7 +94,7 @@ TEST_F(ToolTest, SettingsShowTellsWhereTheRecordCameFrom) {
     EXPECT_EQ(none.out.substr(0, none.out.find('\n')), "settings of user 2 (defaults)");
     EXPECT_NE(none.out.find("\ntempo = 120\n"), std::string::npos);
     ProgramSettings s;
-    s.record.set<int16_t>(so::kTempo, 96);
+    s.record.Set(setting::kTempo, int16_t{96});
     ASSERT_TRUE(s.Save(data, 2));
     ToolRun json = RunTool("settings show --json --user 2" + dataArg);
     EXPECT_NE(json.out.find("\"source\": \"stored\""), std::string::npos);

@@ -34,9 +34,9 @@ TEST(ProgramFont, TheStoredFontAppliesElseTheSystemsAtMostTenPoints) {
     EXPECT_LE(f.pointSizeF(), 10.0);
     EXPECT_FALSE(f.bold());
 
-    r.setStr<77>(so::kFontName, "DejaVu Serif");
-    r.set<int32_t>(so::kFontSize, 14);
-    r.b[so::kFontStyle] = 1 | 2;  // bold, italic
+    r.Set(setting::kFontName, "DejaVu Serif");
+    r.Set(setting::kFontSize, int32_t{14});
+    r.Set(setting::kFontStyle, uint8_t{1 | 2});  // bold, italic
     f = ProgramFont(r);
     EXPECT_EQ(f.family(), "DejaVu Serif");
     EXPECT_EQ(f.pointSize(), 14);
@@ -151,7 +151,7 @@ TEST(CustomStrings, TheDialogOpensAndOnlyOkChangesTheRecord) {
         EXPECT_EQ(EditCustomStrings(nullptr, r, [](const std::vector<int>&, int) {}), ok);
         EXPECT_TRUE(shown);
         if (ok) {
-            EXPECT_EQ(r.b[so::kCustomTuning], 4);
+            EXPECT_EQ(r.Get(setting::kCustomTuning[0]), 4);
         } else {
             EXPECT_TRUE(r.b == before.b);
         }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -15,6 +17,7 @@
 #include "core/kernel/headless_kernel.h"
 #include "core/language/language_loader.h"
 #include "exercises/tones/tones_exercise.h"
+#include "ui/dialogs.h"
 #include "ui/exercise_menu.h"
 #include "ui/exercise_window_qt.h"
 #include "ui/key_filters.h"
@@ -108,7 +111,8 @@ TEST(ExerciseWindow, TimeLimitFromTheSettingsChecksTheNextItem) {
                                               {30, ActionId::Menub_AnswerTimeLimit_30}};
     for (const auto& [seconds, item] : cases) {
         SCOPED_TRACE(seconds);
-        KernelOnQt k([s = seconds](SettingsRecord& r) { r.b[so::kAnswerTimeLimit] = uint8_t(s); });
+        KernelOnQt k(
+            [s = seconds](SettingsRecord& r) { r.Set(setting::kAnswerTimeLimit, uint8_t(s)); });
         k.kernel->SelectExercise(1);
         for (int i = 0; i < kTimeLimitItems; ++i) {
             const ActionId id = TimeLimitItem(i);
@@ -266,8 +270,8 @@ TEST(ExerciseWindow, TabAndArrowsMoveTheFocusAsTheButtonsLie) {
 TEST(ExerciseWindow, KeySignatureAndKeyNameSwitchesRedrawTheStaffAtOnce) {
     LoadEnglish();
     KernelOnQt k([](SettingsRecord& r) {
-        r.b[so::kShowKeySignature] = 1;
-        r.b[so::kShowKeyName] = 1;
+        r.SetOn(setting::kShowKeySignature, true);
+        r.SetOn(setting::kShowKeyName, true);
     });
     k.window.Panel()->resize(900, 600);
     k.window.Panel()->show();
@@ -286,7 +290,7 @@ TEST(ExerciseWindow, KeySignatureAndKeyNameSwitchesRedrawTheStaffAtOnce) {
     const QImage with = staff->grab().toImage();
 
     k.window.Action(ActionId::Menub_ShowKeySignature)->trigger();
-    EXPECT_FALSE(k.settings.record.b[so::kShowKeySignature]);
+    EXPECT_FALSE(k.settings.record.On(setting::kShowKeySignature));
     EXPECT_FALSE(staff->Sheet().ShowKeySignature);
     // Without the accidentals of the signature the notes start further left.
     EXPECT_LT(staff->Picture().firstX, firstWith);
@@ -306,7 +310,7 @@ TEST(ExerciseWindow, KeySignatureAndKeyNameSwitchesRedrawTheStaffAtOnce) {
 
     // A clef choice redraws the question's staff at once.
     k.window.Action(ActionId::Action_Clef_F)->trigger();
-    EXPECT_EQ(k.settings.record.b[so::kClefChoice], 4);
+    EXPECT_EQ(k.settings.record.Get(setting::kClefChoice[0]), 4);
     EXPECT_EQ(staff->Sheet().ClefLayout, 4);
     k.window.Action(ActionId::Action_Clef_G)->trigger();
     EXPECT_EQ(staff->Sheet().ClefLayout, 3);
@@ -360,7 +364,7 @@ TEST(ExerciseWindow, ClefActionsToggleTheStaffsLayoutAtOnce) {
         ASSERT_EQ(staff->Sheet().ClefLayout, r.layoutBefore);
         const QImage shown = staff->grab().toImage();
         clef(r.action);
-        EXPECT_EQ(k.settings.record.b[so::kClefChoice],
+        EXPECT_EQ(k.settings.record.Get(setting::kClefChoice[0]),
                   static_cast<int>(r.action) - static_cast<int>(A::Action_Clef_Double) + 1);
         EXPECT_EQ(staff->Sheet().ClefLayout, r.layoutAfter);
         EXPECT_NE(staff->grab().toImage(), shown);
@@ -390,9 +394,9 @@ TEST(ExerciseWindow, ClefActionsToggleTheStaffsLayoutAtOnce) {
 
 TEST(ExerciseWindow, TheKeysShownFollowTheQuestionOnThePianoAndLimitMidiInput) {
     KernelOnQt k([](SettingsRecord& r) {
-        r.b[so::kAnswerInput] = 0x02;  // exercise 1 on the piano alone
-        r.b[so::kMidiAnswerInput] = 1;
-        r.b[so::kShowFirstTone] = 0;
+        r.Set(setting::kAnswerInput[0], uint8_t{0x02});  // exercise 1 on the piano alone
+        r.SetOn(setting::kMidiAnswerInput, true);
+        r.SetOn(setting::kShowFirstTone, false);
     });
     k.window.Panel()->resize(700, 600);
     k.window.Panel()->show();
@@ -479,7 +483,7 @@ TEST(ExerciseWindow, NoteToolsChooseTheStaffCursorAndAccidentalsToggle) {
     EXPECT_FALSE(k.window.ActionChecked(ActionId::Action_Note_Flat));
     // Mouse accidentals go into the settings and to the staff.
     k.window.Action(ActionId::Action_Note_MouseAccidentals)->trigger();
-    EXPECT_EQ(k.settings.record.b[so::kMouseAccidentals], 1);
+    EXPECT_EQ(k.settings.record.Get(setting::kMouseAccidentals), 1);
     EXPECT_TRUE(k.window.Panel()->Staff()->Sheet().MouseAccidentals);
 }
 
@@ -509,7 +513,7 @@ void ForEachItem(QMenu* menu, const std::function<void(QAction*, QMenu*)>& each)
 
 TEST(MainWindow, EveryActionHasANameAndIsReachableFromTheKeyboard) {
     KernelOnQt k;
-    TVirandoleMain main(k.window);
+    TVirandoleMain main(k.window, k.settings);
     auto* menu = new ExerciseMenu(&main);
     main.SetExerciseMenu(menu);
     const int id = RegisterComposedTexts(kMainTexts, [&](int) {
@@ -566,9 +570,46 @@ TEST(MainWindow, EveryActionHasANameAndIsReachableFromTheKeyboard) {
     main.canClose = [] { return true; };
 }
 
+// The main window and the tip window change the settings they are given, never those of the
+// running program.
+TEST(MainWindow, ItemsAndTipsChangeTheSettingsTheyAreGiven) {
+    LoadEnglish();
+    KernelOnQt k;
+    const SettingsRecord global = CurrentSettings().record;
+    TVirandoleMain main(k.window, k.settings);
+    main.resize(1000, 700);
+    main.show();
+    ASSERT_FALSE(k.settings.record.On(setting::kMainToolbarsLocked));
+    main.ItemNamed("Action_View_LockToolb")->trigger();
+    EXPECT_TRUE(k.settings.record.On(setting::kMainToolbarsLocked));
+    const bool speedShown =
+        k.settings.record.ToolWindow(ToolWindowIndex(ToolWindowId::ToolWin_Speed)).visible != 0;
+    main.ItemNamed("Action_ViewToolb_Speed")->trigger();
+    EXPECT_EQ(
+        k.settings.record.ToolWindow(ToolWindowIndex(ToolWindowId::ToolWin_Speed)).visible != 0,
+        !speedShown);
+
+    const uint32_t mask = k.settings.record.Get(setting::kTipsMask);
+    ASSERT_TRUE(mask & (1u << 1));
+    ShowTipWindow(&main, k.settings.record, 1);
+    auto* tip = main.findChild<QDialog*>("Tip1");
+    ASSERT_NE(tip, nullptr);
+    tip->findChild<QCheckBox*>()->setChecked(true);
+    tip->accept();
+    EXPECT_EQ(k.settings.record.Get(setting::kTipsMask), mask & ~(1u << 1));
+    // A tip switched off is not shown again.
+    ShowTipWindow(&main, k.settings.record, 1);
+    QApplication::processEvents();
+    for (QDialog* d : main.findChildren<QDialog*>("Tip1"))
+        EXPECT_FALSE(d->isVisible());
+
+    EXPECT_EQ(CurrentSettings().record.b, global.b);
+    main.canClose = [] { return true; };
+}
+
 TEST(MainWindow, ToolLayoutGoesIntoTheEntriesAndBack) {
     KernelOnQt k;
-    TVirandoleMain main(k.window);
+    TVirandoleMain main(k.window, k.settings);
     main.resize(1000, 700);
     main.show();
     for (ToolWindowId i : {ToolWindowId::ToolWin_Main, ToolWindowId::ToolWin_Results,
@@ -580,7 +621,7 @@ TEST(MainWindow, ToolLayoutGoesIntoTheEntriesAndBack) {
     res.dock = kDockTop;
     res.dockRow = 2;
     r.SetToolWindow(ToolWindowIndex(ToolWindowId::ToolWin_Results), res);
-    r.b[so::kMainToolbarsLocked] = 1;
+    r.SetOn(setting::kMainToolbarsLocked, true);
     main.RestoreToolLayout(r);
     QApplication::processEvents();
     EXPECT_EQ(main.toolBarArea(main.ToolWindow(ToolWindowId::ToolWin_Results)), Qt::TopToolBarArea);

@@ -1,0 +1,136 @@
+// The main window's commands: the guitar items, the MIDI resets, help and about, loading and
+// saving setups and the custom-strings dialog. The commands of later dialogs come here too.
+#include <QFileDialog>
+#include <algorithm>
+#include <filesystem>
+
+#include "base/texts.h"
+#include "display/custom_tuning.h"
+#include "display/guitar_geometry.h"
+#include "settings/settings_views.h"
+#include "ui/program_parts.h"
+#include "ui/settings_apply.h"
+#include "ui/ui_texts.h"
+
+namespace vl {
+
+void Program::Command(MainCommand command, int tag) {
+    SettingsRecord& r = settings_.record;
+    switch (command) {
+        case MainCommand::GuitarTuning: {
+            // The custom tuning is chosen with its strings; cancelled, the tuning stays.
+            if (tag == kCustomTuning && !EditCustomStrings()) {
+                ApplyDisplaySettings();
+                break;
+            }
+            GuitarSettingsView guitar = ReadGuitarView(r);
+            GuitarSoundState state;
+            state.tuningIndex = guitar.tuning;
+            state.instrument = guitar.instrument;
+            std::copy(guitar.kindPrograms.begin(), guitar.kindPrograms.end(),
+                      state.kindPrograms.begin());
+            state.octaveLower = guitar.octaveLower;
+            const bool programChanged = SelectTuning(state, tag, CustomStringsOf(guitar));
+            guitar.tuning = state.tuningIndex;
+            guitar.instrument = state.instrument;
+            std::copy(state.kindPrograms.begin(), state.kindPrograms.end(),
+                      guitar.kindPrograms.begin());
+            guitar.octaveLower = state.octaveLower;
+            WriteGuitarView(r, guitar);
+            kernel_->MidiOut().Config().guitar.Instrument = uint16_t(state.instrument);
+            kernel_->MidiOut().Config().guitarOctaveDown = state.octaveLower;
+            if (programChanged)
+                kernel_->Player().ProgramChangeNow(state.instrument,
+                                                   kernel_->MidiOut().Config().guitar.Channel);
+            ApplyDisplaySettings();
+            window_->Relayout();
+            break;
+        }
+        case MainCommand::GuitarLeftHanded:
+        case MainCommand::GuitarShowDots: {
+            GuitarSettingsView guitar = ReadGuitarView(r);
+            (command == MainCommand::GuitarLeftHanded ? guitar.leftHanded : guitar.showDots) =
+                tag != 0;
+            WriteGuitarView(r, guitar);
+            ApplyDisplaySettings();
+            break;
+        }
+        case MainCommand::AllNotesOff:
+            kernel_->MidiOut().AllNotesOff();
+            break;
+        case MainCommand::ResetControllers:
+            kernel_->MidiOut().ResetAllControllers();
+            break;
+        case MainCommand::HelpTopic:
+            ShowHelpTopic(main_.get(), tag);
+            break;
+        case MainCommand::About:
+        case MainCommand::ProductPage:
+        case MainCommand::CheckUpdates:
+        case MainCommand::Support:
+        case MainCommand::Suggest:
+            ShowAboutBox(main_.get());
+            break;
+        default:
+            break;
+    }
+}
+
+void Program::LoadSetupFile() {
+    const QString start = Q(settings_.record.PersonalDefaultFolder());
+    const bool active = kernel_->ActiveExercise() > 0;
+    SuspendRecord suspend;
+    if (active) kernel_->SuspendExercise(suspend);
+    const QString file = QFileDialog::getOpenFileName(
+        main_.get(), Q(CaptionPart(InterfaceText(uitxt::kLoadSetup))).remove('&'), start,
+        "Exercise setups (*.kel)");
+    if (!file.isEmpty()) {
+        if (active) {
+            // Loading applies the options to the active exercise itself.
+            kernel_->LoadExerciseSetup(file.toStdString(), false);
+        } else if (TUserInfo* u = store_->CurrentUser()) {
+            settings_.record.SetOn(setting::kTutorWasOn, false);
+            u->Record().SetLastSetupPath(file.toStdString());
+            u->Record().SetSetupOrigin(file.contains(kAutosaveName) ? 0 : 1);
+            menu_->RefreshMenu();
+        }
+    }
+    if (active) kernel_->ResumeExercise(suspend);
+}
+
+void Program::SaveSetupAs() {
+    SuspendRecord suspend;
+    const bool active = kernel_->ActiveExercise() > 0;
+    if (active) kernel_->SuspendExercise(suspend);
+    const QString start =
+        kernel_->IsAutosave()
+            ? Q(settings_.record.PersonalDefaultFolder())
+            : Q(std::filesystem::path(kernel_->SetupFileName()).parent_path().string());
+    QString file = QFileDialog::getSaveFileName(
+        main_.get(), Q(CaptionPart(InterfaceText(uitxt::kSaveSetupAs))).remove('&'), start,
+        "Exercise setups (*.kel)");
+    if (!file.isEmpty()) {
+        if (!file.endsWith(".kel")) file += ".kel";
+        kernel_->SaveExerciseSetup(file.toStdString(), true);
+    }
+    if (active) kernel_->ResumeExercise(suspend);
+}
+
+bool Program::EditCustomStrings() {
+    SuspendRecord suspend;
+    const bool active = kernel_->ActiveExercise() > 0;
+    if (active) kernel_->SuspendExercise(suspend);
+    TMidiOut& out = kernel_->MidiOut();
+    const bool accepted = vl::EditCustomStrings(
+        main_.get(), settings_.record, [&out](const std::vector<int>& pitches, int ticks) {
+            // One string after another on the guitar sound.
+            const tMidiSound& g = out.Config().guitar;
+            for (size_t i = 0; i < pitches.size(); ++i)
+                out.PlayNote(g.Channel, pitches[i], g.Attack, -1, ticks, i == 0,
+                             i + 1 == pitches.size());
+        });
+    if (active) kernel_->ResumeExercise(suspend);
+    return accepted;
+}
+
+}  // namespace vl

@@ -1,0 +1,125 @@
+// The program object shared by the files that make up its work: start-up and shutdown in order
+// (program.cpp), creating and wiring the objects (program_wiring.cpp), the settings between the
+// record and the windows and devices (program_settings.cpp) and the main window's commands
+// (main_commands.cpp). Only those files include this header.
+#pragma once
+
+#include <QApplication>
+#include <QSplashScreen>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "core/kernel/kernel.h"
+#include "core/kernel/microphone_port.h"
+#include "devices/mic_portaudio_capture.h"
+#include "devices/midi_devices.h"
+#include "devices/wave_player.h"
+#include "settings/folders.h"
+#include "settings/registry.h"
+#include "settings/settings_file.h"
+#include "sound/microphone.h"
+#include "store/user_store.h"
+#include "tutor/tutor_course.h"
+#include "ui/dialogs.h"
+#include "ui/exercise_menu.h"
+#include "ui/exercise_window_qt.h"
+#include "ui/key_filters.h"
+#include "ui/main_window.h"
+#include "ui/test_driver.h"
+#include "ui/ui_event_pump.h"
+
+namespace vl {
+
+inline QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// Device threads post into the kernel's queue, which exists only once the kernel does; the
+// device system is made before it. Events posted before the kernel is there are dropped.
+class LatePoster : public UiEventPoster {
+  public:
+    void Post(const UiEvent& e) override {
+        if (UiEventPoster* t = target.load(std::memory_order_acquire)) t->Post(e);
+    }
+    std::atomic<UiEventPoster*> target{nullptr};
+};
+
+struct ProgramOptions {
+    QString screenshot, script, log, fileArg;
+};
+
+// The note tools the tone exercises do not use, and the separators between them.
+inline constexpr ActionId kHiddenNoteTools[] = {
+    ActionId::Action_Note_half,      ActionId::Action_Note_quarter,
+    ActionId::Action_Note_eighth,    ActionId::Action_Note_Sixteenth,
+    ActionId::Action_Note_32th,      ActionId::Action_Note_RestToggle,
+    ActionId::Action_Note_DotToggle, ActionId::Action_Note_TripletToggle,
+    ActionId::Action_Note_Tied};
+
+class Program {
+  public:
+    Program(QApplication& app, ProgramOptions options) : app_(app), options_(std::move(options)) {}
+    ~Program() { Shutdown(); }
+
+    bool StartUp();
+    int Run();
+
+  private:
+    // ---- start-up and shutdown (program.cpp) ----
+    void LoadSettings(uint16_t userId);
+    void Shutdown();
+    void WarmUp();
+    void SplashIfSlow();
+    // ---- creating and wiring the objects (program_wiring.cpp) ----
+    void CreateObjects();
+    void Wire();
+    MenuState MenuStateNow();
+    void Entering(int exercise);
+    // ---- the settings between the record and the windows and devices (program_settings.cpp)
+    void ApplyDisplaySettings();
+    void ApplyDeviceSettings(const MidiDeviceNames& names);
+    void CollectSettings();
+    void SaveComputerSettings();
+    // ---- the main window's commands (main_commands.cpp) ----
+    void Command(MainCommand command, int tag);
+    void LoadSetupFile();
+    void SaveSetupAs();
+    // The custom-strings dialog; false when it was cancelled.
+    bool EditCustomStrings();
+
+    QApplication& app_;
+    ProgramOptions options_;
+    // The settings of the running program; every window that reads or changes them is given
+    // this one.
+    ProgramSettings settings_;
+    Registry registry_ = Registry::ForThisComputer();
+    Folders folders_;
+    bool firstRun_ = false;
+    // The user was asked for a name: the start is slow because of them, not a splash moment.
+    bool prompted_ = false;
+    std::unique_ptr<QSplashScreen> splash_;
+    LatePoster poster_;
+    std::unique_ptr<DeviceMidiSystem> devices_;
+    std::unique_ptr<PortAudioCapture> capture_;
+    std::unique_ptr<Microphone> microphone_;
+    std::unique_ptr<MicrophonePort> micPort_;
+    std::unique_ptr<UserStore> store_;
+    CourseTitleCache courseTitles_;
+    WavePlayer wavePlayer_;
+    std::unique_ptr<QtExerciseWindow> window_;
+    std::unique_ptr<tKelKernel> kernel_;
+    std::unique_ptr<TVirandoleMain> main_;
+    ExerciseMenu* menu_ = nullptr;
+    std::unique_ptr<UiEventPump> pump_;
+    QtMessageSink sink_;
+    ClapKeyFilter clapKeys_;
+    std::unique_ptr<ExerciseKeyFilter> keys_;
+    std::unique_ptr<TestDriver> driver_;
+    int textsId_ = -1;
+    bool shutDown_ = false;
+    bool scripted_ = false;
+};
+
+}  // namespace vl

@@ -1,0 +1,232 @@
+// Creating the program's objects in their order and wiring them together: the hooks of the
+// main window, the exercise window and the exercise menu, the device events, the keys.
+#include <QGuiApplication>
+#include <QScreen>
+#include <filesystem>
+
+#include "base/texts.h"
+#include "core/kernel/device_settings.h"
+#include "core/language/language_loader.h"
+#include "exercises/base/exercise_families.h"
+#include "settings/settings_views.h"
+#include "sound/midi_texts.h"
+#include "ui/gm_names.h"
+#include "ui/program_parts.h"
+#include "ui/settings_apply.h"
+#include "ui/stall_trace.h"
+
+namespace vl {
+
+namespace {
+
+// The actions whose windows belong to other parts of the program that this version does not
+// have yet (setup dialog, result views, tutor lessons, imports and exports, settings dialog,
+// wizards). They stay disabled instead of doing nothing.
+constexpr ActionId kUnavailable[] = {
+    ActionId::Action_ExSetup,
+    ActionId::Action_Results,
+    ActionId::Action_Highscore,
+    ActionId::Action_Print,
+    ActionId::Action_Tutor,
+    ActionId::Action_Tutor_Open,
+    ActionId::Action_Tutor_LessonInfo,
+    ActionId::Action_TutorEdit,
+    ActionId::Action_UsersStatistics,
+    ActionId::Action_LoginUserInfo,
+    ActionId::Action_MicrophoneTuneWiz,
+    ActionId::Menub_Programsettings,
+    ActionId::Menub_Import,
+    ActionId::Menub_Export,
+};
+constexpr const char* kUnavailableItems[] = {"Menub_ShowGuitarTuner", "Menub_DeleteResults",
+                                             "Menub_MidiDevices"};
+
+}  // namespace
+
+void Program::CreateObjects() {
+    // The exercise window first, then the kernel, the main window and the exercise menu.
+    window_ = std::make_unique<QtExerciseWindow>();
+    DeviceMidiSystem::Options devOptions;
+    // Scripted runs are silent: the synthesizer plays into FluidSynth's null sink.
+    if (scripted_) devOptions.synth.drivers = {"null"};
+    // VL_AUDIO_DRIVERS: the audio drivers to try, comma-separated ("alsa,jack"); empty: none,
+    // the synthesizer is then silent as on a machine without audio output.
+    if (qEnvironmentVariableIsSet("VL_AUDIO_DRIVERS")) {
+        devOptions.synth.drivers.clear();
+        const QStringList drivers =
+            qEnvironmentVariable("VL_AUDIO_DRIVERS").split(',', Qt::SkipEmptyParts);
+        for (const QString& d : drivers)
+            devOptions.synth.drivers.push_back(d.trimmed().toStdString());
+    }
+    // The soundfont is read once the window is up (see StartUp); notes wait for it.
+    devOptions.synth.deferLoading = true;
+    devices_ = std::make_unique<DeviceMidiSystem>(devOptions, &poster_);
+    store_ = std::make_unique<UserStore>(folders_.data);
+    // The microphone opens its device only when an exercise first asks for it.
+    capture_ = std::make_unique<PortAudioCapture>();
+    microphone_ = std::make_unique<Microphone>(*capture_, poster_);
+    micPort_ = std::make_unique<MicrophonePort>(*microphone_);
+    KernelDeps deps;
+    deps.microphone = micPort_.get();
+    deps.window = window_.get();
+    deps.midiOut = devices_.get();
+    deps.midiIn = devices_.get();
+    deps.store = store_.get();
+    deps.personalFolder = folders_.personal;
+    deps.commonFolder = folders_.common;
+    deps.firstRun = firstRun_;
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect g = screen->availableGeometry();
+        deps.workArea = {g.x(), g.y(), g.width(), g.height()};
+    }
+    kernel_ = std::make_unique<tKelKernel>(settings_, deps);
+    poster_.target.store(&kernel_->Events(), std::memory_order_release);
+    window_->SetInput(kernel_.get());
+    TraceStartup("kernel created");
+
+    main_ = std::make_unique<TVirandoleMain>(*window_, settings_);
+    menu_ = new ExerciseMenu(main_.get());
+    main_->SetExerciseMenu(menu_);
+    sink_.parent = main_.get();
+    SetMessageSink(&sink_);
+    TraceStartup("windows created");
+}
+
+MenuState Program::MenuStateNow() {
+    MenuState s;
+    const SettingsRecord& r = settings_.record;
+    s.tutorWasOn = r.On(setting::kTutorWasOn);
+    s.lastExercise = r.Get(setting::kLastExercise);
+    s.mayOpenCourses = kernel_->MayOpenTutor();
+    s.mayEditSetups = kernel_->MayEditSetups();
+    s.tutorAvailable = false;  // no lesson flow in this version
+    TutorFolders tf{folders_.common, folders_.language, r.Language()};
+    // The built-in courses are found by a marked path in the common folder.
+    auto titleOf = [&](bool jazz) -> std::optional<std::string> {
+        const auto stored = FindCourseFile(jazz, tf);
+        const auto file = stored ? ResolveCoursePath(*stored, tf) : std::nullopt;
+        if (!file) return std::nullopt;
+        std::string title = courseTitles_.TitleOf(*file);
+        if (title.empty()) return std::nullopt;
+        return title;
+    };
+    s.standardCourse = titleOf(false);
+    s.jazzCourse = titleOf(true);
+    if (TUserInfo* u = store_->CurrentUser()) {
+        const TFileUserV5& rec = u->Record();
+        s.currentCourse = std::clamp(CourseKindOfPath(CoursePathOf(rec, tf)), 0, 2);
+        s.lastSetup = rec.LastSetupPath();
+        s.lastSetupNamed = rec.SetupOrigin() == 1 && !s.lastSetup.empty() &&
+                           s.lastSetup.find(kAutosaveName) == std::string::npos;
+        std::error_code ec;
+        s.lastSetupExists = !s.lastSetup.empty() && std::filesystem::exists(s.lastSetup, ec);
+    }
+    return s;
+}
+
+void Program::Wire() {
+    // The texts of the windows after each load of the main texts (after the kernel's).
+    textsId_ = RegisterComposedTexts(kMainTexts, [this](int) {
+        window_->ApplyTexts();
+        main_->ApplyTexts();
+        // The welcome heading greets the user.
+        if (TUserInfo* u = store_->CurrentUser()) menu_->greeting = u->Record().FullName();
+        menu_->ApplyTexts();
+    });
+
+    for (ActionId id : kUnavailable)
+        window_->SetUnavailable(id);
+    for (const char* name : kUnavailableItems)
+        if (QAction* a = main_->ItemNamed(name)) a->setEnabled(false);
+    for (ActionId id : kHiddenNoteTools)
+        window_->SetActionVisible(id, false);
+
+    main_->canClose = [this] {
+        CollectSettings();
+        if (!kernel_->CanClose()) return false;
+        SaveComputerSettings();
+        return true;
+    };
+    main_->activeExercise = [this] { return kernel_->ActiveExercise(); };
+    main_->tutorMode = [this] { return kernel_->TutorMode(); };
+    main_->onCommand = [this](MainCommand c, int tag) { Command(c, tag); };
+    // The answer sounds come from the media folder; a setting names a file there, no path.
+    window_->playWave = [this](const std::string& file) {
+        const std::filesystem::path name = std::filesystem::path(file).filename();
+        if (!name.empty()) wavePlayer_.Play(folders_.media / name);
+    };
+    window_->showTip = [this](int n) {
+        if (!scripted_) ShowTipWindow(main_.get(), settings_.record, n);
+    };
+    window_->instrumentStepped = [this](int program) {
+        MidiSettingsView midi = ReadMidiView(settings_.record);
+        midi.pianoInstrument = program;
+        WriteMidiView(settings_.record, midi);
+        kernel_->MidiOut().Config().piano.Instrument = uint16_t(program);
+        kernel_->Player().ProgramChangeNow(program, kernel_->MidiOut().Config().piano.Channel);
+        window_->Panel()->Piano()->SetInstrument(program, Q(std::string(GeneralMidiName(program))));
+    };
+
+    menu_->state = [this] { return MenuStateNow(); };
+    menu_->switching = [this] { return kernel_->Switching(); };
+    menu_->exerciseAvailable = [this](int n) { return kernel_->Exercise(n) != nullptr; };
+    // The exercises share the answer buttons and name them when their setup is applied; an
+    // exercise being entered applies its setup again so that the buttons carry its names.
+    window_->beforeReport = [this](ActionId id) {
+        const int n = static_cast<int>(id) - static_cast<int>(ActionId::Action_Overview);
+        if (n >= 1 && n <= kExerciseCount) Entering(n);
+    };
+    menu_->begin = [this](int n) {
+        Entering(n);
+        // The mode shown is the mode chosen, whether the user clicked it or it was preselected.
+        if (int tag = menu_->ChosenMode(); tag >= menu_mode::kCustomSetup) menu_->modeChosen(tag);
+        kernel_->SetRestoreTutor(true);
+        kernel_->ActionExecuted(ExerciseAction(n));
+    };
+    menu_->modeChosen = [this](int tag) {
+        if (tag >= menu_mode::kCustomSetup) {
+            settings_.record.SetOn(setting::kTutorWasOn, false);
+            if (TUserInfo* u = store_->CurrentUser())
+                u->Record().SetSetupOrigin(tag == menu_mode::kSavedSetup ? 1 : 0);
+        }
+    };
+    menu_->loadSetup = [this] { LoadSetupFile(); };
+    menu_->help = [this] { ShowHelpTopic(main_.get(), help::kExerciseMenu); };
+
+    QObject::connect(window_->Action(ActionId::Action_LoadExSetup), &QAction::triggered,
+                     main_.get(), [this] { LoadSetupFile(); });
+    QObject::connect(window_->Action(ActionId::Action_SaveAsExSetup), &QAction::triggered,
+                     main_.get(), [this] { SaveSetupAs(); });
+    QObject::connect(window_->Action(ActionId::Action_HelpContext), &QAction::triggered,
+                     main_.get(), [this] { ShowHelpTopic(main_.get(), help::kContents); });
+
+    // The kernel decodes every event; the test driver watches them go by.
+    pump_ = std::make_unique<UiEventPump>(kernel_->Events(), [this](const UiEvent& e) {
+        kernel_->HandleUiEvent(e);
+        if (driver_) driver_->Observe(e);
+    });
+
+    keys_ = std::make_unique<ExerciseKeyFilter>(main_.get());
+    keys_->onKey = [this](int key, bool ctrl) { return kernel_->KeyPressed(key, ctrl); };
+    // Interval comparison answers with A and B, Alt held or not, before the menu mnemonics.
+    keys_->claims = [this](int key, Qt::KeyboardModifiers mods) {
+        return kernel_->ActiveExercise() == exercise::kIntervalComparison &&
+               (key == Qt::Key_A || key == Qt::Key_B) &&
+               !(mods & (Qt::ControlModifier | Qt::ShiftModifier | Qt::MetaModifier));
+    };
+    app_.installEventFilter(keys_.get());
+    clapKeys_.onControl = [this](int, bool pressed) {
+        // The rhythm exercises take the Ctrl keys as claps.
+        if (pressed && family::Clap(kernel_->ActiveExercise()))
+            kernel_->KeyPressed(keys::kControl, true);
+    };
+    app_.installEventFilter(&clapKeys_);
+}
+
+void Program::Entering(int n) {
+    if (n != kernel_->ActiveExercise() && !kernel_->Switching() && kernel_->Exercise(n) &&
+        !kernel_->TutorMode())
+        kernel_->SetExerciseOption(1u << (n - 1), 0);
+}
+
+}  // namespace vl
