@@ -13,6 +13,7 @@
 
 #include "base/messages.h"
 #include "base/texts.h"
+#include "base/thread_check.h"
 #include "core/kernel/device_settings.h"
 #include "core/language/language_loader.h"
 #include "core/language/languages.h"
@@ -51,6 +52,8 @@ ProgramOptions ParseOptions(QStringList args) {
 
 bool Program::StartUp() {
     TraceStartup("entry");
+    // The thread that runs the event loop is the one the UI-thread-only calls must come from.
+    MarkUiThread();
     app_.setApplicationName(kAppTitle);
     // No display name: the platform would add it to every window title, which names the
     // program itself.
