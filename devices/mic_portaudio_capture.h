@@ -29,8 +29,8 @@ class PortAudioCapture : public AudioCapture {
     void Close() override;
 
     // The device's rate and channel count of the open stream.
-    double rate() const { return rate_; }
-    int channels() const { return channels_; }
+    double Rate() const { return rate_; }
+    int Channels() const { return channels_; }
 
   private:
     static int Callback(const void* input, void* output, unsigned long frames,

@@ -103,10 +103,10 @@ class PianoCaption {
   public:
     enum Mode { kIdle, kHover, kPressed };
 
-    Mode mode() const { return mode_; }
-    bool highlighted() const { return highlighted_; }
-    bool timerRunning() const { return timerRunning_; }
-    int zone() const { return zone_; }
+    Mode CaptionMode() const { return mode_; }
+    bool Highlighted() const { return highlighted_; }
+    bool TimerRunning() const { return timerRunning_; }
+    int Zone() const { return zone_; }
 
     // A press in `zone`: pressed mode; returns the step to perform now (-1, +1 or 0).
     int Press(int zone);

@@ -135,7 +135,7 @@ void PianoView::mouseMoveEvent(QMouseEvent* event) {
     int zone = geometry_.CaptionZoneAt(p.x() - geometry_.KeyBox.x, p.y() - geometry_.KeyBox.y);
     if (zone >= 0 && p.y() >= geometry_.KeyBox.y) {
         if (caption_.Hover(zone)) Refresh();
-        if (caption_.timerRunning()) captionTimer_.start();
+        if (caption_.TimerRunning()) captionTimer_.start();
         return;
     }
     emit pointerMoved(HitAt(p), event->buttons());
@@ -156,7 +156,7 @@ void PianoView::CaptionTimerTick() {
     int step = caption_.Tick(repaint);
     if (step != 0) Step(step);
     if (repaint) Refresh();
-    if (!caption_.timerRunning()) captionTimer_.stop();
+    if (!caption_.TimerRunning()) captionTimer_.stop();
 }
 
 // ---- Painting --------------------------------------------------------------------------------
@@ -188,7 +188,7 @@ void PianoView::PaintKeyArea(QPainter& painter) const {
     QRectF plate(g.CaptionX + 0.5, 1.5, kPianoCaptionWidth - 1, kPianoCaptionHeight);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(QPen(QColor(0x70, 0x70, 0x78), 1));
-    painter.setBrush(caption_.highlighted() ? QColor(0xFF, 0xF3, 0xC4) : QColor(0xD8, 0xD8, 0xDE));
+    painter.setBrush(caption_.Highlighted() ? QColor(0xFF, 0xF3, 0xC4) : QColor(0xD8, 0xD8, 0xDE));
     painter.drawRoundedRect(plate, 4, 4);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0x40, 0x40, 0x48));

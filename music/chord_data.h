@@ -54,8 +54,8 @@ class tChordData {
     static tChordData FromBytes(std::span<const uint8_t> bytes);
 
     // The raw block, for storing and copying whole.
-    Bytes& raw() { return bytes_; }
-    const Bytes& raw() const { return bytes_; }
+    Bytes& Raw() { return bytes_; }
+    const Bytes& Raw() const { return bytes_; }
 
     // Byte offsets of an entry's parts (entry 1..120); the names of progressions do not exist.
     static size_t SectionOffset(CatalogSection section);

@@ -77,7 +77,7 @@ tChordDataV4 tChordDataV4::FromBytes(std::span<const uint8_t> bytes) {
 }
 
 void ConvertCatalogV4ToV5(const tChordDataV4& old, tChordData& target) {
-    auto& raw = target.raw();
+    auto& raw = target.Raw();
     const auto& from = old.Bytes();
     for (CatalogSection section : kAllCatalogSections) {
         const bool named = tChordData::HasNames(section);

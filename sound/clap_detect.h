@@ -37,8 +37,8 @@ class ClapDetector {
     void SetSensitivity(int sensitivity);
     void SetThreshold(double k) { threshold_ = k; }
     // The noise floor: the lowest half level since the last Reset.
-    double floor() const { return floor_; }
-    bool armed() const { return armed_; }
+    double Floor() const { return floor_; }
+    bool Armed() const { return armed_; }
 
     // Analyses one clap buffer. bufferIndex is its running index in the clap ring (the meter
     // is due on the first half of every eighth buffer); firstSampleNs the capture moment of

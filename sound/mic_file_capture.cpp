@@ -44,7 +44,7 @@ void SoundFileCapture::Close() {
 }
 
 bool SoundFileCapture::PushBlock() {
-    if (!started_ || !processor_ || finished()) return false;
+    if (!started_ || !processor_ || Finished()) return false;
     const size_t n = std::min<size_t>(blockFrames_, sound_.samples.size() - position_);
     const int64_t adc = startNs_ + std::llround(position_ * 1e9 / sound_.rate);
     processor_->Process(sound_.samples.data() + position_, static_cast<int>(n), adc);

@@ -29,7 +29,7 @@ class SoundFileCapture : public AudioCapture {
 
     // Delivers the next block while started; false at the end of the sound.
     bool PushBlock();
-    bool finished() const { return position_ >= sound_.samples.size(); }
+    bool Finished() const { return position_ >= sound_.samples.size(); }
 
   private:
     MonoSound sound_;

@@ -1,6 +1,6 @@
 // Converts a capture device's own rate to the analysis rate of 11025 Hz: a windowed-sinc
 // low-pass evaluated at each output's position in the input, so any rate works (44100, 48000,
-// 16000, 8000 ...). Output j stands exactly for input position j * ratio(): the kernel is
+// 16000, 8000 ...). Output j stands exactly for input position j * Ratio(): the kernel is
 // symmetric, so conversion adds no time shift to claps. Converting neither allocates nor
 // locks.
 #pragma once
@@ -15,17 +15,17 @@ class MicRateConverter {
     // inRate: the device's rate, 1000..384000 Hz.
     explicit MicRateConverter(double inRate, int outRate = 11025);
 
-    double inRate() const { return inRate_; }
+    double InRate() const { return inRate_; }
     // Input samples per output sample.
-    double ratio() const { return ratio_; }
+    double Ratio() const { return ratio_; }
     // At most this many outputs come from `count` inputs.
     int MaxOutputFor(int count) const;
     // Takes count inputs (full scale +-1.0; beyond is clipped, NaN is 0) and writes the outputs
     // they complete as 16-bit samples; returns how many were written.
     int Convert(const float* in, int count, int16_t* out);
-    // Outputs made since the start; output j stands for input position j * ratio().
-    int64_t outputsMade() const { return made_; }
-    int64_t inputsTaken() const { return taken_; }
+    // Outputs made since the start; output j stands for input position j * Ratio().
+    int64_t OutputsMade() const { return made_; }
+    int64_t InputsTaken() const { return taken_; }
     // Starts again at input position 0 with an empty history.
     void Reset();
 

@@ -55,7 +55,7 @@ void MicStreamProcessor::Process(const float* frames, int count, int64_t adcTime
     }
     if (running_ == MicCaptureMode::Idle) return;
     // The time line: input sample i was captured at originNs_ + i * nsPerInput_.
-    const double origin = adcTimeNs - converter_->inputsTaken() * nsPerInput_;
+    const double origin = adcTimeNs - converter_->InputsTaken() * nsPerInput_;
     if (!haveOrigin_ || std::abs(origin - originNs_) > kJumpNs) {
         originNs_ = origin;
         haveOrigin_ = true;
@@ -65,7 +65,7 @@ void MicStreamProcessor::Process(const float* frames, int count, int64_t adcTime
     detector_.SetThreshold(clapThreshold_.load(std::memory_order_relaxed));
     for (int done = 0; done < count;) {
         const int n = std::min(kChunk, count - done);
-        const int64_t first = converter_->outputsMade();
+        const int64_t first = converter_->OutputsMade();
         const int made = converter_->Convert(frames + done, n, converted_.data());
         Take(converted_.data(), made, first);
         done += n;
@@ -74,7 +74,7 @@ void MicStreamProcessor::Process(const float* frames, int count, int64_t adcTime
 
 int64_t MicStreamProcessor::OutputTimeNs(int64_t output) const {
     return static_cast<int64_t>(
-        std::llround(originNs_ + output * converter_->ratio() * nsPerInput_));
+        std::llround(originNs_ + output * converter_->Ratio() * nsPerInput_));
 }
 
 void MicStreamProcessor::Take(const int16_t* samples, int count, int64_t firstOutput) {

@@ -34,18 +34,18 @@ class MicStreamProcessor : private ClapListener {
     void StartPitchCapture() { Start(MicCaptureMode::Pitch); }
     void StartClapCapture() { Start(MicCaptureMode::Clap); }
     void StopCapture();
-    MicCaptureMode mode() const { return mode_.load(std::memory_order_acquire); }
-    bool stopping() const { return stopping_.load(std::memory_order_acquire); }
+    MicCaptureMode CaptureMode() const { return mode_.load(std::memory_order_acquire); }
+    bool Stopping() const { return stopping_.load(std::memory_order_acquire); }
     // Any thread; taken up with the next clap buffer.
     void SetClapThreshold(double k) { clapThreshold_.store(k, std::memory_order_relaxed); }
-    double clapThreshold() const { return clapThreshold_.load(std::memory_order_relaxed); }
+    double ClapThreshold() const { return clapThreshold_.load(std::memory_order_relaxed); }
 
     // Capture thread: `count` mono samples (full scale +-1.0) at the device's rate, the first
     // one captured at adcTimeNs on the monotonic clock.
     void Process(const float* frames, int count, int64_t adcTimeNs);
 
     // UI thread: the pitch buffers.
-    const PitchRing& pitchRing() const { return pitch_; }
+    const PitchRing& PitchBuffers() const { return pitch_; }
 
   private:
     void Start(MicCaptureMode mode);

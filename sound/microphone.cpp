@@ -172,8 +172,8 @@ void Microphone::CloseMicrophone() {
 
 PitchResult Microphone::AnalyzePitchBuffer(int index, uint32_t fillNumber) {
     VL_ASSERT_UI_THREAD();
-    const PitchRing& ring = processor_.pitchRing();
-    const int n = pitch_.windowSize();
+    const PitchRing& ring = processor_.PitchBuffers();
+    const int n = pitch_.WindowSize();
     int16_t* current = window_.data() + (n - PitchRing::kSamples);
     const uint32_t fill = ring.Read(index, current);
     if (fill == 0 || (fillNumber != 0 && fill != fillNumber)) return {};

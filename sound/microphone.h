@@ -33,7 +33,7 @@ class Microphone {
 
     // Takes the settings (applied at once and again whenever the device is opened).
     void ApplyConfig(const MicConfig& config);
-    const MicConfig& config() const { return config_; }
+    const MicConfig& Config() const { return config_; }
 
     // Opens the device when needed, makes `owner` the microphone's user and starts its
     // capture mode. False (after one message to the user) when the microphone cannot be used;
@@ -41,8 +41,8 @@ class Microphone {
     bool StartMicrophone(int owner);
     // Stops the capture and clears the owner (nothing when there is no owner).
     void StopMicrophone();
-    int micUser() const { return micUser_; }
-    bool isOpen() const { return device_.IsOpen(); }
+    int MicUser() const { return micUser_; }
+    bool IsOpen() const { return device_.IsOpen(); }
     // Stops and closes the device (program end, or a change of device).
     void CloseMicrophone();
 
@@ -63,8 +63,8 @@ class Microphone {
     // Asked once before the first opening; a machine at 190 MHz or less asks the user.
     void SetCpuSpeedProbe(std::function<int()> probe) { cpuSpeed_ = std::move(probe); }
 
-    MicStreamProcessor& processor() { return processor_; }
-    PitchDetector& pitchDetector() { return pitch_; }
+    MicStreamProcessor& Processor() { return processor_; }
+    PitchDetector& Detector() { return pitch_; }
 
   private:
     bool OpenMicrophone();

@@ -49,15 +49,15 @@ class PitchDetector {
 
     // 2048 or 4096 (any other value counts as 2048).
     void SetWindowSize(int n);
-    int windowSize() const { return n_; }
+    int WindowSize() const { return n_; }
     // 0..6 (clamped); higher accepts fainter and noisier tones.
     void SetSensitivity(int s);
-    int sensitivity() const { return sensitivity_; }
+    int Sensitivity() const { return sensitivity_; }
     void SetHarmonicWeights(const std::array<double, 4>& h);
     void SetReferencePitch(double hz) { reference_ = hz; }
-    double referencePitch() const { return reference_; }
+    double ReferencePitch() const { return reference_; }
 
-    // Analyses windowSize() samples.
+    // Analyses WindowSize() samples.
     PitchResult Analyze(const int16_t* samples);
 
   private:

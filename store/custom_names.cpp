@@ -40,7 +40,7 @@ bool InRange(int exercise, int entry) {
 void UserStore::LoadCustomNames(tChordData& catalog) {
     const auto read = ReadWholeDataFile(ChordFile());
     if (!read) return;
-    auto& raw = catalog.raw();
+    auto& raw = catalog.Raw();
     for (const auto& rec : LoadRecords<TFileCustomNameV5>(*read)) {
         int e = rec.Exercise(), entry = rec.Entry();
         auto section = SectionOf(e);
@@ -67,7 +67,7 @@ bool UserStore::SaveCustomNames(const tChordData& catalog) {
         std::vector<uint8_t> bytes = file->ReadAll();
         bytes.resize(bytes.size() / kRecord * kRecord);
         size_t pos = 0;  // records are looked for from where the last one was written
-        const auto& raw = catalog.raw();
+        const auto& raw = catalog.Raw();
         for (int e : {1, 7, 8, 10}) {
             CatalogSection section = *SectionOf(e);
             CustomSlotRange range = CustomNameSlots(e);

@@ -40,9 +40,9 @@ class DataFile {
     DataFile& operator=(const DataFile&) = delete;
     ~DataFile();
 
-    const std::filesystem::path& path() const { return path_; }
-    int fd() const { return fd_; }
-    Mode mode() const { return mode_; }
+    const std::filesystem::path& Path() const { return path_; }
+    int Fd() const { return fd_; }
+    Mode OpenMode() const { return mode_; }
 
     // The file's size now. Throws FileError.
     uint64_t Size() const;

@@ -98,7 +98,7 @@ vltool::ToolCommand catalogWrite("catalog write", "FILE", {}, [](const Args& a) 
     a.expectAtMost(1);
     const std::string& file = a.at(0, "FILE");
     // The block exactly as built in: its names do not depend on the language loaded.
-    vl::WriteFileAtomic(file, vl::BuiltInCatalog().raw());
+    vl::WriteFileAtomic(file, vl::BuiltInCatalog().Raw());
     std::printf("%zu bytes written to %s\n", vl::tChordData::kSize, file.c_str());
     return 0;
 });

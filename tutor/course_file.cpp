@@ -131,7 +131,7 @@ std::vector<uint8_t> CourseFileBytes(const tTutorHeaderV5& header, const tChordD
         w.i16(at);
     }
     w.zeros(54);
-    w.bytes(catalog.raw());
+    w.bytes(catalog.Raw());
     for (const auto& list : lessons) {
         for (const auto& item : list) {
             ShortString<51>::FromUtf8(item.title).Write(w);

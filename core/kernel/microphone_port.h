@@ -12,7 +12,7 @@ class MicrophonePort : public MicrophoneControl {
     explicit MicrophonePort(Microphone& mic) : mic_(mic) {}
     bool StartMicrophone(int owner) override { return mic_.StartMicrophone(owner); }
     void StopMicrophone() override { mic_.StopMicrophone(); }
-    int MicUser() const override { return mic_.micUser(); }
+    int MicUser() const override { return mic_.MicUser(); }
     MicPitchReading ReadPitch(const MicPitchEvent& event) override {
         MicPitchReading r;
         r.note = mic_.GetMidiTone(event.buffer, &r.cents, &r.frequency, event.fill);

@@ -145,17 +145,17 @@ TEST(PianoCaptionTest, ZonesPressRepeatAndHover) {
         steps += caption.Tick(repaint);
     EXPECT_EQ(steps, 3);             // ticks 3, 4 and 5 repeat
     EXPECT_FALSE(caption.Hover(2));  // still in the pressed zone
-    EXPECT_EQ(caption.mode(), PianoCaption::kPressed);
+    EXPECT_EQ(caption.CaptionMode(), PianoCaption::kPressed);
     EXPECT_TRUE(caption.Release());
     EXPECT_FALSE(caption.Release());
-    EXPECT_EQ(caption.mode(), PianoCaption::kHover);
+    EXPECT_EQ(caption.CaptionMode(), PianoCaption::kHover);
     for (int i = 0; i < 15; ++i)
         EXPECT_EQ(caption.Tick(repaint), 0);
-    EXPECT_TRUE(caption.highlighted());
+    EXPECT_TRUE(caption.Highlighted());
     caption.Tick(repaint);
     EXPECT_TRUE(repaint);
-    EXPECT_FALSE(caption.highlighted());
-    EXPECT_FALSE(caption.timerRunning());
+    EXPECT_FALSE(caption.Highlighted());
+    EXPECT_FALSE(caption.TimerRunning());
     EXPECT_TRUE(caption.Hover(0));   // highlight comes back: repaint
     EXPECT_FALSE(caption.Hover(0));  // already highlighted
     EXPECT_EQ(caption.Press(1), -1);

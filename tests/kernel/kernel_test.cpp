@@ -263,7 +263,7 @@ TEST_F(KernelMicrophone, ASungToneReachesTheExerciseThroughTheQueue) {
     Settings().SetOn(setting::kShowFirstTone, false);
     Select(1);
     W().Trigger(ActionId::Action_AnswerInput_Microphone);
-    ASSERT_EQ(mic.micUser(), 1);
+    ASSERT_EQ(mic.MicUser(), 1);
     Ask();
     while (capture.PushBlock())
         K().DrainEvents();

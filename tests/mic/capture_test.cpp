@@ -35,7 +35,7 @@ std::pair<double, double> Convert(double inRate, double hz, double amplitude) {
         const double v = out[j] / 32768.0;
         sum += v * v;
         // output j stands for input position j * ratio: compare with the input's phase there
-        const double t = j * c.ratio() / inRate;
+        const double t = j * c.Ratio() / inRate;
         re += v * std::sin(2 * std::numbers::pi * hz * t);
     }
     const int count = to - from;
@@ -114,7 +114,7 @@ TEST(StreamProcessor, ModesAndTheStoppingFlag) {
     EXPECT_TRUE(log.Take().empty());
 
     p.StartPitchCapture();
-    EXPECT_EQ(p.mode(), MicCaptureMode::Pitch);
+    EXPECT_EQ(p.CaptureMode(), MicCaptureMode::Pitch);
     for (int i = 0; i < 10; ++i)
         p.Process(block.data(), 4410, i * 100'000'000LL);  // 1 s
     auto events = log.Take();
@@ -128,7 +128,7 @@ TEST(StreamProcessor, ModesAndTheStoppingFlag) {
     }
 
     p.StopCapture();
-    EXPECT_TRUE(p.stopping());
+    EXPECT_TRUE(p.Stopping());
     p.Process(block.data(), 4410, 0);  // buffers returned after a stop are ignored
     EXPECT_TRUE(log.Take().empty());
 

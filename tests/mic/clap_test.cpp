@@ -118,17 +118,17 @@ TEST(ClapDetector, FloorOnlyFallsAndConstantNoiseIsOneClap) {
     };
     int index = 0;
     feed(quiet, index);
-    const double quietFloor = d.floor();
+    const double quietFloor = d.Floor();
     EXPECT_LT(quietFloor, 1.0);
     feed(loud, index);
-    EXPECT_EQ(d.floor(), quietFloor);  // the loud noise never raises it
+    EXPECT_EQ(d.Floor(), quietFloor);  // the loud noise never raises it
     EXPECT_EQ(listener.claps, 1);      // its start rose above the floor, once
     EXPECT_EQ(listener.levels, (index + 7) / 8);
     EXPECT_EQ(listener.values.front(), 1);  // nearest(12 log2(26) - 55): quiet
     EXPECT_GT(listener.values.back(), 40);
     d.Reset();
-    EXPECT_EQ(d.floor(), 65535);
-    EXPECT_TRUE(d.armed());
+    EXPECT_EQ(d.Floor(), 65535);
+    EXPECT_TRUE(d.Armed());
 }
 
 }  // namespace

@@ -36,15 +36,15 @@ TEST_F(MicrophoneTest, MissingDeviceIsReportedOncePerAttempt) {
     ASSERT_EQ(messages.entries.size(), 1u);
     EXPECT_NE(messages.entries[0].text.find("cannot be used"), std::string::npos);
     EXPECT_NE(messages.entries[0].text.find("No sound input device"), std::string::npos);
-    EXPECT_EQ(mic.micUser(), kMicNone);
-    EXPECT_FALSE(mic.isOpen());
+    EXPECT_EQ(mic.MicUser(), kMicNone);
+    EXPECT_FALSE(mic.IsOpen());
     mic.StopMicrophone();  // nothing to stop, nothing reported
     EXPECT_EQ(messages.entries.size(), 1u);
 
     capture.SetMissing(false);  // the device was plugged in
     EXPECT_TRUE(mic.StartMicrophone(1));
     EXPECT_EQ(messages.entries.size(), 1u);
-    EXPECT_EQ(mic.micUser(), 1);
+    EXPECT_EQ(mic.MicUser(), 1);
 }
 
 TEST_F(MicrophoneTest, SlowProcessorAsksFirst) {
@@ -53,7 +53,7 @@ TEST_F(MicrophoneTest, SlowProcessorAsksFirst) {
     mic.SetCpuSpeedProbe([] { return 150; });
     messages.answers = {MsgResult::No, MsgResult::Yes};  // by message
     EXPECT_FALSE(mic.StartMicrophone(1));
-    EXPECT_FALSE(mic.isOpen());
+    EXPECT_FALSE(mic.IsOpen());
     ASSERT_EQ(messages.entries.size(), 1u);
     EXPECT_EQ(messages.entries[0].buttons, MsgButtons::YesNo);
     EXPECT_NE(messages.entries[0].text.find("200"), std::string::npos);
@@ -76,18 +76,18 @@ TEST_F(MicrophoneTest, OwnersSwitchTheCaptureMode) {
                             [](const UiEvent& e) { return e.type == kEvMicPitch; }),
               2);
     ASSERT_TRUE(mic.StartMicrophone(5));
-    EXPECT_EQ(mic.micUser(), 5);
-    EXPECT_EQ(mic.processor().mode(), MicCaptureMode::Clap);
+    EXPECT_EQ(mic.MicUser(), 5);
+    EXPECT_EQ(mic.Processor().CaptureMode(), MicCaptureMode::Clap);
     for (int i = 0; i < 50; ++i)
         capture.PushBlock();
     for (const auto& e : log.Take())
         EXPECT_NE(e.type, kEvMicPitch);
     mic.StopMicrophone();
-    EXPECT_EQ(mic.micUser(), kMicNone);
-    EXPECT_TRUE(mic.processor().stopping());
-    EXPECT_TRUE(mic.isOpen());  // stays open until the program ends
+    EXPECT_EQ(mic.MicUser(), kMicNone);
+    EXPECT_TRUE(mic.Processor().Stopping());
+    EXPECT_TRUE(mic.IsOpen());  // stays open until the program ends
     mic.CloseMicrophone();
-    EXPECT_FALSE(mic.isOpen());
+    EXPECT_FALSE(mic.IsOpen());
 }
 
 // A buffer refilled after its event gives no tone instead of a later sound's note.
@@ -128,18 +128,18 @@ TEST_F(MicrophoneTest, SettingsAreClampedAndKept) {
     mic.SetMicSensitivity(12, -1, true);
     mic.SetHarmonicWeights(5);
     mic.SetReferencePitch(470);
-    EXPECT_EQ(mic.config().clapSensitivity, 9);
-    EXPECT_EQ(mic.config().pitchSensitivity, 0);
-    EXPECT_EQ(mic.config().harmonicChoice, 2);
-    EXPECT_EQ(mic.config().referencePitchTenths, 4500);
-    EXPECT_EQ(mic.pitchDetector().windowSize(), 4096);
-    EXPECT_EQ(mic.processor().clapThreshold(), ClapThreshold(9));
+    EXPECT_EQ(mic.Config().clapSensitivity, 9);
+    EXPECT_EQ(mic.Config().pitchSensitivity, 0);
+    EXPECT_EQ(mic.Config().harmonicChoice, 2);
+    EXPECT_EQ(mic.Config().referencePitchTenths, 4500);
+    EXPECT_EQ(mic.Detector().WindowSize(), 4096);
+    EXPECT_EQ(mic.Processor().ClapThreshold(), ClapThreshold(9));
     // opening uses the opening values only until the settings are applied again
     mic.SetCpuSpeedProbe(nullptr);
     ASSERT_TRUE(mic.StartMicrophone(1));
-    EXPECT_EQ(mic.pitchDetector().windowSize(), 4096);
-    EXPECT_EQ(mic.processor().clapThreshold(), ClapThreshold(9));
-    EXPECT_EQ(mic.pitchDetector().referencePitch(), 450);
+    EXPECT_EQ(mic.Detector().WindowSize(), 4096);
+    EXPECT_EQ(mic.Processor().ClapThreshold(), ClapThreshold(9));
+    EXPECT_EQ(mic.Detector().ReferencePitch(), 450);
 }
 
 }  // namespace

@@ -86,8 +86,8 @@ TEST_F(PortAudioTest, CapturesAToneThroughTheCallback) {
         EXPECT_EQ(pitch[i].param1, (pitch[i - 1].param1 + 1) % 4);
         EXPECT_EQ(pitch[i].param2, pitch[i - 1].param2 + 1);
     }
-    EXPECT_EQ(capture.channels(), 1);
-    EXPECT_GT(capture.rate(), 0);
+    EXPECT_EQ(capture.Channels(), 1);
+    EXPECT_GT(capture.Rate(), 0);
     int cents = 0;
     double hz = 0;
     // The last buffer posted is complete; the one after it may have been cut by the stop.
@@ -111,8 +111,8 @@ TEST_F(PortAudioTest, MissingDeviceIsOneClearMessageAndNoNoise) {
     ASSERT_EQ(messages_.entries.size(), 1u);
     EXPECT_NE(messages_.entries[0].text.find("microphone cannot be used"), std::string::npos);
     EXPECT_EQ(noise, "");
-    EXPECT_FALSE(mic.isOpen());
-    EXPECT_EQ(mic.micUser(), kMicNone);
+    EXPECT_FALSE(mic.IsOpen());
+    EXPECT_EQ(mic.MicUser(), kMicNone);
 }
 
 }  // namespace

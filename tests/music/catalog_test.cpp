@@ -60,7 +60,7 @@ TEST_F(Catalog, BlockLayoutIsTheStoredFormat) {
     tChordData d;
     d.SetTones(S::Scales, 5, std::vector<tToneDef>{{60, 0, 0, 1}, {63, 1, 0, 0}});
     d.SetName(S::Scales, 5, "Caf\u00E9");
-    const auto& raw = d.raw();
+    const auto& raw = d.Raw();
     EXPECT_EQ(raw[36360 + 4 * 48 + 4], 63);
     EXPECT_EQ(raw[36360 + 4 * 48 + 5], 1);
     EXPECT_EQ(raw[36360 + 5760 + 4], 2);
@@ -79,7 +79,7 @@ TEST_F(Catalog, BlockLayoutIsTheStoredFormat) {
 }
 
 TEST_F(Catalog, BuiltInBlockIsByteExact) {
-    const auto& raw = BuiltInCatalog().raw();
+    const auto& raw = BuiltInCatalog().Raw();
     EXPECT_EQ(Crc32(raw), 0x175183CFu) << std::hex << Crc32(raw);
     // Spot checks at the section offsets.
     EXPECT_EQ(raw[0], 60);                    // chord 1: C
