@@ -259,6 +259,8 @@ TEST(BuiltinSynth, PlaysLiveThroughTheRealtimeNullSink) {
     ASSERT_TRUE(synth.WaitLoaded(30'000));
     EXPECT_EQ(synth.Status(), vl::kSynthReady);
     EXPECT_EQ(synth.Detail(), "null");
+    // The null sink renders in real time, so the notes take effect 50 ms apart on the clock;
+    // the engine's trace is read as the sink fills it (2 s at most).
     for (int i = 0; i < 200 && trace.count.load() < 5; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     player.StopThread();
