@@ -72,8 +72,10 @@ std::vector<int64_t> AttackOffsets(const std::string& soundfont) {
     vl::SynthEngine::Options o;
     o.soundfont = soundfont;
     o.effects = false;
-    std::string error;
-    engine.Load(o, error);
+    if (const std::optional<std::string> error = engine.Load(o)) {
+        std::fprintf(stderr, "player_timing: %s\n", error->c_str());
+        std::exit(2);
+    }
     engine.PushImmediate(vl::PackMidi(0xC0, kProgram, 0));
     constexpr int64_t kSpacing = 64 * 400;  // block-aligned, 0.58 s apart
     for (int p = 0; p < 24; ++p)
@@ -106,9 +108,8 @@ RunResult Run(const std::string& soundfont, const std::vector<int64_t>& attack, 
     o.soundfont = soundfont;
     o.audioGroups = kGroups;
     o.effects = false;
-    std::string error;
-    if (!engine.Load(o, error)) {
-        std::fprintf(stderr, "player_timing: %s\n", error.c_str());
+    if (const std::optional<std::string> error = engine.Load(o)) {
+        std::fprintf(stderr, "player_timing: %s\n", error->c_str());
         std::exit(2);
     }
     std::vector<int64_t> dueFrame(kNotes), appliedFrame(kNotes);

@@ -1,4 +1,12 @@
-if(VL_SANITIZE)
+# VL_SANITIZE: OFF, ON (address and undefined-behaviour sanitizers) or thread (ThreadSanitizer,
+# which cannot be combined with the address sanitizer). Both work with gcc and clang; .ci/run
+# builds them with clang. The run-time options and suppressions are in tests/sanitizers/.
+set(VL_SANITIZE OFF CACHE STRING "Sanitizers: OFF, ON (address + undefined behaviour) or thread")
+set_property(CACHE VL_SANITIZE PROPERTY STRINGS OFF ON thread)
+if(VL_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(VL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()

@@ -171,14 +171,13 @@ AlsaSequencer::~AlsaSequencer() {
     Close();
 }
 
-bool AlsaSequencer::Open(std::string& error) {
-    if (seq_) return true;
+std::optional<std::string> AlsaSequencer::Open() {
+    if (seq_) return std::nullopt;
     SilenceAudioLibraryMessages();
     int err = snd_seq_open(&seq_, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK);
     if (err < 0) {
         seq_ = nullptr;
-        error = std::string("no ALSA sequencer: ") + snd_strerror(err);
-        return false;
+        return std::string("no ALSA sequencer: ") + snd_strerror(err);
     }
     snd_seq_set_client_name(seq_, "Virandole Lumen");
     clientId_ = snd_seq_client_id(seq_);
@@ -188,10 +187,10 @@ bool AlsaSequencer::Open(std::string& error) {
         SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
     queue_ = snd_seq_alloc_named_queue(seq_, "Virandole Lumen");
     if (outPort_ < 0 || queue_ < 0) {
-        error = std::string("cannot set up the ALSA sequencer client: ") +
-                snd_strerror(std::min(outPort_, queue_));
+        std::string error = std::string("cannot set up the ALSA sequencer client: ") +
+                            snd_strerror(std::min(outPort_, queue_));
         Close();
-        return false;
+        return error;
     }
     // The input port stamps every arriving event with the queue's real time.
     snd_seq_port_info_t* info;
@@ -205,9 +204,9 @@ bool AlsaSequencer::Open(std::string& error) {
     snd_seq_port_info_set_timestamp_queue(info, queue_);
     err = snd_seq_create_port(seq_, info);
     if (err < 0) {
-        error = std::string("cannot create the ALSA input port: ") + snd_strerror(err);
+        std::string error = std::string("cannot create the ALSA input port: ") + snd_strerror(err);
         Close();
-        return false;
+        return error;
     }
     inPort_ = snd_seq_port_info_get_port(info);
     // Announcements of ports and clients that come and go.
@@ -233,7 +232,7 @@ bool AlsaSequencer::Open(std::string& error) {
 
     wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     reader_ = std::thread([this] { ReadLoop(); });
-    return true;
+    return std::nullopt;
 }
 
 void AlsaSequencer::Close() {
@@ -285,38 +284,24 @@ std::vector<MidiPortInfo> AlsaSequencer::ListInputs() {
     return List(SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ);
 }
 
-std::unique_ptr<MidiOutPort> AlsaSequencer::OpenOutput(const MidiPortInfo& info,
-                                                       MidiOpenError& error) {
-    if (!seq_) {
-        error.text = "no ALSA sequencer";
-        return nullptr;
-    }
+MidiOutOpen AlsaSequencer::OpenOutput(const MidiPortInfo& info) {
+    if (!seq_) return MidiOutOpen::Failed("no ALSA sequencer");
     int client = info.id / 256, port = info.id % 256;
     int err = snd_seq_connect_to(seq_, outPort_, client, port);
-    if (err < 0) {
-        error.text = snd_strerror(err);
-        return nullptr;
-    }
+    if (err < 0) return MidiOutOpen::Failed(snd_strerror(err));
     outputAddr_.store(info.id);
-    return std::make_unique<OutPort>(*this, client, port);
+    return {std::make_unique<OutPort>(*this, client, port), {}};
 }
 
-std::unique_ptr<MidiInPort> AlsaSequencer::OpenInput(const MidiPortInfo& info,
-                                                     UiEventPoster& poster, MidiOpenError& error) {
-    if (!seq_) {
-        error.text = "no ALSA sequencer";
-        return nullptr;
-    }
+MidiInOpen AlsaSequencer::OpenInput(const MidiPortInfo& info, UiEventPoster& poster) {
+    if (!seq_) return MidiInOpen::Failed("no ALSA sequencer");
     int client = info.id / 256, port = info.id % 256;
     inputPoster_.store(&poster);
     inputStarted_.store(false);
     int err = snd_seq_connect_from(seq_, inPort_, client, port);
-    if (err < 0) {
-        error.text = snd_strerror(err);
-        return nullptr;
-    }
+    if (err < 0) return MidiInOpen::Failed(snd_strerror(err));
     inputAddr_.store(info.id);
-    return std::make_unique<InPort>(*this, client, port);
+    return {std::make_unique<InPort>(*this, client, port), {}};
 }
 
 void AlsaSequencer::HandleEvent(const void* p) {

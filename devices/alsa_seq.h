@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,8 +30,9 @@ class AlsaSequencer {
     AlsaSequencer(const AlsaSequencer&) = delete;
     AlsaSequencer& operator=(const AlsaSequencer&) = delete;
 
-    // Opens the client, its ports and queue and starts the reading thread. False with `error`.
-    bool Open(std::string& error);
+    // Opens the client, its ports and queue and starts the reading thread; the reason when it
+    // cannot (nothing when it is open).
+    [[nodiscard]] std::optional<std::string> Open();
     bool IsOpen() const { return seq_ != nullptr; }
 
     // Ports of other clients that take (outputs) or give (inputs) MIDI. id = client * 256 +
@@ -39,9 +41,8 @@ class AlsaSequencer {
     std::vector<MidiPortInfo> ListInputs();
 
     // One output and one input can be open at a time (the program opens one of each).
-    std::unique_ptr<MidiOutPort> OpenOutput(const MidiPortInfo& info, MidiOpenError& error);
-    std::unique_ptr<MidiInPort> OpenInput(const MidiPortInfo& info, UiEventPoster& poster,
-                                          MidiOpenError& error);
+    MidiOutOpen OpenOutput(const MidiPortInfo& info);
+    MidiInOpen OpenInput(const MidiPortInfo& info, UiEventPoster& poster);
 
   private:
     class OutPort;

@@ -29,7 +29,8 @@ void BuiltinSynth::Load() {
     std::string detail;
     SynthEngine::Options engineOptions = options_.engine;
     engineOptions.soundfont = soundfont_;
-    if (!engine_.Load(engineOptions, detail)) {
+    if (std::optional<std::string> error = engine_.Load(engineOptions)) {
+        detail = *error;
         status = kSynthNoSoundfont;
     } else {
         std::vector<std::string> drivers;
@@ -40,15 +41,15 @@ void BuiltinSynth::Load() {
             else
                 drivers.push_back(d);
         }
-        std::string used;
-        if (!drivers.empty() && engine_.StartAudio(drivers, used, detail)) {
-            detail = used;
+        std::optional<std::string> audioError;
+        if (!drivers.empty() && !(audioError = engine_.StartAudio(drivers))) {
+            detail = engine_.AudioDriver();
         } else if (useNull) {
             nullSink_ = std::make_unique<RealtimeNullSink>(engine_);
             nullSink_->Start();
             detail = "null";
         } else {
-            if (detail.empty()) detail = "no audio driver to try";
+            detail = audioError ? *audioError : "no audio driver to try";
             // What FluidSynth or ALSA said while StartAudio tried the drivers.
             std::string library = drivers.empty() ? std::string() : LastAudioLibraryMessage();
             if (!library.empty()) detail += ": " + library;

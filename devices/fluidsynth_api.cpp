@@ -76,10 +76,14 @@ std::string FluidSynthLibraryName() {
     return name && *name ? name : "libfluidsynth.so.3";
 }
 
-const FluidSynthApi* FluidSynth(std::string* error) {
+const FluidSynthApi* FluidSynth() {
     const Loaded& l = Load();
-    if (!l.ok && error) *error = l.error;
     return l.ok ? &l.api : nullptr;
+}
+
+std::string FluidSynthError() {
+    const Loaded& l = Load();
+    return l.ok ? std::string() : l.error;
 }
 
 bool FluidSynthInProcess() {

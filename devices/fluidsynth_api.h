@@ -37,9 +37,10 @@ struct FluidSynthApi {
 std::string FluidSynthLibraryName();
 
 // Opens the library on the first call (the calls after it return at once) and installs the
-// quiet log handlers; nullptr when it or one of its functions is missing, with the reason in
-// `error` when given.
-const FluidSynthApi* FluidSynth(std::string* error = nullptr);
+// quiet log handlers; nullptr when it or one of its functions is missing.
+const FluidSynthApi* FluidSynth();
+// Why FluidSynth() gives nullptr (empty when it does not).
+std::string FluidSynthError();
 
 // Whether the library is in the process already (opened by us or linked by someone else),
 // without opening it.

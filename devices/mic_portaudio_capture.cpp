@@ -31,10 +31,6 @@ CaptureFailure FailureOf(PaError e) {
     }
 }
 
-void SetError(CaptureError* error, CaptureFailure failure, std::string detail) {
-    if (error) *error = {failure, std::move(detail)};
-}
-
 }  // namespace
 
 PortAudioCapture::PortAudioCapture(Clock& clock) : clock_(clock) {
@@ -45,23 +41,22 @@ PortAudioCapture::~PortAudioCapture() {
     Close();
 }
 
-bool PortAudioCapture::Open(const std::string& deviceName, MicStreamProcessor& processor,
-                            CaptureError* error) {
+std::optional<CaptureError> PortAudioCapture::Open(const std::string& deviceName,
+                                                   MicStreamProcessor& processor) {
     Close();
     QuietenAudioLibraries();
     const PaError init = Pa_Initialize();
     if (init != paNoError) {
-        SetError(error, CaptureFailure::NoDevice, Pa_GetErrorText(init));
-        return false;
+        return CaptureError{CaptureFailure::NoDevice, Pa_GetErrorText(init)};
     }
     initialized_ = true;
     PaDeviceIndex device = paNoDevice;
     if (deviceName.empty()) {
         device = Pa_GetDefaultInputDevice();
         if (device == paNoDevice) {
-            SetError(error, CaptureFailure::NoDevice, {});
+            CaptureError error{CaptureFailure::NoDevice, {}};
             Close();
-            return false;
+            return error;
         }
     } else {
         for (PaDeviceIndex i = 0; i < Pa_GetDeviceCount() && device == paNoDevice; ++i) {
@@ -69,9 +64,9 @@ bool PortAudioCapture::Open(const std::string& deviceName, MicStreamProcessor& p
             if (info && info->maxInputChannels > 0 && deviceName == info->name) device = i;
         }
         if (device == paNoDevice) {
-            SetError(error, CaptureFailure::DeviceNotFound, {});
+            CaptureError error{CaptureFailure::DeviceNotFound, {}};
             Close();
-            return false;
+            return error;
         }
     }
     const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
@@ -94,9 +89,9 @@ bool PortAudioCapture::Open(const std::string& deviceName, MicStreamProcessor& p
         stream_ = nullptr;
     }
     if (result != paNoError) {
-        SetError(error, FailureOf(result), Pa_GetErrorText(result));
+        CaptureError error{FailureOf(result), Pa_GetErrorText(result)};
         Close();
-        return false;
+        return error;
     }
     if (const PaStreamInfo* si = Pa_GetStreamInfo(stream_)) {
         inputLatency_ = si->inputLatency;
@@ -104,22 +99,20 @@ bool PortAudioCapture::Open(const std::string& deviceName, MicStreamProcessor& p
     }
     processor.Prepare(rate_);
     processor_ = &processor;
-    return true;
+    return std::nullopt;
 }
 
-bool PortAudioCapture::Start(CaptureError* error) {
+std::optional<CaptureError> PortAudioCapture::Start() {
     if (!stream_) {
-        SetError(error, CaptureFailure::Failed, "not open");
-        return false;
+        return CaptureError{CaptureFailure::Failed, "not open"};
     }
-    if (running_) return true;
+    if (running_) return std::nullopt;
     const PaError e = Pa_StartStream(stream_);
     if (e != paNoError) {
-        SetError(error, FailureOf(e), Pa_GetErrorText(e));
-        return false;
+        return CaptureError{FailureOf(e), Pa_GetErrorText(e)};
     }
     running_ = true;
-    return true;
+    return std::nullopt;
 }
 
 void PortAudioCapture::Stop() {

@@ -21,10 +21,10 @@ class PortAudioCapture : public AudioCapture {
     PortAudioCapture(const PortAudioCapture&) = delete;
     PortAudioCapture& operator=(const PortAudioCapture&) = delete;
 
-    bool Open(const std::string& deviceName, MicStreamProcessor& processor,
-              CaptureError* error) override;
+    std::optional<CaptureError> Open(const std::string& deviceName,
+                                     MicStreamProcessor& processor) override;
     bool IsOpen() const override { return stream_ != nullptr; }
-    bool Start(CaptureError* error) override;
+    std::optional<CaptureError> Start() override;
     void Stop() override;
     void Close() override;
 

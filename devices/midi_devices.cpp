@@ -9,8 +9,7 @@ DeviceMidiSystem::~DeviceMidiSystem() = default;
 
 AlsaSequencer* DeviceMidiSystem::Sequencer() {
     if (!options_.useSequencer) return nullptr;
-    std::string error;
-    return sequencer_.Open(error) ? &sequencer_ : nullptr;
+    return sequencer_.Open() ? nullptr : &sequencer_;
 }
 
 std::vector<MidiPortInfo> DeviceMidiSystem::ListOutputs() {
@@ -24,21 +23,15 @@ std::vector<MidiPortInfo> DeviceMidiSystem::ListOutputs() {
     return list;
 }
 
-std::unique_ptr<MidiOutPort> DeviceMidiSystem::OpenOutput(const MidiPortInfo& info,
-                                                          MidiOpenError& error) {
+MidiOutOpen DeviceMidiSystem::OpenOutput(const MidiPortInfo& info) {
     if (info.id == kBuiltinId && info.name == kBuiltinSynthName) {
-        if (!synth_.Available()) {
-            error.text = "no General MIDI soundfont is installed";
-            return nullptr;
-        }
-        return synth_.OpenPort();
+        if (!synth_.Available())
+            return MidiOutOpen::Failed("no General MIDI soundfont is installed");
+        return {synth_.OpenPort(), {}};
     }
     AlsaSequencer* seq = Sequencer();
-    if (!seq) {
-        error.text = "no ALSA sequencer";
-        return nullptr;
-    }
-    return seq->OpenOutput(info, error);
+    if (!seq) return MidiOutOpen::Failed("no ALSA sequencer");
+    return seq->OpenOutput(info);
 }
 
 std::vector<MidiPortInfo> DeviceMidiSystem::ListInputs() {
@@ -46,15 +39,10 @@ std::vector<MidiPortInfo> DeviceMidiSystem::ListInputs() {
     return seq ? seq->ListInputs() : std::vector<MidiPortInfo>{};
 }
 
-std::unique_ptr<MidiInPort> DeviceMidiSystem::OpenInput(const MidiPortInfo& info,
-                                                        UiEventPoster& poster,
-                                                        MidiOpenError& error) {
+MidiInOpen DeviceMidiSystem::OpenInput(const MidiPortInfo& info, UiEventPoster& poster) {
     AlsaSequencer* seq = Sequencer();
-    if (!seq) {
-        error.text = "no ALSA sequencer";
-        return nullptr;
-    }
-    return seq->OpenInput(info, poster, error);
+    if (!seq) return MidiInOpen::Failed("no ALSA sequencer");
+    return seq->OpenInput(info, poster);
 }
 
 }  // namespace vl

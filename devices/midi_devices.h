@@ -23,11 +23,9 @@ class DeviceMidiSystem : public MidiOutSystem, public MidiInSystem {
     ~DeviceMidiSystem() override;
 
     std::vector<MidiPortInfo> ListOutputs() override;
-    std::unique_ptr<MidiOutPort> OpenOutput(const MidiPortInfo& info,
-                                            MidiOpenError& error) override;
+    MidiOutOpen OpenOutput(const MidiPortInfo& info) override;
     std::vector<MidiPortInfo> ListInputs() override;
-    std::unique_ptr<MidiInPort> OpenInput(const MidiPortInfo& info, UiEventPoster& poster,
-                                          MidiOpenError& error) override;
+    MidiInOpen OpenInput(const MidiPortInfo& info, UiEventPoster& poster) override;
 
     BuiltinSynth& Synth() { return synth_; }
     // The sequencer, opened on first use; null on a machine without one.

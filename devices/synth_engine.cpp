@@ -92,29 +92,23 @@ SynthEngine::~SynthEngine() {
     if (settings_) fluid_->deleteSettings(settings_);
 }
 
-bool SynthEngine::Load(const Options& options, std::string& error) {
+std::optional<std::string> SynthEngine::Load(const Options& options) {
     SilenceAudioLibraryMessages();
     AudioLibraryMessageScope messages;
-    if (loaded_.load()) return true;
+    if (loaded_.load()) return std::nullopt;
     options_ = options;
     options_.audioGroups = std::clamp(options_.audioGroups, 1, kMaxOutputs / 2);
     if (!IsSoundfont(options_.soundfont)) {
         std::error_code ec;
-        if (options_.soundfont.empty())
-            error = "no General MIDI soundfont is installed";
-        else if (!std::filesystem::exists(options_.soundfont, ec))
-            error = "no soundfont file " + options_.soundfont;
-        else
-            error = "not a soundfont: " + options_.soundfont;
-        return false;
+        if (options_.soundfont.empty()) return "no General MIDI soundfont is installed";
+        if (!std::filesystem::exists(options_.soundfont, ec))
+            return "no soundfont file " + options_.soundfont;
+        return "not a soundfont: " + options_.soundfont;
     }
-    fluid_ = FluidSynth(&error);
-    if (!fluid_) return false;
+    fluid_ = FluidSynth();
+    if (!fluid_) return FluidSynthError();
     settings_ = fluid_->newSettings();
-    if (!settings_) {
-        error = "FluidSynth cannot be set up";
-        return false;
-    }
+    if (!settings_) return "FluidSynth cannot be set up";
     fluid_->settingsSetnum(settings_, "synth.sample-rate", options_.sampleRate);
     // Only the renderer calls into the synthesizer, so it needs no lock of its own.
     fluid_->settingsSetint(settings_, "synth.threadsafe-api", 0);
@@ -124,17 +118,11 @@ bool SynthEngine::Load(const Options& options, std::string& error) {
     fluid_->settingsSetint(settings_, "synth.chorus.active", options_.effects ? 1 : 0);
     fluid_->settingsSetnum(settings_, "synth.gain", options_.gain);
     synth_ = fluid_->newSynth(settings_);
-    if (!synth_) {
-        error = "FluidSynth cannot create a synthesizer: " + LastAudioLibraryMessage();
-        return false;
-    }
-    if (fluid_->sfload(synth_, options_.soundfont.c_str(), 1) == FLUID_FAILED) {
-        error =
-            "cannot load the soundfont " + options_.soundfont + ": " + LastAudioLibraryMessage();
-        return false;
-    }
+    if (!synth_) return "FluidSynth cannot create a synthesizer: " + LastAudioLibraryMessage();
+    if (fluid_->sfload(synth_, options_.soundfont.c_str(), 1) == FLUID_FAILED)
+        return "cannot load the soundfont " + options_.soundfont + ": " + LastAudioLibraryMessage();
     loaded_.store(true, std::memory_order_release);
-    return true;
+    return std::nullopt;
 }
 
 bool SynthEngine::PushScheduled(uint32_t message, int64_t dueNs) {
@@ -292,14 +280,10 @@ int SynthEngine::AudioCallback(void* data, int len, int, float*[], int nout, flo
     return FLUID_OK;
 }
 
-bool SynthEngine::StartAudio(const std::vector<std::string>& drivers, std::string& usedDriver,
-                             std::string& error) {
-    if (driver_) return true;
+std::optional<std::string> SynthEngine::StartAudio(const std::vector<std::string>& drivers) {
+    if (driver_) return std::nullopt;
     AudioLibraryMessageScope messages;
-    if (!Loaded()) {
-        error = "the synthesizer is not loaded";
-        return false;
-    }
+    if (!Loaded()) return "the synthesizer is not loaded";
     std::string tried;
     for (const std::string& name : drivers) {
         if (name == "jack") {
@@ -311,13 +295,12 @@ bool SynthEngine::StartAudio(const std::vector<std::string>& drivers, std::strin
         if (fluid_->settingsSetstr(settings_, "audio.driver", name.c_str()) != FLUID_OK) continue;
         driver_ = fluid_->newAudioDriver2(settings_, &SynthEngine::AudioCallback, this);
         if (driver_) {
-            usedDriver = name;
-            return true;
+            audioDriver_ = name;
+            return std::nullopt;
         }
     }
-    error =
-        tried.empty() ? "no audio driver to try" : "no audio output opened (tried " + tried + ")";
-    return false;
+    return tried.empty() ? "no audio driver to try"
+                         : "no audio output opened (tried " + tried + ")";
 }
 
 void SynthEngine::StopAudio() {

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "sound/player_ring.h"
@@ -62,8 +63,8 @@ class SynthEngine {
     SynthEngine& operator=(const SynthEngine&) = delete;
 
     // Creates the synthesizer and loads the soundfont: slow (FluidR3 takes most of a second),
-    // so the program calls it off the UI thread. False with `error` set when it cannot.
-    bool Load(const Options& options, std::string& error);
+    // so the program calls it off the UI thread. The reason when it cannot (nothing when loaded).
+    [[nodiscard]] std::optional<std::string> Load(const Options& options);
     bool Loaded() const { return loaded_.load(std::memory_order_acquire); }
     int SampleRate() const { return options_.sampleRate; }
     int AudioGroups() const { return options_.audioGroups; }
@@ -89,11 +90,12 @@ class SynthEngine {
     void SetApplyTrace(SynthApplyTrace* trace) { trace_ = trace; }
 
     // Plays through the first of FluidSynth's audio drivers that opens ("pulseaudio", "alsa",
-    // "jack"); JACK only when a JACK server runs, so none is started. False with `error` naming
-    // what was tried when none opens. The driver's thread then renders in real time.
-    bool StartAudio(const std::vector<std::string>& drivers, std::string& usedDriver,
-                    std::string& error);
+    // "jack"); JACK only when a JACK server runs, so none is started. When none opens, the
+    // reason, naming what was tried. The driver's thread then renders in real time.
+    [[nodiscard]] std::optional<std::string> StartAudio(const std::vector<std::string>& drivers);
     void StopAudio();
+    // The driver StartAudio opened.
+    const std::string& AudioDriver() const { return audioDriver_; }
 
   private:
     struct TimedMessage {
@@ -112,6 +114,7 @@ class SynthEngine {
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;
     fluid_audio_driver_t* driver_ = nullptr;
+    std::string audioDriver_;
     std::atomic<bool> loaded_{false};
 
     SpscRing<TimedMessage, kRingSize> scheduled_;

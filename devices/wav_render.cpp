@@ -9,10 +9,10 @@ namespace vl {
 
 WavRender::WavRender(SynthEngine::Options options) : options_(std::move(options)) {}
 
-bool WavRender::Open(std::string& error) {
+std::optional<std::string> WavRender::Open() {
     // A soundfont named by the caller is used or refused, never silently replaced.
     if (options_.soundfont.empty()) options_.soundfont = FindGmSoundfont();
-    return engine_.Load(options_, error);
+    return engine_.Load(options_);
 }
 
 void WavRender::Run(MidiBufferPlayer& player, int64_t tailNs, int64_t limitNs) {

@@ -5,7 +5,7 @@
 // and the result is the same on every machine, with or without a sound card. The WAV ends
 // when both tracks are empty and no synchronisation mark waits, plus a tail.
 //
-//   WavRender render;                                  // then render.Open(error)
+//   WavRender render;                                  // then render.Open(): the error, if any
 //   MidiBufferPlayer player(render.Clock(), WavRender::PlayerOptions());
 //   SinglePortOutSystem system("WAV", render.Port());  // TMidiOut over it, ChangeDevice(1)
 //   ... queue, Play ...
@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,9 @@ namespace vl {
 class WavRender {
   public:
     explicit WavRender(SynthEngine::Options options = {});
-    // Loads options.soundfont, or FindGmSoundfont's when none is named; false with `error` set.
-    bool Open(std::string& error);
+    // Loads options.soundfont, or FindGmSoundfont's when none is named; the reason when it
+    // cannot.
+    [[nodiscard]] std::optional<std::string> Open();
 
     MidiOutPort& Port() { return port_; }
     ManualClock& Clock() { return clock_; }

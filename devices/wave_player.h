@@ -45,6 +45,6 @@ class WavePlayer {
 };
 
 // Plays on the default PortAudio output in callback mode.
-bool PlayOnDefaultOutput(const MonoSound& sound, const std::function<bool()>& cut);
+[[nodiscard]] bool PlayOnDefaultOutput(const MonoSound& sound, const std::function<bool()>& cut);
 
 }  // namespace vl

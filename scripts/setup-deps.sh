@@ -2,8 +2,8 @@
 # Installs the Debian packages the build, the tests and the program need.
 # Usage: scripts/setup-deps.sh [--with-extras] [--with-clang]
 #   --with-extras  also installs the larger FluidR3 GM soundfont (better sound).
-#   --with-clang   also installs clang and its sanitizer and libFuzzer runtimes (the clang
-#                  build of the fuzz harnesses that .ci/run makes).
+#   --with-clang   also installs clang, its sanitizer and libFuzzer runtimes and clang-format
+#                  (the sanitizer, fuzz and format checks that .ci/run makes).
 set -euo pipefail
 
 packages=(
@@ -29,7 +29,7 @@ packages=(
 for arg in "$@"; do
   case "$arg" in
     --with-extras) packages+=(fluid-soundfont-gm) ;;
-    --with-clang) packages+=(clang libclang-rt-14-dev) ;;
+    --with-clang) packages+=(clang libclang-rt-14-dev clang-format) ;;
   esac
 done
 

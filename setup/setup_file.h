@@ -42,7 +42,7 @@ struct SetupFileContents {
 
 // Recognises and converts a setup file's content: `bytes` are its first bytes (at least the
 // first 1579 when it is that long) and `fileSize` its whole size. Shows nothing.
-SetupFileContents ParseSetupFile(std::span<const uint8_t> bytes, uint64_t fileSize);
+[[nodiscard]] SetupFileContents ParseSetupFile(std::span<const uint8_t> bytes, uint64_t fileSize);
 
 // The file a stored setup name stands for; nullopt for an empty name or a common-folder name
 // that cannot be resolved inside the common folder.
@@ -50,7 +50,8 @@ std::optional<std::filesystem::path> ResolveSetupFileName(
     const std::string& name, const std::filesystem::path& commonFolder);
 
 // Reads and recognises a setup file. Shows nothing.
-SetupFileContents LoadSetupFile(const std::string& name, const SetupFileContext& context = {});
+[[nodiscard]] SetupFileContents LoadSetupFile(const std::string& name,
+                                              const SetupFileContext& context = {});
 
 // Reads a setup file into r and returns true when it held a setup of any known version. On every
 // failure r is left untouched and false is returned. Messages: a file that cannot be opened shows

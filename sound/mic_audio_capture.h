@@ -3,6 +3,7 @@
 // own thread with mono samples and their capture moment.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace vl {
@@ -26,12 +27,13 @@ class AudioCapture {
   public:
     virtual ~AudioCapture() = default;
     // Opens the device (an empty name: the system's default input) at its own rate and
-    // prepares the processor for that rate. The stream does not run yet.
-    virtual bool Open(const std::string& deviceName, MicStreamProcessor& processor,
-                      CaptureError* error) = 0;
+    // prepares the processor for that rate. The stream does not run yet. Why it failed, or
+    // nothing when the device is open.
+    [[nodiscard]] virtual std::optional<CaptureError> Open(const std::string& deviceName,
+                                                           MicStreamProcessor& processor) = 0;
     virtual bool IsOpen() const = 0;
-    // Starts and stops the stream of an open device.
-    virtual bool Start(CaptureError* error) = 0;
+    // Starts and stops the stream of an open device; Start gives why it failed, if it did.
+    [[nodiscard]] virtual std::optional<CaptureError> Start() = 0;
     virtual void Stop() = 0;
     virtual void Close() = 0;
 };

@@ -14,24 +14,18 @@ SoundFileCapture::~SoundFileCapture() {
     Close();
 }
 
-bool SoundFileCapture::Open(const std::string&, MicStreamProcessor& processor,
-                            CaptureError* error) {
-    if (missing_) {
-        if (error) *error = {CaptureFailure::NoDevice, {}};
-        return false;
-    }
+std::optional<CaptureError> SoundFileCapture::Open(const std::string&,
+                                                   MicStreamProcessor& processor) {
+    if (missing_) return CaptureError{CaptureFailure::NoDevice, {}};
     processor.Prepare(sound_.rate);
     processor_ = &processor;
-    return true;
+    return std::nullopt;
 }
 
-bool SoundFileCapture::Start(CaptureError* error) {
-    if (!processor_) {
-        if (error) *error = {CaptureFailure::Failed, "not open"};
-        return false;
-    }
+std::optional<CaptureError> SoundFileCapture::Start() {
+    if (!processor_) return CaptureError{CaptureFailure::Failed, "not open"};
     started_ = true;
-    return true;
+    return std::nullopt;
 }
 
 void SoundFileCapture::Stop() {

@@ -20,10 +20,10 @@ class SoundFileCapture : public AudioCapture {
     // Open fails like a missing device when told to (tests of the failure path).
     void SetMissing(bool missing) { missing_ = missing; }
 
-    bool Open(const std::string& deviceName, MicStreamProcessor& processor,
-              CaptureError* error) override;
+    std::optional<CaptureError> Open(const std::string& deviceName,
+                                     MicStreamProcessor& processor) override;
     bool IsOpen() const override { return processor_ != nullptr; }
-    bool Start(CaptureError* error) override;
+    std::optional<CaptureError> Start() override;
     void Stop() override;
     void Close() override;
 

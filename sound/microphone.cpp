@@ -95,9 +95,8 @@ bool Microphone::OpenMicrophone() {
     pitch_.SetWindowSize(4096);
     pitch_.SetHarmonicWeights(HarmonicWeightsFor(-1));
     pitch_.SetReferencePitch(440.0);
-    CaptureError error;
-    if (!device_.Open(config_.deviceName, processor_, &error)) {
-        ReportFailure(error);
+    if (const std::optional<CaptureError> error = device_.Open(config_.deviceName, processor_)) {
+        ReportFailure(*error);
         return false;
     }
     SetMicSensitivity(config_.clapSensitivity, config_.pitchSensitivity, config_.largeWindow);
@@ -141,12 +140,11 @@ bool Microphone::StartMicrophone(int owner) {
         processor_.StartClapCapture();
     else
         processor_.StartPitchCapture();
-    CaptureError error;
-    if (!device_.Start(&error)) {
+    if (const std::optional<CaptureError> error = device_.Start()) {
         processor_.StopCapture();
         micUser_ = kMicNone;
         device_.Close();
-        ReportFailure(error);
+        ReportFailure(*error);
         return false;
     }
     return true;

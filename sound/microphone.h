@@ -67,7 +67,7 @@ class Microphone {
     PitchDetector& Detector() { return pitch_; }
 
   private:
-    bool OpenMicrophone();
+    [[nodiscard]] bool OpenMicrophone();
     void ReportFailure(const CaptureError& error);
 
     AudioCapture& device_;

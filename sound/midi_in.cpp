@@ -54,11 +54,11 @@ bool TMidiIn::ChangeDevice(int index) {
         const TDeviceElement& d = Device(index);
         if (d.Placeholder) return true;
         deviceId_ = d.DeviceId;
-        MidiOpenError error;
-        port_ = system_.OpenInput(MidiPortInfo{d.Name, d.DeviceId}, poster_, error);
+        MidiInOpen opened = system_.OpenInput(MidiPortInfo{d.Name, d.DeviceId}, poster_);
+        port_ = std::move(opened.port);
         if (!port_) {
-            if (!error.text.empty())
-                ShowMidiMessage(CannotOpenText(kTextCannotOpenMidiIn, d.Name, error.text));
+            if (!opened.error.empty())
+                ShowMidiMessage(CannotOpenText(kTextCannotOpenMidiIn, d.Name, opened.error));
             return false;
         }
         openName_ = d.Name;
@@ -91,7 +91,8 @@ void TMidiIn::Stop() {
 }
 
 bool TMidiIn::StartMidiIn(int target) {
-    if (!Opened()) ChangeDevice(config_.deviceName);
+    // A device that cannot be opened leaves the input stopped, which Started() tells.
+    if (!Opened()) static_cast<void>(ChangeDevice(config_.deviceName));
     target_ = target;
     Start();
     return Started();

@@ -54,10 +54,10 @@ class TMidiIn {
     bool Opened() const { return port_ != nullptr; }
     bool Started() const { return started_; }
 
-    bool ChangeDevice(int index);
+    [[nodiscard]] bool ChangeDevice(int index);
     // The first entry of that exact name (an empty name: entry 1), after reading the list
     // again so that a device that came back is found.
-    bool ChangeDevice(const std::string& name);
+    [[nodiscard]] bool ChangeDevice(const std::string& name);
     void Start();
     void Stop();
     // Opens the settings' device when none is open, sets the target and starts. Whether input

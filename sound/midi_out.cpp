@@ -52,12 +52,12 @@ bool TMidiOut::ChangeDevice(int index) {
         selected_ = index;
         const TDeviceElement& d = Device(index);
         if (d.Placeholder) return true;
-        MidiOpenError error;
-        port_ = system_.OpenOutput(
-            MidiPortInfo{d.Name, d.DeviceId, d.SupportsVolume, d.SupportsLRVolume}, error);
+        MidiOutOpen opened = system_.OpenOutput(
+            MidiPortInfo{d.Name, d.DeviceId, d.SupportsVolume, d.SupportsLRVolume});
+        port_ = std::move(opened.port);
         if (!port_) {
-            if (!error.text.empty())
-                ShowMidiMessage(CannotOpenText(kTextCannotOpenMidiOut, d.Name, error.text));
+            if (!opened.error.empty())
+                ShowMidiMessage(CannotOpenText(kTextCannotOpenMidiOut, d.Name, opened.error));
             return false;
         }
         openName_ = d.Name;

@@ -103,10 +103,10 @@ class TMidiOut {
     bool Opened() const { return port_ != nullptr; }
 
     // Opens entry 1..Count (the placeholder opens nothing and succeeds).
-    bool ChangeDevice(int index);
+    [[nodiscard]] bool ChangeDevice(int index);
     // The first entry of that exact name; an empty name takes entry 1. The list is read again
     // first, so a device that came back (with a new client number) is found.
-    bool ChangeDevice(const std::string& name);
+    [[nodiscard]] bool ChangeDevice(const std::string& name);
 
     // Queues tones[first..last] on track 1.
     void PlayTones(std::span<const PlayedTone> tones, int first, int last, int style,

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sound/ui_events.h"
@@ -55,19 +56,25 @@ enum SynthStatus : int {
 // param1 of kEvMidiDeviceGone.
 enum MidiDirection : int { kMidiOutput = 0, kMidiInput = 1 };
 
-// Why a device operation failed, for the message the user sees.
-struct MidiOpenError {
-    std::string text;
+// What opening a device gives: the open port, or none and why not (for the message the user
+// sees).
+template <class Port>
+struct [[nodiscard]] MidiOpenResult {
+    std::unique_ptr<Port> port;
+    std::string error;
+
+    static MidiOpenResult Failed(std::string why) { return {nullptr, std::move(why)}; }
 };
+using MidiOutOpen = MidiOpenResult<MidiOutPort>;
+using MidiInOpen = MidiOpenResult<MidiInPort>;
 
 class MidiOutSystem {
   public:
     virtual ~MidiOutSystem() = default;
     // The output devices in the order they are offered (the built-in synthesizer first).
     virtual std::vector<MidiPortInfo> ListOutputs() = 0;
-    // Opens one; nullptr with `error` filled when it cannot be opened.
-    virtual std::unique_ptr<MidiOutPort> OpenOutput(const MidiPortInfo& info,
-                                                    MidiOpenError& error) = 0;
+    // Opens one; no port, and the reason, when it cannot be opened.
+    virtual MidiOutOpen OpenOutput(const MidiPortInfo& info) = 0;
 };
 
 class MidiInSystem {
@@ -75,8 +82,7 @@ class MidiInSystem {
     virtual ~MidiInSystem() = default;
     virtual std::vector<MidiPortInfo> ListInputs() = 0;
     // Opens one; incoming messages go to `poster` as kEvMidiInData while the port is started.
-    virtual std::unique_ptr<MidiInPort> OpenInput(const MidiPortInfo& info, UiEventPoster& poster,
-                                                  MidiOpenError& error) = 0;
+    virtual MidiInOpen OpenInput(const MidiPortInfo& info, UiEventPoster& poster) = 0;
 };
 
 }  // namespace vl

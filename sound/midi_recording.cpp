@@ -1,5 +1,6 @@
 #include "sound/midi_recording.h"
 
+#include <chrono>
 #include <utility>
 
 namespace vl {
@@ -37,8 +38,18 @@ int RecordingMidiPort::Cancels() const {
 }
 
 void RecordingUiPoster::Post(const UiEvent& event) {
-    std::lock_guard lock(mutex_);
-    events_.push_back(event);
+    {
+        std::lock_guard lock(mutex_);
+        events_.push_back(event);
+    }
+    posted_.notify_all();
+}
+
+std::vector<UiEvent> RecordingUiPoster::TakeWhenPosted(int timeoutMs) {
+    std::unique_lock lock(mutex_);
+    posted_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                     [this] { return !events_.empty(); });
+    return std::exchange(events_, {});
 }
 
 std::vector<UiEvent> RecordingUiPoster::Take() {

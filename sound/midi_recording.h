@@ -3,6 +3,7 @@
 // does not matter.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -47,10 +48,13 @@ class RecordingUiPoster : public UiEventPoster {
   public:
     void Post(const UiEvent& event) override;
     std::vector<UiEvent> Take();
+    // Waits until an event is held (timeoutMs at most), then takes what is held.
+    std::vector<UiEvent> TakeWhenPosted(int timeoutMs);
     size_t Count() const;
 
   private:
     mutable std::mutex mutex_;
+    std::condition_variable posted_;
     std::vector<UiEvent> events_;
 };
 

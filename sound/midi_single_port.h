@@ -17,8 +17,8 @@ class SinglePortOutSystem : public MidiOutSystem {
         : name_(std::move(name)), port_(port) {}
 
     std::vector<MidiPortInfo> ListOutputs() override { return {MidiPortInfo{name_, 1}}; }
-    std::unique_ptr<MidiOutPort> OpenOutput(const MidiPortInfo&, MidiOpenError&) override {
-        return std::make_unique<Forward>(port_);
+    MidiOutOpen OpenOutput(const MidiPortInfo&) override {
+        return {std::make_unique<Forward>(port_), {}};
     }
 
   private:

@@ -210,8 +210,8 @@ int RunDrill(const Args& a) {
     const auto renderPath = a.get("--render");
     if (renderPath) {
         render = std::make_unique<vl::WavRender>();
-        std::string error;
-        if (!render->Open(error)) throw std::runtime_error("cannot render: " + error);
+        if (const std::optional<std::string> error = render->Open())
+            throw std::runtime_error("cannot render: " + *error);
         target = &render->Port();
     }
     TapPort tap(*target);

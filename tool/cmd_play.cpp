@@ -32,13 +32,14 @@ class ToolPlayback {
             vl::SynthEngine::Options options;
             options.soundfont = soundfont;
             render_ = std::make_unique<vl::WavRender>(options);
-            std::string error;
-            if (!render_->Open(error)) throw std::runtime_error("cannot render: " + error);
+            if (const std::optional<std::string> error = render_->Open())
+                throw std::runtime_error("cannot render: " + *error);
             player_ = std::make_unique<vl::MidiBufferPlayer>(render_->Clock(),
                                                              vl::WavRender::PlayerOptions());
             single_ = std::make_unique<vl::SinglePortOutSystem>("WAV render", render_->Port());
             out_ = std::make_unique<vl::TMidiOut>(*single_, *player_, &events_);
-            out_->ChangeDevice(1);
+            if (!out_->ChangeDevice(1))
+                throw std::runtime_error("cannot open the WAV render output");
             return;
         }
         vl::DeviceMidiSystem::Options options;

@@ -12,8 +12,8 @@ namespace vltool {
 RhythmRenderResult RenderRhythm(const std::string& wav, int tempo,
                                 const std::function<void(vl::RhythmOutput&)>& queue) {
     vl::WavRender render;
-    std::string error;
-    if (!render.Open(error)) throw std::runtime_error("cannot render: " + error);
+    if (const std::optional<std::string> error = render.Open())
+        throw std::runtime_error("cannot render: " + *error);
     vl::MidiBufferPlayer player(render.Clock(), vl::WavRender::PlayerOptions());
     vl::SinglePortOutSystem system("WAV render", render.Port());
     vl::TMidiOut out(system, player, nullptr);

@@ -24,10 +24,8 @@ namespace vl {
 class NoMidiInSystem : public MidiInSystem {
   public:
     std::vector<MidiPortInfo> ListInputs() override { return {}; }
-    std::unique_ptr<MidiInPort> OpenInput(const MidiPortInfo&, UiEventPoster&,
-                                          MidiOpenError& error) override {
-        error.text = "no MIDI input here";
-        return nullptr;
+    MidiInOpen OpenInput(const MidiPortInfo&, UiEventPoster&) override {
+        return MidiInOpen::Failed("no MIDI input here");
     }
 };
 

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
-#include <thread>
 
 #include "base/messages.h"
 #include "devices/mic_portaudio_capture.h"
@@ -57,10 +56,11 @@ void WriteRawSine(const fs::path& path, double hz, double rate, double seconds) 
 std::vector<UiEvent> WaitForEvents(RecordingUiPoster& log, int type, size_t count) {
     std::vector<UiEvent> got;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
-        for (const auto& e : log.Take())
+    for (auto now = std::chrono::steady_clock::now(); got.size() < count && now < deadline;
+         now = std::chrono::steady_clock::now()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+        for (const auto& e : log.TakeWhenPosted(static_cast<int>(left.count()) + 1))
             if (e.type == type) got.push_back(e);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return got;
 }

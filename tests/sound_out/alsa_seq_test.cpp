@@ -93,8 +93,8 @@ TEST(AlsaSequencer, ListsPortsByNameWithoutClientNumbers) {
     REQUIRE_SEQUENCER();
     TestDevice device;
     vl::AlsaSequencer seq(nullptr);
-    std::string error;
-    ASSERT_TRUE(seq.Open(error)) << error;
+    const std::optional<std::string> error = seq.Open();
+    ASSERT_FALSE(error) << *error;
     vl::MidiPortInfo synth = Find(seq.ListOutputs(), "VL Test Synth");
     vl::MidiPortInfo keys = Find(seq.ListInputs(), "VL Test Keys");
     EXPECT_EQ(synth.name, "VL Test Device: VL Test Synth");
@@ -107,11 +107,10 @@ TEST(AlsaSequencer, ScheduledMessagesArriveAtTheirMomentAndACancelDropsThem) {
     REQUIRE_SEQUENCER();
     TestDevice device;
     vl::AlsaSequencer seq(nullptr);
-    std::string error;
-    ASSERT_TRUE(seq.Open(error)) << error;
-    vl::MidiOpenError openError;
-    auto port = seq.OpenOutput(Find(seq.ListOutputs(), "VL Test Synth"), openError);
-    ASSERT_TRUE(port) << openError.text;
+    const std::optional<std::string> error = seq.Open();
+    ASSERT_FALSE(error) << *error;
+    auto [port, openError] = seq.OpenOutput(Find(seq.ListOutputs(), "VL Test Synth"));
+    ASSERT_TRUE(port) << openError;
 
     int64_t start = Now();
     port->SendAt(vl::PackMidi(0x91, 60, 100), start + 150'000'000);
@@ -140,22 +139,23 @@ TEST(AlsaSequencer, IncomingMessagesArePostedPackedWithTheirArrivalWhileStarted)
     TestDevice device;
     vl::UiEventQueue events;
     vl::AlsaSequencer seq(&events);
-    std::string error;
-    ASSERT_TRUE(seq.Open(error)) << error;
-    vl::MidiOpenError openError;
-    auto port = seq.OpenInput(Find(seq.ListInputs(), "VL Test Keys"), events, openError);
-    ASSERT_TRUE(port) << openError.text;
+    const std::optional<std::string> error = seq.Open();
+    ASSERT_FALSE(error) << *error;
+    auto [port, openError] = seq.OpenInput(Find(seq.ListInputs(), "VL Test Keys"), events);
+    ASSERT_TRUE(port) << openError;
 
-    device.PressKey(64, 80);  // not started: dropped
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    device.PressKey(64, 80);  // not started: dropped, so nothing may arrive
+    EXPECT_FALSE(events.Wait(100));
     port->SetStarted(true);
     int64_t before = Now();
     device.PressKey(67, 90);
     ASSERT_TRUE(events.Wait(2000));
     std::vector<vl::UiEvent> got;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     events.Drain([&](const vl::UiEvent& e) { got.push_back(e); });
     int64_t after = Now();
+    // One key press is one event: anything more would come within 50 ms.
+    while (events.Wait(50))
+        events.Drain([&](const vl::UiEvent& e) { got.push_back(e); });
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].type, vl::kEvMidiInData);
     EXPECT_EQ(got[0].param1, vl::PackMidi(0x92, 67, 90));
@@ -170,17 +170,16 @@ TEST(AlsaSequencer, AnInputThatDisappearsIsReportedOnceAndReopensByNameWhenBack)
     TestDevice device;
     vl::UiEventQueue events;
     vl::AlsaSequencer seq(&events);
-    std::string error;
-    ASSERT_TRUE(seq.Open(error)) << error;
+    const std::optional<std::string> error = seq.Open();
+    ASSERT_FALSE(error) << *error;
 
     // TMidiIn over the sequencer alone (a small adapter of the device system).
     struct Inputs : vl::MidiInSystem {
         vl::AlsaSequencer& s;
         explicit Inputs(vl::AlsaSequencer& seq) : s(seq) {}
         std::vector<vl::MidiPortInfo> ListInputs() override { return s.ListInputs(); }
-        std::unique_ptr<vl::MidiInPort> OpenInput(const vl::MidiPortInfo& i, vl::UiEventPoster& p,
-                                                  vl::MidiOpenError& e) override {
-            return s.OpenInput(i, p, e);
+        vl::MidiInOpen OpenInput(const vl::MidiPortInfo& i, vl::UiEventPoster& p) override {
+            return s.OpenInput(i, p);
         }
     } inputs(seq);
     vl::TMidiIn in(inputs, events);

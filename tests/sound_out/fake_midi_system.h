@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/clock.h"
@@ -27,23 +28,17 @@ class FakeMidiOutSystem : public vl::MidiOutSystem {
         if (!listError.empty()) throw std::runtime_error(listError);
         return outputs;
     }
-    std::unique_ptr<vl::MidiOutPort> OpenOutput(const vl::MidiPortInfo& info,
-                                                vl::MidiOpenError& error) override {
-        if (auto it = refuse.find(info.name); it != refuse.end()) {
-            error.text = it->second;
-            return nullptr;
-        }
+    vl::MidiOutOpen OpenOutput(const vl::MidiPortInfo& info) override {
+        if (auto it = refuse.find(info.name); it != refuse.end())
+            return vl::MidiOutOpen::Failed(it->second);
         bool known = false;
         for (const auto& o : outputs)
             known |= o.name == info.name && o.id == info.id;
-        if (!known) {
-            error.text = "no such device";
-            return nullptr;
-        }
+        if (!known) return vl::MidiOutOpen::Failed("no such device");
         ++opens;
         auto port = std::make_unique<vl::RecordingMidiPort>(clock);
         lastPort = port.get();
-        return port;
+        return {std::move(port), {}};
     }
 };
 
@@ -69,17 +64,15 @@ class FakeMidiInSystem : public vl::MidiInSystem {
         if (!listError.empty()) throw std::runtime_error(listError);
         return inputs;
     }
-    std::unique_ptr<vl::MidiInPort> OpenInput(const vl::MidiPortInfo& info, vl::UiEventPoster&,
-                                              vl::MidiOpenError& error) override {
+    vl::MidiInOpen OpenInput(const vl::MidiPortInfo& info, vl::UiEventPoster&) override {
         for (const auto& i : inputs) {
             if (i.name == info.name && i.id == info.id) {
                 ++opens;
                 openName = info.name;
-                return std::make_unique<FakeMidiInPort>(&started);
+                return {std::make_unique<FakeMidiInPort>(&started), {}};
             }
         }
-        error.text = "no such device";
-        return nullptr;
+        return vl::MidiInOpen::Failed("no such device");
     }
 };
 

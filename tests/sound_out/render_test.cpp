@@ -73,8 +73,8 @@ TEST(Render, ArpeggioOnsetsFollowTheTempo) {
             vl::SynthEngine::Options options;
             options.soundfont = soundfont;
             vl::WavRender render(options);
-            std::string error;
-            ASSERT_TRUE(render.Open(error)) << error;
+            const std::optional<std::string> error = render.Open();
+            ASSERT_FALSE(error) << *error;
             vl::MidiBufferPlayer player(render.Clock(), vl::WavRender::PlayerOptions());
             vl::SinglePortOutSystem system("WAV", render.Port());
             vl::TMidiOut out(system, player, nullptr);

@@ -55,11 +55,11 @@ struct TracedEngine {
         trace.appliedFrame = applied;
         trace.capacity = 64;
         engine.SetApplyTrace(&trace);
-        std::string error;
         vl::SynthEngine::Options o;
         o.soundfont = SmallSoundfont();
         o.effects = false;
-        EXPECT_TRUE(engine.Load(o, error)) << error;
+        const std::optional<std::string> error = engine.Load(o);
+        EXPECT_FALSE(error) << *error;
     }
     void RenderOffline(int frames) {
         size_t at = left.size();
@@ -173,11 +173,11 @@ TEST(SynthEngine, RefusesWhatIsNotASoundfont) {
     const std::filesystem::path fake = dir / "not_a_soundfont.sf2";
     { std::ofstream(fake) << "RIFF\x10\0\0\0WAVEfmt but no soundfont"; }
     vl::SynthEngine engine;
-    std::string error;
     vl::SynthEngine::Options o;
     o.soundfont = fake.string();
-    EXPECT_FALSE(engine.Load(o, error));
-    EXPECT_NE(error.find(fake.string()), std::string::npos);
+    const std::optional<std::string> error = engine.Load(o);
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->find(fake.string()), std::string::npos);
     EXPECT_FALSE(engine.Loaded());
     EXPECT_TRUE(engine.PushImmediate(vl::PackMidi(0x90, 60, 1)));  // still takes messages
 }
@@ -259,6 +259,8 @@ TEST(BuiltinSynth, PlaysLiveThroughTheRealtimeNullSink) {
     ASSERT_TRUE(synth.WaitLoaded(30'000));
     EXPECT_EQ(synth.Status(), vl::kSynthReady);
     EXPECT_EQ(synth.Detail(), "null");
+    // The null sink renders in real time, so the notes take effect 50 ms apart on the clock;
+    // the engine's trace is read as the sink fills it (2 s at most).
     for (int i = 0; i < 200 && trace.count.load() < 5; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     player.StopThread();

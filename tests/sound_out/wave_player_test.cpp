@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -28,7 +29,14 @@ class Recorder {
     explicit Recorder(bool hold) : hold_(hold) {}
     WavePlayer::Output Output() {
         return [this](const MonoSound& s, const std::function<bool()>& cut) {
+            {
+                std::lock_guard lock(mutex_);
+                ++started_;
+            }
+            startedChanged_.notify_all();
             bool wasCut = false;
+            // The cut is a question the output asks between its blocks, as the audio device
+            // does; the pause stands for the device playing a block.
             for (int i = 0; hold_ && i < 500 && !wasCut; ++i) {
                 wasCut = cut();
                 if (!wasCut) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -38,6 +46,12 @@ class Recorder {
             return true;
         };
     }
+    // Waits until the output has begun `count` sounds (5 s at most); false when it has not.
+    bool WaitStarted(int count) {
+        std::unique_lock lock(mutex_);
+        return startedChanged_.wait_for(lock, std::chrono::seconds(5),
+                                        [&] { return started_ >= count; });
+    }
     std::vector<Played> Taken() {
         std::lock_guard lock(mutex_);
         return played_;
@@ -46,6 +60,8 @@ class Recorder {
   private:
     bool hold_;
     std::mutex mutex_;
+    std::condition_variable startedChanged_;
+    int started_ = 0;
     std::vector<Played> played_;
 };
 
@@ -81,10 +97,10 @@ TEST(WavePlayer, ANewSoundCutsTheOnePlaying) {
     {
         WavePlayer player(recorder.Output());
         player.Play(a);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(recorder.WaitStarted(1));
         player.Play(b);
         // b is held until the player goes away, which cuts it as well.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(recorder.WaitStarted(2));
     }
     const auto played = recorder.Taken();
     ASSERT_EQ(played.size(), 2u);

@@ -58,7 +58,7 @@ log ex1-staff
 new-question
 wait-answerable
 answer-midi right
-wait 800
+wait-answered
 log ex1-midi
 key F5
 wait-answerable
