@@ -36,11 +36,6 @@ std::filesystem::path SettingsFileOf(const std::filesystem::path& dataFolder) {
     return dataFolder / "Setting.da5";
 }
 
-ProgramSettings& CurrentSettings() {
-    static ProgramSettings settings;
-    return settings;
-}
-
 StoredSettings FindStoredSettings(const std::filesystem::path& dataFolder, uint16_t userId) {
     auto path = SettingsFileOf(dataFolder);
     std::error_code ec;

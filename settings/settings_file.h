@@ -42,9 +42,6 @@ class ProgramSettings {
     bool readFailed_ = false;
 };
 
-// The settings of the running program, read by every part.
-ProgramSettings& CurrentSettings();
-
 std::filesystem::path SettingsFileOf(const std::filesystem::path& dataFolder);
 
 // What the settings file holds for a user, looked up without creating anything.

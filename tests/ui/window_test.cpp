@@ -575,7 +575,6 @@ TEST(MainWindow, EveryActionHasANameAndIsReachableFromTheKeyboard) {
 TEST(MainWindow, ItemsAndTipsChangeTheSettingsTheyAreGiven) {
     LoadEnglish();
     KernelOnQt k;
-    const SettingsRecord global = CurrentSettings().record;
     TVirandoleMain main(k.window, k.settings);
     main.resize(1000, 700);
     main.show();
@@ -603,7 +602,6 @@ TEST(MainWindow, ItemsAndTipsChangeTheSettingsTheyAreGiven) {
     for (QDialog* d : main.findChildren<QDialog*>("Tip1"))
         EXPECT_FALSE(d->isVisible());
 
-    EXPECT_EQ(CurrentSettings().record.b, global.b);
     main.canClose = [] { return true; };
 }
 
