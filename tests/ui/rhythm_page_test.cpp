@@ -8,6 +8,9 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSpinBox>
 #include <QToolButton>
 #include <algorithm>
@@ -16,6 +19,9 @@
 
 #include "base/random.h"
 #include "rhythm/basic_rhythm.h"
+#include "setup/setup_file.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tool_run.h"
 #include "ui/rhythm_page.h"
 
 namespace vl {
@@ -156,6 +162,45 @@ TEST_F(RhythmPage, TheGeneratorMakesItsRhythmsFromWhatThePageStored) {
         EXPECT_EQ(ticks, 2 * 3 * 672);  // two bars of 3/4
     }
     EXPECT_EQ(values, (std::set<int>{kQuarterNote, kEighthNote}));
+}
+
+// A setup the page saved, as a file: the tool shows its rhythm options and generates from them.
+TEST_F(RhythmPage, ASavedSetupCanBeCheckedFromOutside) {
+    tExSetupV5 s = DefaultSetup();
+    page.LoadPage(s, 5);
+    page.TimeSignatureButton(6)->click();  // 6/8 beside 4/4
+    page.TimeSignatureButton(4)->click();  // 6/8 alone
+    page.NoteEntryButton(3)->click();      // half alone cannot fill 6/8: the eighth comes
+    EXPECT_TRUE(page.NoteEntryButton(4)->isChecked());
+    page.NoteEntryButton(2)->click();  // eighths alone
+    page.BarsBox()->setValue(3);
+    page.SavePage(s);
+    vltest::TempDir tmp{"vl_rhythm_page"};
+    const std::string file = (tmp.path() / "page.kel").string();
+    ASSERT_TRUE(WriteSetupFile(file, s, false));
+
+    vltest::ToolRun r = vltest::RunToolArgs({"setup", "show", file, "--json"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const QJsonObject options = QJsonDocument::fromJson(QByteArray::fromStdString(r.out))
+                                    .object()["exercises"]
+                                    .toObject()["5"]
+                                    .toObject()["rhythmOptions"]
+                                    .toObject();
+    EXPECT_EQ(options["timeSignatures"].toArray(),
+              (QJsonArray{QJsonObject{{"number", 6}, {"name", "6/8"}}}));
+    EXPECT_EQ(options["noteEntries"].toArray(),
+              (QJsonArray{QJsonObject{{"number", 4}, {"name", "eighth"}}}));
+    EXPECT_EQ(options["bars"].toInt(), 3);
+
+    r = vltest::RunToolArgs({"rhythm", "generate", "--setup", file, "--seed", "3", "--json"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const QJsonObject rhythm = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
+    EXPECT_EQ(rhythm["signature"].toString(), "6/8");
+    EXPECT_EQ(rhythm["bars"].toInt(), 3);
+    const QJsonArray notes = rhythm["notes"].toArray();
+    EXPECT_EQ(notes.size(), 18);
+    for (const QJsonValue& n : notes)
+        EXPECT_EQ(n.toObject()["value"].toInt(), kEighthNote);
 }
 
 QString ScreenshotDir() {
