@@ -46,12 +46,11 @@ std::string WithSetupExtension(const std::string& name) {
     return name + ext;
 }
 
-std::string SetupDialogStartFolder(bool saving, bool autosave, const std::string& currentFile,
-                                   const std::string& storedFolder, const std::string& fallback) {
-    if (saving && !autosave && !currentFile.empty()) {
-        const std::string folder = std::filesystem::path(currentFile).parent_path().string();
-        if (!folder.empty()) return folder;
-    }
+std::string SetupDialogStart(bool saving, bool autosave, const std::string& currentFile,
+                             const std::string& storedFolder, const std::string& fallback) {
+    // A name without a folder says nothing about where the user keeps setups.
+    if (saving && !autosave && std::filesystem::path(currentFile).has_parent_path())
+        return currentFile;
     std::string trimmed = storedFolder;
     trimmed.erase(std::remove(trimmed.begin(), trimmed.end(), ' '), trimmed.end());
     return trimmed.empty() ? fallback : storedFolder;

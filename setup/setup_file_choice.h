@@ -29,11 +29,11 @@ bool OlderFormatChosen(const std::vector<SetupFileFilter>& filters, const std::s
 // The name with ".kel" appended unless it already ends in it (in any case).
 std::string WithSetupExtension(const std::string& name);
 
-// The folder a setup dialog starts in. Opening starts in the stored setup folder; saving the
-// customized setup too, saving a named file in that file's folder. A missing stored folder
-// gives `fallback` (the personal folder).
-std::string SetupDialogStartFolder(bool saving, bool autosave, const std::string& currentFile,
-                                   const std::string& storedFolder, const std::string& fallback);
+// Where a setup dialog starts. Opening starts in the stored setup folder, and so does saving
+// the customized setup; saving a named setup starts at that file (its folder, its name
+// proposed). A missing stored folder gives `fallback` (the personal folder).
+std::string SetupDialogStart(bool saving, bool autosave, const std::string& currentFile,
+                             const std::string& storedFolder, const std::string& fallback);
 
 // The folder to remember after a dialog showed `shownFolder` (UTF-8), or nullopt when it cannot
 // be stored as it is: empty, longer than the 255 bytes of the stored field, or with characters

@@ -108,9 +108,9 @@ SetupFileAnswer AskSetupFile(QWidget* parent, int captionText, bool saving, cons
 }  // namespace
 
 void Program::LoadSetupFile() {
-    const QString start = Q(SetupDialogStartFolder(
-        false, kernel_->IsAutosave(), kernel_->SetupFileName(),
-        settings_.record.Get(setting::kPersonalDefaultFolder), folders_.personal.string()));
+    const QString start = Q(SetupDialogStart(false, kernel_->IsAutosave(), kernel_->SetupFileName(),
+                                             settings_.record.Get(setting::kPersonalDefaultFolder),
+                                             folders_.personal.string()));
     const bool active = kernel_->ActiveExercise() > 0;
     SuspendRecord suspend;
     if (active) kernel_->SuspendExercise(suspend);
@@ -134,9 +134,9 @@ void Program::SaveSetupAs() {
     SuspendRecord suspend;
     const bool active = kernel_->ActiveExercise() > 0;
     if (active) kernel_->SuspendExercise(suspend);
-    const QString start = Q(SetupDialogStartFolder(
-        true, kernel_->IsAutosave(), kernel_->SetupFileName(),
-        settings_.record.Get(setting::kPersonalDefaultFolder), folders_.personal.string()));
+    const QString start = Q(SetupDialogStart(true, kernel_->IsAutosave(), kernel_->SetupFileName(),
+                                             settings_.record.Get(setting::kPersonalDefaultFolder),
+                                             folders_.personal.string()));
     const SetupFileAnswer answer =
         AskSetupFile(main_.get(), uitxt::kSaveSetupAs, true, start, settings_.record);
     if (!answer.file.isEmpty())

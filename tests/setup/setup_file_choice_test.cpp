@@ -27,12 +27,12 @@ TEST(SetupFileChoice, ExtensionIsAddedOnce) {
 
 TEST(SetupFileChoice, StartFolders) {
     // Opening and saving the customized setup start in the stored folder; saving a named
-    // setup starts beside it; no stored folder gives the personal one.
-    EXPECT_EQ(SetupDialogStartFolder(false, false, "/s/x.kel", "/stored", "/home"), "/stored");
-    EXPECT_EQ(SetupDialogStartFolder(true, true, "", "/stored", "/home"), "/stored");
-    EXPECT_EQ(SetupDialogStartFolder(true, false, "/s/x.kel", "/stored", "/home"), "/s");
-    EXPECT_EQ(SetupDialogStartFolder(true, false, "x.kel", "/stored", "/home"), "/stored");
-    EXPECT_EQ(SetupDialogStartFolder(false, true, "", "  ", "/home"), "/home");
+    // setup starts at it; no stored folder gives the personal one.
+    EXPECT_EQ(SetupDialogStart(false, false, "/s/x.kel", "/stored", "/home"), "/stored");
+    EXPECT_EQ(SetupDialogStart(true, true, "", "/stored", "/home"), "/stored");
+    EXPECT_EQ(SetupDialogStart(true, false, "/s/x.kel", "/stored", "/home"), "/s/x.kel");
+    EXPECT_EQ(SetupDialogStart(true, false, "x.kel", "/stored", "/home"), "/stored");
+    EXPECT_EQ(SetupDialogStart(false, true, "", "  ", "/home"), "/home");
 }
 
 TEST(SetupFileChoice, OnlyAFolderTheSettingsHoldWhole) {
