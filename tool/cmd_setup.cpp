@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "music/catalog.h"
 #include "setup/setup_file.h"
+#include "store/user_store.h"
 #include "tool/command.h"
+#include "tool/data_folder.h"
 #include "tool/tool_json.h"
 
 namespace {
@@ -62,6 +65,12 @@ class FieldWriter {
         Key(name);
         out_ << vltool::JsonString(utf8);
     }
+    // A value already written as JSON (JSON output only).
+    void Json(const std::string& name, const std::string& json) {
+        Key(name);
+        out_ << json;
+    }
+    bool json() const { return json_; }
     std::string str() const { return out_.str(); }
 
   private:
@@ -123,6 +132,113 @@ void WriteTone(FieldWriter& w, const tToneExSetup& t) {
     WriteOptions(w, t.Options());
 }
 
+// A JSON list of {"number": n, "name": "..."} objects.
+std::string NumberedNames(const std::vector<std::pair<int, std::string>>& items) {
+    std::string json = "[";
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i) json += ",";
+        json += "{\"number\":" + std::to_string(items[i].first) +
+                ",\"name\":" + vltool::JsonString(items[i].second) + "}";
+    }
+    return json + "]";
+}
+
+std::string JsonBool(bool on) {
+    return on ? "true" : "false";
+}
+
+// The catalogue name of item `item` of exercise `exercise` (progressions have no names).
+std::string ItemName(const vl::tChordData& catalog, int exercise, int item) {
+    switch (exercise) {
+        case 1:
+            return catalog.Name(vl::CatalogSection::Chords, item);
+        case 7:
+            return catalog.Name(vl::CatalogSection::Inversions, item);
+        case 2:
+        case 3:
+            return catalog.Name(vl::CatalogSection::Intervals, item);
+        case 8:
+            return catalog.Name(vl::CatalogSection::Scales, item);
+        case 12:
+            return vl::IntervalItemName(catalog, item);
+        default:
+            return {};
+    }
+}
+
+// What a tone exercise asks, readably: the chosen items with their names, the play styles and
+// the range of the roots the exercise works with.
+void WriteToneChoices(FieldWriter& w, const tToneExSetup& t, int exercise,
+                      const vl::tChordData& catalog) {
+    std::vector<std::pair<int, std::string>> chosen;
+    for (int item : t.SelectedItems())
+        chosen.emplace_back(item, ItemName(catalog, exercise, item));
+    w.Json("chosen", NumberedNames(chosen));
+    std::vector<std::string> styles;
+    if (t.PlayHarmonic()) styles.push_back("\"harmonic\"");
+    if (t.PlayArpeggioUp()) styles.push_back("\"up\"");
+    if (t.PlayArpeggioDown()) styles.push_back("\"down\"");
+    std::string list = "[";
+    for (size_t i = 0; i < styles.size(); ++i)
+        list += (i ? "," : "") + styles[i];
+    w.Json("playStyles", list + "]");
+    const tRootsSetup roots = t.EffectiveRoots();
+    w.Json("range", "{\"advancedRoots\":" + JsonBool(t.AdvancedRoots()) +
+                        ",\"toneRange\":" + std::to_string(t.ToneRange()) +
+                        ",\"upper\":" + std::to_string(roots.UpperLimit()) +
+                        ",\"lower\":" + std::to_string(roots.LowerLimit()) + "}");
+}
+
+std::string NoteEntryName(int entry) {
+    static const char* const kNames[vl::kNoteEntryCount] = {
+        "whole",
+        "half",
+        "quarter",
+        "eighth",
+        "sixteenth",
+        "thirty-second",
+        "triplet halves",
+        "triplet quarters",
+        "triplet eighths",
+        "triplet sixteenths",
+        "dotted whole",
+        "dotted half",
+        "dotted quarter",
+        "dotted eighth",
+        "dotted sixteenth",
+        "two eighths",
+        "three eighths",
+        "two sixteenths",
+        "three sixteenths",
+        "four sixteenths",
+        "two thirty-seconds",
+        "four thirty-seconds",
+        "syncopation",
+    };
+    return kNames[entry - 1];
+}
+
+// The rhythm options as the generator takes them, with names.
+void WriteRhythmChoices(FieldWriter& w, const tRhythmExSetup& r) {
+    std::vector<std::pair<int, std::string>> signatures, entries;
+    for (int n = 1; n <= vl::kTimeSignatureCount; ++n)
+        if (r.TimeSignature(n)) {
+            const vl::tTimeSignature& t = vl::TimeSignatureNo(n);
+            signatures.emplace_back(
+                n, std::to_string(t.numerator) + "/" + std::to_string(t.denominator));
+        }
+    for (int n = 1; n <= vl::kNoteEntryCount; ++n)
+        if (r.NoteEntry(n)) entries.emplace_back(n, NoteEntryName(n));
+    w.Json("rhythmOptions",
+           "{\"timeSignatures\":" + NumberedNames(signatures) + ",\"noteEntries\":" +
+               NumberedNames(entries) + ",\"bars\":" + std::to_string(r.Bars()) +
+               ",\"rests\":" + JsonBool(r.Rests()) + ",\"ties\":" + JsonBool(r.Ties()) +
+               ",\"swingEighths\":" + JsonBool((r.Swing() & 1) != 0) + ",\"swingSixteenths\":" +
+               JsonBool((r.Swing() & 2) != 0) + ",\"tempo\":" + std::to_string(r.Speed()) +
+               ",\"corrections\":" + std::to_string(r.Corrections()) +
+               ",\"strictness\":" + std::to_string(r.Strictness()) + "}");
+}
+
 void WriteRhythm(FieldWriter& w, const tRhythmExSetup& r) {
     auto b = r.Bytes();
     std::vector<int> signatures, entries;
@@ -153,7 +269,7 @@ void WriteMelody(FieldWriter& w, const tMelodyExSetup& m) {
     WriteOptions(w, m.Options());
 }
 
-std::string Describe(const tExSetupV5& s, int version, bool json) {
+std::string Describe(const tExSetupV5& s, int version, bool json, const vl::tChordData& catalog) {
     FieldWriter w(json);
     if (json) w.Begin("");
     w.Number("version", version);
@@ -164,9 +280,11 @@ std::string Describe(const tExSetupV5& s, int version, bool json) {
         switch (vl::RecordKindOf(ex)) {
             case vl::ExerciseRecordKind::Tone:
                 WriteTone(w, s.ToneEx(ex));
+                if (json) WriteToneChoices(w, s.ToneEx(ex), ex, catalog);
                 break;
             case vl::ExerciseRecordKind::Rhythm:
                 WriteRhythm(w, s.RhythmEx(ex));
+                if (json) WriteRhythmChoices(w, s.RhythmEx(ex));
                 break;
             case vl::ExerciseRecordKind::Melody:
                 WriteMelody(w, s.MelodyEx());
@@ -211,13 +329,22 @@ vltool::ToolCommand setupDefault("setup default", "FILE", {}, [](const vltool::A
     return 0;
 });
 
-vltool::ToolCommand setupShow("setup show", "FILE [--json]", {"--json"}, [](const vltool::Args& a) {
-    const std::string& file = a.at(0, "FILE");
-    a.expectAtMost(1);
-    const auto c = Load(file);
-    std::printf("%s\n", Describe(c.setup, c.version, a.flag("--json")).c_str());
-    return 0;
-});
+// --json names the chosen items from the catalogue in the loaded language; with --data DIR
+// the user's own entries of that data folder are named too.
+vltool::ToolCommand setupShow(
+    "setup show", "FILE [--json] [--data DIR]", {"--json"}, [](const vltool::Args& a) {
+        const std::string& file = a.at(0, "FILE");
+        a.expectAtMost(1);
+        const auto c = Load(file);
+        vl::tChordData catalog = vl::BuiltInCatalog();
+        vl::FillCatalogNames(catalog);
+        if (a.get("--data")) {
+            vl::UserStore store(vltool::DataFolderOf(a));
+            store.LoadCustomNames(catalog);
+        }
+        std::printf("%s\n", Describe(c.setup, c.version, a.flag("--json"), catalog).c_str());
+        return 0;
+    });
 
 vltool::ToolCommand setupConvert("setup convert", "IN OUT --to 4|5", {}, [](const vltool::Args& a) {
     const std::string& in = a.at(0, "IN");

@@ -8,6 +8,7 @@
 #include "display/custom_tuning.h"
 #include "display/guitar_geometry.h"
 #include "settings/settings_views.h"
+#include "setup/setup_file_choice.h"
 #include "ui/program_parts.h"
 #include "ui/settings_apply.h"
 #include "ui/ui_texts.h"
@@ -76,14 +77,45 @@ void Program::Command(MainCommand command, int tag) {
     }
 }
 
+namespace {
+
+struct SetupFileAnswer {
+    QString file;  // empty when cancelled
+    bool older = false;
+};
+
+// Asks for a setup file to open or to save. The folder the dialog showed last becomes the
+// setup folder of the settings, so the next dialog starts there.
+SetupFileAnswer AskSetupFile(QWidget* parent, int captionText, bool saving, const QString& start,
+                             SettingsRecord& record) {
+    const std::vector<SetupFileFilter> filters = saving ? SetupSaveFilters() : SetupOpenFilters();
+    QFileDialog dialog(parent, Q(CaptionPart(InterfaceText(captionText))).remove('&'), start,
+                       Q(FilterList(filters)));
+    dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The extension is added before the dialog asks about replacing an existing file.
+    dialog.setDefaultSuffix(QString(kSetupExtension).mid(1));
+    SetupFileAnswer answer;
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        answer.file = dialog.selectedFiles().front();
+        answer.older = OlderFormatChosen(filters, dialog.selectedNameFilter().toStdString());
+    }
+    if (auto folder = StorableSetupFolder(dialog.directory().absolutePath().toStdString()))
+        record.Set(setting::kPersonalDefaultFolder, *folder);
+    return answer;
+}
+
+}  // namespace
+
 void Program::LoadSetupFile() {
-    const QString start = Q(settings_.record.PersonalDefaultFolder());
+    const QString start = Q(SetupDialogStart(false, kernel_->IsAutosave(), kernel_->SetupFileName(),
+                                             settings_.record.Get(setting::kPersonalDefaultFolder),
+                                             folders_.personal.string()));
     const bool active = kernel_->ActiveExercise() > 0;
     SuspendRecord suspend;
     if (active) kernel_->SuspendExercise(suspend);
-    const QString file = QFileDialog::getOpenFileName(
-        main_.get(), Q(CaptionPart(InterfaceText(uitxt::kLoadSetup))).remove('&'), start,
-        "Exercise setups (*.kel)");
+    const QString file =
+        AskSetupFile(main_.get(), uitxt::kLoadSetup, false, start, settings_.record).file;
     if (!file.isEmpty()) {
         if (active) {
             // Loading applies the options to the active exercise itself.
@@ -102,17 +134,14 @@ void Program::SaveSetupAs() {
     SuspendRecord suspend;
     const bool active = kernel_->ActiveExercise() > 0;
     if (active) kernel_->SuspendExercise(suspend);
-    const QString start =
-        kernel_->IsAutosave()
-            ? Q(settings_.record.PersonalDefaultFolder())
-            : Q(std::filesystem::path(kernel_->SetupFileName()).parent_path().string());
-    QString file = QFileDialog::getSaveFileName(
-        main_.get(), Q(CaptionPart(InterfaceText(uitxt::kSaveSetupAs))).remove('&'), start,
-        "Exercise setups (*.kel)");
-    if (!file.isEmpty()) {
-        if (!file.endsWith(".kel")) file += ".kel";
-        kernel_->SaveExerciseSetup(file.toStdString(), true);
-    }
+    const QString start = Q(SetupDialogStart(true, kernel_->IsAutosave(), kernel_->SetupFileName(),
+                                             settings_.record.Get(setting::kPersonalDefaultFolder),
+                                             folders_.personal.string()));
+    const SetupFileAnswer answer =
+        AskSetupFile(main_.get(), uitxt::kSaveSetupAs, true, start, settings_.record);
+    if (!answer.file.isEmpty())
+        kernel_->SaveExerciseSetup(WithSetupExtension(answer.file.toStdString()), true,
+                                   answer.older);
     if (active) kernel_->ResumeExercise(suspend);
 }
 

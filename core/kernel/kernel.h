@@ -145,7 +145,9 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
     // ---- setups ----
     bool ConfirmSetupSaved();
     bool LoadExerciseSetup(const std::string& name, bool silent);
-    bool SaveExerciseSetup(const std::string& name, bool showSavedNote);
+    // Writes the current setup; `older` writes the version 4 format, whose rhythm blocks carry
+    // the show-rhythm and play-with-metronome switches as the menus have them now.
+    bool SaveExerciseSetup(const std::string& name, bool showSavedNote, bool older = false);
     static bool SetupsDiffer(const tExSetupV5& a, const tExSetupV5& b) { return !(a == b); }
     // The display name of the current setup: the autosave's text, or the file name.
     std::string SetupDisplayName() const;

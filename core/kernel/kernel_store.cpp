@@ -88,11 +88,17 @@ bool tKelKernel::LoadExerciseSetup(const std::string& name, bool silent) {
     return read;
 }
 
-bool tKelKernel::SaveExerciseSetup(const std::string& name, bool showSavedNote) {
+bool tKelKernel::SaveExerciseSetup(const std::string& name, bool showSavedNote, bool older) {
     SetupFileContext context;
     context.commonFolder = deps_.commonFolder;
+    if (older) {
+        // The menus hold the switches until shutdown collects them into the settings.
+        CollectRhythmSwitches(window_, S());
+        context.rhythmSettings.autoShowRhythm = S().Get(setting::kAutoShowRhythm);
+        context.rhythmSettings.playRhythmWithMetronome = S().Get(setting::kPlayRhythmWithMetronome);
+    }
     std::string error;
-    if (!WriteSetupFile(name, setup_, false, context, &error)) {
+    if (!WriteSetupFile(name, setup_, older, context, &error)) {
         ShowErrorBox("Error saving Exercise setup", error);
         return false;
     }

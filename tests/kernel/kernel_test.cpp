@@ -8,6 +8,7 @@
 #include <numbers>
 #include <string>
 
+#include "base/files.h"
 #include "core/kernel/microphone_port.h"
 #include "setup/setup_file.h"
 #include "sound/mic_file_capture.h"
@@ -500,6 +501,26 @@ TEST_F(KernelFiles, AFailedSaveOfTheChangedSetupLetsTheUserChoose) {
     messages.answers = {MsgResult::Ok, MsgResult::No};  // drop the changes
     EXPECT_TRUE(K().CanClose());
     EXPECT_EQ(messages.entries.size(), 2u);
+}
+
+TEST_F(KernelFiles, SavingInTheOlderFormatCarriesTheRhythmSwitchesOfTheMenus) {
+    const std::string old = (dir / "old.kel").string();
+    for (bool show : {false, true}) {
+        // The menus hold the switches; the settings learn them only at shutdown.
+        W().SetActionChecked(ActionId::Menub_AutoShowRhythm, show);
+        W().SetActionChecked(ActionId::Menub_PlayRhythmwithmetronome, !show);
+        ASSERT_TRUE(K().SaveExerciseSetup(old, false, true));
+        const auto bytes = ReadWholeFile(old);
+        ASSERT_EQ(bytes.size(), tExSetupV4::kSize);
+        const tExSetupV4 v4 = tExSetupV4::FromBytes(bytes);
+        for (int ex : {4, 5, 6}) {
+            EXPECT_EQ(v4.Block(ex)[tRhythmExSetupV4::kAutoShowRhythm], show ? 1 : 0) << ex;
+            EXPECT_EQ(v4.Block(ex)[tRhythmExSetupV4::kPlayWithMetronome], show ? 0 : 1) << ex;
+        }
+        EXPECT_EQ(K().SetupFileName(), old);
+    }
+    ASSERT_TRUE(K().SaveExerciseSetup(old, false));
+    EXPECT_EQ(std::filesystem::file_size(old), tExSetupV5::kSize);
 }
 
 TEST_F(KernelFiles, ResetResultsAsksThenStartsTheExerciseAfresh) {
