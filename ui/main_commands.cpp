@@ -1,5 +1,6 @@
 // The main window's commands: the guitar items, the MIDI resets, help and about, loading and
-// saving setups and the custom-strings dialog. The commands of later dialogs come here too.
+// saving setups, the setup window and the custom-strings dialog. The commands of later dialogs
+// come here too.
 #include <QFileDialog>
 #include <algorithm>
 #include <filesystem>
@@ -131,6 +132,43 @@ bool Program::EditCustomStrings() {
         });
     if (active) kernel_->ResumeExercise(suspend);
     return accepted;
+}
+
+void Program::PreviewTones(const std::vector<tToneDef>& tones, int style, bool guitar) {
+    if (tones.empty()) return;
+    std::vector<PlayedTone> played;
+    for (const tToneDef& t : tones)
+        played.push_back({t.pitch, 3, kTicksPerQuarter});
+    TMidiOut& out = kernel_->MidiOut();
+    out.Stop();
+    out.PlayTones(played, 0, static_cast<int>(played.size()) - 1, style, guitar);
+    out.Play();
+}
+
+void Program::EditExerciseSetup() {
+    if (!setupForm_) {
+        setupForm_ = std::make_unique<TExSetupParentForm>(main_.get(), settings_.record);
+        setupForm_->playTones = [this](const std::vector<tToneDef>& t, int style, bool guitar) {
+            PreviewTones(t, style, guitar);
+        };
+        setupForm_->showHelp = [this](int topic) { ShowHelpTopic(setupForm_.get(), topic); };
+    }
+    SuspendRecord suspend;
+    const bool active = kernel_->ActiveExercise() > 0;
+    if (active) kernel_->SuspendExercise(suspend);
+    if (setupObject_.EditSetup(kernel_->ActiveExercise(), kernel_->WorkingCatalog(),
+                               kernel_->SetupDisplayName(), kernel_->CurrentSetup(), *setupForm_)) {
+        tChordData catalog = kernel_->WorkingCatalog();
+        tExSetupV5 edited;
+        if (setupObject_.TakeSetup(catalog, edited, setupForm_->ShownPage())) {
+            // The user's own chords are saved with the catalogue at shutdown.
+            kernel_->WorkingCatalog() = catalog;
+            kernel_->SetSetupDataChanged(true);
+        }
+        // A changed setup is marked so: the autosave or the question before it is lost.
+        kernel_->SetupChanged(edited);
+    }
+    if (active) kernel_->ResumeExercise(suspend);
 }
 
 }  // namespace vl

@@ -27,6 +27,7 @@
 #include "ui/exercise_window_qt.h"
 #include "ui/key_filters.h"
 #include "ui/main_window.h"
+#include "ui/setup_window.h"
 #include "ui/test_driver.h"
 #include "ui/ui_event_pump.h"
 
@@ -88,6 +89,9 @@ class Program {
     void SaveSetupAs();
     // The custom-strings dialog; false when it was cancelled.
     bool EditCustomStrings();
+    // The setup window on the active exercise's page; with OK its setup becomes current.
+    void EditExerciseSetup();
+    void PreviewTones(const std::vector<tToneDef>& tones, int style, bool guitar);
 
     QApplication& app_;
     ProgramOptions options_;
@@ -111,6 +115,8 @@ class Program {
     std::unique_ptr<QtExerciseWindow> window_;
     std::unique_ptr<tKelKernel> kernel_;
     std::unique_ptr<TVirandoleMain> main_;
+    TExSetupParentObject setupObject_;
+    std::unique_ptr<TExSetupParentForm> setupForm_;  // made on first use
     ExerciseMenu* menu_ = nullptr;
     std::unique_ptr<UiEventPump> pump_;
     QtMessageSink sink_;
