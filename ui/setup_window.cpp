@@ -66,16 +66,15 @@ TExSetupParentForm::TExSetupParentForm(QWidget* parent, SettingsRecord& settings
     layout->setContentsMargins(0, 0, 0, 0);
     menuBar_ = new QMenuBar(this);
     layout->setMenuBar(menuBar_);
-    auto* bars = new QHBoxLayout;
+    // One row per toolbar: side by side the item actions would hide behind the overflow mark
+    // in a window of the usual width.
     exerciseBar_ = new QToolBar(this);
     instrumentBar_ = new QToolBar(this);
     instrumentBar_->setObjectName("Toolbar_Instrument");
     itemBar_ = new QToolBar(this);
     itemBar_->setObjectName("Toolbar_ChordItems");
     for (QToolBar* b : {exerciseBar_, instrumentBar_, itemBar_})
-        bars->addWidget(b);
-    bars->addStretch(1);
-    layout->addLayout(bars);
+        layout->addWidget(b);
 
     upper_ = new QStackedWidget(this);
     upper_->setObjectName("Panel_Upper");

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "base/texts.h"
+#include "core/language/language_loader.h"
 #include "music/catalog.h"
 #include "settings/settings_record.h"
 #include "setup/chord_edit_tones.h"
@@ -247,6 +248,38 @@ TEST_F(SetupWindowTest, PagesKeepTheirChangesUntilOkAndCancelDropsThem) {
     EXPECT_TRUE(object.EditSetup(1, data, "Test setup", setup, window));
     object.TakeSetup(d, out, window.ShownPage());
     EXPECT_EQ(out.ToneEx(1).SelectedItems(), (std::vector<int>{1, 2}));
+}
+
+// With the shipped English texts the page names every control and entry; each page is saved
+// to build/screenshots (run with QT_SCALE_FACTOR=2 for the 200 % pictures).
+TEST_F(SetupWindowTest, WithTheEnglishTextsEveryPageShowsItsNamesAndIsSaved) {
+    ASSERT_TRUE(LoadLanguageFile(VL_SOURCE_DIR "/Language/English.lan", kMainTexts));
+    data = Catalog();
+    FillCatalogNames(data);
+    data.SetName(CatalogSection::Chords, 30, "My chord");
+    const QString dir = QStringLiteral(VL_BIN_DIR "/../screenshots");
+    QDir().mkpath(dir);
+    const struct {
+        int exercise;
+        const char* file;
+    } pages[] = {{1, "setup-items"}, {2, "setup-intervals"}, {3, "setup-comparison"}};
+    for (const auto& page : pages) {
+        Open(page.exercise);
+        window.resize(900, 620);
+        const QListWidget* list = window.ItemPage()->List();
+        EXPECT_EQ(list->item(0)->text().toStdString(),
+                  page.exercise == 1 ? InterfaceText(3000) : InterfaceText(3100));
+        EXPECT_FALSE(window.ItemPage()->PlayUp()->text().isEmpty());
+        if (page.exercise == 1) {
+            EXPECT_EQ(list->item(27)->text(), "(empty)");
+            EXPECT_EQ(list->item(29)->text(), "My chord");
+        }
+        const QImage image = window.grab().toImage();
+        ASSERT_FALSE(image.isNull());
+        const int percent = int(image.devicePixelRatio() * 100 + 0.5);
+        image.save(dir + "/" + page.file + (percent == 100 ? "" : "-" + QString::number(percent)) +
+                   ".png");
+    }
 }
 
 TEST(ItemNames, NamesAreCutOnCharacterBoundariesOfTheCodePage) {
