@@ -106,7 +106,19 @@ TExSetupParentForm::TExSetupParentForm(QWidget* parent, SettingsRecord& settings
     };
     itemPage_->editChord = [this](std::vector<tToneDef>& t, std::string& name, uint8_t style,
                                   uint8_t display) {
-        return editChord && editChord(t, name, style, display);
+        if (editChord) return editChord(t, name, style, display);
+        // The editor is made on its first use, with the page's font.
+        if (!editor_) {
+            editor_ = new TChordEdit(this);
+            editor_->setFont(itemPage_->font());
+            editor_->playTones = [this](const std::vector<tToneDef>& tones, int s, bool guitar) {
+                if (playTones) playTones(tones, s, guitar);
+            };
+            editor_->showHelp = [this](int topic) {
+                if (showHelp) showHelp(topic);
+            };
+        }
+        return editor_->EditChord(t, name, style, display);
     };
     itemPage_->confirmDelete = [this] { return ConfirmDelete(); };
 

@@ -11,6 +11,7 @@
 
 #include "settings/settings_record.h"
 #include "setup/setup_object.h"
+#include "ui/chord_edit.h"
 #include "ui/chord_ops.h"
 #include "ui/rhythm_page_slot.h"
 
@@ -55,7 +56,10 @@ class TExSetupParentForm : public QDialog, public SetupWindowHost {
     QPushButton* CancelButton() const { return cancel_; }
     QMenu* ItemMenu() const { return itemMenu_; }
 
-    // Preview of an item, the chord editor and the question before deleting (see TChordOps).
+    // The chord editor, made on the first edit; nullptr before.
+    TChordEdit* ChordEditor() const { return editor_; }
+
+    // Preview of an item and help topics; editChord replaces the chord editor (see TChordOps).
     std::function<void(const std::vector<tToneDef>& tones, int style, bool guitar)> playTones;
     std::function<bool(std::vector<tToneDef>& tones, std::string& name, uint8_t previewStyle,
                        uint8_t itemInstrument)>
@@ -85,6 +89,7 @@ class TExSetupParentForm : public QDialog, public SetupWindowHost {
     QToolBar *exerciseBar_ = nullptr, *instrumentBar_ = nullptr, *itemBar_ = nullptr;
     QStackedWidget* upper_ = nullptr;
     TChordOps* itemPage_ = nullptr;
+    TChordEdit* editor_ = nullptr;
     std::unique_ptr<RhythmPageSlot> rhythmPage_;
     std::unique_ptr<RhythmCollector> rhythmCollector_;
     QLabel* exerciseLabel_ = nullptr;

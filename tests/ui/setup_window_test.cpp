@@ -7,9 +7,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolBar>
 
 #include "base/texts.h"
 #include "core/language/language_loader.h"
@@ -280,6 +282,66 @@ TEST_F(SetupWindowTest, WithTheEnglishTextsEveryPageShowsItsNamesAndIsSaved) {
         image.save(dir + "/" + page.file + (percent == 100 ? "" : "-" + QString::number(percent)) +
                    ".png");
     }
+}
+
+TEST_F(SetupWindowTest, TheChordEditorShowsItsTonesOnEachDisplayAndIsSaved) {
+    ASSERT_TRUE(LoadLanguageFile(VL_SOURCE_DIR "/Language/English.lan", kMainTexts));
+    const QString dir = QStringLiteral(VL_BIN_DIR "/../screenshots");
+    QDir().mkpath(dir);
+    TChordEdit editor(nullptr);
+    const std::vector<tToneDef> tones = {{60, 0, 0, 0}, {64, 0, 0, 0}, {67, 0, 0, 0}};
+    const struct {
+        uint8_t display;
+        const char* file;
+    } displays[] = {{TChordEdit::kPiano, "chord-editor-piano"},
+                    {TChordEdit::kGuitar, "chord-editor-guitar"},
+                    {TChordEdit::kStaff, "chord-editor-staff"}};
+    for (const auto& d : displays) {
+        editor.Begin(tones, "My chord", 0, d.display);
+        EXPECT_EQ(editor.StaffTools()->isVisibleTo(&editor), d.display == TChordEdit::kStaff);
+        const QImage image = editor.grab().toImage();
+        ASSERT_FALSE(image.isNull());
+        const int percent = int(image.devicePixelRatio() * 100 + 0.5);
+        image.save(dir + "/" + d.file + (percent == 100 ? "" : "-" + QString::number(percent)) +
+                   ".png");
+    }
+}
+
+TEST_F(SetupWindowTest, TheChordEditorReplacesAUserChordsTonesAndName) {
+    Open(1);
+    Current(30);
+    // The editor runs modally: add a tone, refuse one, rename, OK.
+    QTimer::singleShot(0, &window, [&] {
+        TChordEdit* editor = window.ChordEditor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->NameField()->text(), "My chord");
+        EXPECT_EQ(editor->NameField()->maxLength(), 50);
+        EXPECT_EQ(editor->Tones().Pitches(), (std::vector<int>{60, 64, 67}));
+        EXPECT_FALSE(editor->AddTone(64, 0));
+        EXPECT_TRUE(editor->AddTone(70, 0));
+        EXPECT_TRUE(editor->RemoveTone(60));
+        editor->NameField()->setText("Seventh");
+        editor->accept();
+    });
+    window.ItemPage()->EditAction()->trigger();
+    EXPECT_EQ(window.ItemPage()->List()->item(29)->text(), "Seventh");
+    // Cancel changes nothing.
+    QTimer::singleShot(0, &window, [&] {
+        window.ChordEditor()->AddTone(80, 0);
+        window.ChordEditor()->reject();
+    });
+    window.ItemPage()->EditAction()->trigger();
+    tChordData d;
+    tExSetupV5 out;
+    EXPECT_TRUE(Ok(d, out));
+    const std::vector<tToneDef> tones = d.Tones(CatalogSection::Chords, 30);
+    ASSERT_EQ(tones.size(), 3u);
+    EXPECT_EQ(tones[0].pitch, 64);
+    EXPECT_EQ(tones[2].pitch, 70);
+    // The byte after the info byte carries the guitar string the tone is played on.
+    for (const tToneDef& t : tones)
+        EXPECT_GE(t.weight, 1);
+    EXPECT_EQ(d.Name(CatalogSection::Chords, 30), "Seventh");
 }
 
 TEST(ItemNames, NamesAreCutOnCharacterBoundariesOfTheCodePage) {
