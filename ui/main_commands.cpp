@@ -147,11 +147,11 @@ void Program::PreviewTones(const std::vector<tToneDef>& tones, int style, bool g
 
 void Program::EditExerciseSetup() {
     if (!setupForm_) {
-        setupForm_ = std::make_unique<TExSetupParentForm>(main_.get(), settings_.record);
+        setupForm_ = new TExSetupParentForm(main_.get(), settings_.record);
         setupForm_->playTones = [this](const std::vector<tToneDef>& t, int style, bool guitar) {
             PreviewTones(t, style, guitar);
         };
-        setupForm_->showHelp = [this](int topic) { ShowHelpTopic(setupForm_.get(), topic); };
+        setupForm_->showHelp = [this](int topic) { ShowHelpTopic(setupForm_, topic); };
     }
     SuspendRecord suspend;
     const bool active = kernel_->ActiveExercise() > 0;

@@ -116,7 +116,8 @@ class Program {
     std::unique_ptr<tKelKernel> kernel_;
     std::unique_ptr<TVirandoleMain> main_;
     TExSetupParentObject setupObject_;
-    std::unique_ptr<TExSetupParentForm> setupForm_;  // made on first use
+    // Made on first use; the main window owns it and takes it down with itself.
+    TExSetupParentForm* setupForm_ = nullptr;
     ExerciseMenu* menu_ = nullptr;
     std::unique_ptr<UiEventPump> pump_;
     QtMessageSink sink_;

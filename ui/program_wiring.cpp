@@ -190,8 +190,11 @@ void Program::Wire() {
                      main_.get(), [this] { LoadSetupFile(); });
     QObject::connect(window_->Action(ActionId::Action_SaveAsExSetup), &QAction::triggered,
                      main_.get(), [this] { SaveSetupAs(); });
-    QObject::connect(window_->Action(ActionId::Action_ExSetup), &QAction::triggered, main_.get(),
-                     [this] { EditExerciseSetup(); });
+    // Queued: the action returns before the window's modal loop runs, so whoever triggered it
+    // (a menu, a shortcut, the test script) is not held inside that loop.
+    QObject::connect(
+        window_->Action(ActionId::Action_ExSetup), &QAction::triggered, main_.get(),
+        [this] { EditExerciseSetup(); }, Qt::QueuedConnection);
     QObject::connect(window_->Action(ActionId::Action_HelpContext), &QAction::triggered,
                      main_.get(), [this] { ShowHelpTopic(main_.get(), help::kContents); });
 

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 
@@ -170,6 +171,18 @@ TEST_F(SetupWindowTest, SelectAllSkipsEmptyEntriesAndEntriesWithoutAName) {
     EXPECT_FALSE(Checked(31));                                         // three tones, no name
     EXPECT_FALSE(Checked(32));                                         // empty
     EXPECT_EQ(window.ItemPage()->List()->item(0)->text(), "Chord 1");  // first "&" removed
+}
+
+TEST_F(SetupWindowTest, CtrlAInTheListChecksAllItems) {
+    Open(1);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    window.ItemPage()->List()->setFocus();
+    QTest::keyClick(window.ItemPage()->List(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(Checked(27));
+    EXPECT_TRUE(Checked(30));
+    EXPECT_FALSE(Checked(32));
+    window.hide();
 }
 
 TEST_F(SetupWindowTest, OnlyChordIdentificationChangesUserEntries) {
