@@ -153,6 +153,8 @@ void Program::EditExerciseSetup() {
         };
         setupForm_->showHelp = [this](int topic) { ShowHelpTopic(setupForm_, topic); };
     }
+    // Setups are edited outside tutor lessons and only by users who may.
+    if (!kernel_->MayEditSetups() || kernel_->TutorMode()) return;
     SuspendRecord suspend;
     const bool active = kernel_->ActiveExercise() > 0;
     if (active) kernel_->SuspendExercise(suspend);
@@ -160,13 +162,22 @@ void Program::EditExerciseSetup() {
                                kernel_->SetupDisplayName(), kernel_->CurrentSetup(), *setupForm_)) {
         tChordData catalog = kernel_->WorkingCatalog();
         tExSetupV5 edited;
-        if (setupObject_.TakeSetup(catalog, edited, setupForm_->ShownPage())) {
+        const bool catalogChanged =
+            setupObject_.TakeSetup(catalog, edited, setupForm_->ShownPage());
+        if (catalogChanged) {
             // The user's own chords are saved with the catalogue at shutdown.
             kernel_->WorkingCatalog() = catalog;
             kernel_->SetSetupDataChanged(true);
         }
-        // A changed setup is marked so: the autosave or the question before it is lost.
-        kernel_->SetupChanged(edited);
+        if (tKelKernel::SetupsDiffer(edited, kernel_->CurrentSetup())) {
+            // A changed setup is marked so: the autosave or the question before it is lost.
+            kernel_->SetupChanged(edited);
+        } else if (catalogChanged) {
+            // The same setup with changed chords: the exercises take the chords' new tones and
+            // names.
+            kernel_->SetExerciseOption(0xFFF, 0);
+            if (active) kernel_->ApplyExerciseOptions();
+        }
     }
     if (active) kernel_->ResumeExercise(suspend);
 }
