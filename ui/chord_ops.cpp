@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "base/texts.h"
+#include "ui/item_pictures.h"
 #include "ui/setup_texts.h"
 
 namespace vl {
@@ -37,6 +38,9 @@ TChordOps::TChordOps(QWidget* parent) : QWidget(parent) {
     list_->setResizeMode(QListView::Adjust);
     list_->setUniformItemSizes(true);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    pictures_ = new ItemPictureDelegate(list_);
+    pictures_->tonesOf = [this](int row) { return model_.Tones(row); };
+    list_->setItemDelegate(pictures_);
     listLayout->addWidget(list_);
     layout->addWidget(listGroup_, 1);
 
@@ -222,10 +226,24 @@ void TChordOps::SetItemInstrument(uint8_t instrument) {
 
 void TChordOps::SetShowTonesByItem(bool on) {
     model_.ShowTonesByItem = on;
-    // The compact list shows names only in 26-pixel rows.
-    list_->setGridSize(QSize(on ? 0 : 240, 26));
-    list_->setWrapping(!on);
+    pictures_->SetDisplay(model_.ItemInstrument, on);
+    LayOutList();
+}
+
+void TChordOps::LayOutList() {
+    // The compact list has two columns, three in a wide window; with tone pictures one column.
+    const bool pictures = model_.ShowTonesByItem;
+    const int columns = pictures ? 1 : (window()->width() > 795 ? 3 : 2);
+    const int width = std::max(120, (list_->viewport()->width() - 4) / columns);
+    list_->setWrapping(!pictures);
+    list_->setGridSize(QSize(width, pictures_->RowHeight()));
+    list_->doItemsLayout();
     list_->viewport()->update();
+}
+
+void TChordOps::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    LayOutList();
 }
 
 void TChordOps::SelectAllItems() {

@@ -19,8 +19,11 @@ class QGroupBox;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
+class QResizeEvent;
 
 namespace vl {
+
+class ItemPictureDelegate;
 
 class TChordOps : public QWidget, public SetupPage {
     Q_OBJECT
@@ -64,14 +67,19 @@ class TChordOps : public QWidget, public SetupPage {
                        uint8_t itemInstrument)>
         editChord;
 
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
     void ApplyTexts();
+    void LayOutList();
     void FillList();
     void RefreshEntry(int index);
     void UpdateActions();
     void ControlsToModel();
 
     ItemPageModel model_;
+    ItemPictureDelegate* pictures_ = nullptr;
     bool filling_ = false;
     QGroupBox* listGroup_ = nullptr;
     QListWidget* list_ = nullptr;

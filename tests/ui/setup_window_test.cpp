@@ -185,6 +185,42 @@ TEST_F(SetupWindowTest, CtrlAInTheListChecksAllItems) {
     window.hide();
 }
 
+TEST_F(SetupWindowTest, PlayPreviewsTheCurrentItemInThePagesStyleAndSound) {
+    struct Call {
+        std::vector<int> pitches;
+        int style = -1;
+        bool guitar = false;
+    } call;
+    window.playTones = [&](const std::vector<tToneDef>& tones, int style, bool guitar) {
+        call = {};
+        for (const tToneDef& t : tones)
+            call.pitches.push_back(t.pitch);
+        call.style = style;
+        call.guitar = guitar;
+    };
+    const struct {
+        int exercise, entry;
+        uint8_t instrument;
+        int style;
+        bool guitar;
+    } cases[] = {{1, 30, 1, 0, false}, {1, 30, 2, 0, true}, {2, 8, 3, 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.exercise);
+        settings.Set(setting::kInputInstrument, c.instrument);
+        Open(c.exercise);
+        Current(c.entry);
+        window.ItemPage()->PlayAction()->trigger();
+        const std::vector<tToneDef> want = data.Tones(
+            c.exercise == 1 ? CatalogSection::Chords : CatalogSection::Intervals, c.entry);
+        ASSERT_FALSE(want.empty());
+        ASSERT_EQ(call.pitches.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i)
+            EXPECT_EQ(call.pitches[i], want[i].pitch);
+        EXPECT_EQ(call.style, c.style);
+        EXPECT_EQ(call.guitar, c.guitar);
+    }
+}
+
 TEST_F(SetupWindowTest, OnlyChordIdentificationChangesUserEntries) {
     for (int n : {2, 3}) {
         SCOPED_TRACE(n);
@@ -295,6 +331,46 @@ TEST_F(SetupWindowTest, WithTheEnglishTextsEveryPageShowsItsNamesAndIsSaved) {
         image.save(dir + "/" + page.file + (percent == 100 ? "" : "-" + QString::number(percent)) +
                    ".png");
     }
+}
+
+// With tone pictures the list has one column and the rows the display's height; each display
+// is saved to build/screenshots.
+TEST_F(SetupWindowTest, TonePicturesShowBesideTheNamesOnEachDisplay) {
+    ASSERT_TRUE(LoadLanguageFile(VL_SOURCE_DIR "/Language/English.lan", kMainTexts));
+    FillCatalogNames(data);
+    data.SetName(CatalogSection::Chords, 30, "My chord");
+    const QString dir = QStringLiteral(VL_BIN_DIR "/../screenshots");
+    QDir().mkpath(dir);
+    settings.Set(setting::kShowToneDefinitions, uint8_t{1});
+    const struct {
+        uint8_t display;
+        int rowHeight;  // 0: the small fretboard's
+        const char* file;
+    } displays[] = {
+        {1, 26, "setup-items-piano"}, {2, 0, "setup-items-guitar"}, {3, 42, "setup-items-staff"}};
+    for (const auto& d : displays) {
+        SCOPED_TRACE(d.display);
+        settings.Set(setting::kInputInstrument, d.display);
+        Open(1);
+        window.resize(900, 620);
+        EXPECT_FALSE(window.CompactListAction()->isChecked());
+        const QListWidget* list = window.ItemPage()->List();
+        EXPECT_FALSE(list->isWrapping());
+        if (d.rowHeight > 0) {
+            EXPECT_EQ(list->gridSize().height(), d.rowHeight);
+        } else {
+            EXPECT_GT(list->gridSize().height(), 26);
+        }
+        const QImage image = window.grab().toImage();
+        ASSERT_FALSE(image.isNull());
+        const int percent = int(image.devicePixelRatio() * 100 + 0.5);
+        image.save(dir + "/" + d.file + (percent == 100 ? "" : "-" + QString::number(percent)) +
+                   ".png");
+    }
+    // Compact again: names only, in columns.
+    window.CompactListAction()->trigger();
+    EXPECT_TRUE(window.ItemPage()->List()->isWrapping());
+    EXPECT_EQ(settings.Get(setting::kShowToneDefinitions), 0);
 }
 
 TEST_F(SetupWindowTest, TheChordEditorShowsItsTonesOnEachDisplayAndIsSaved) {
