@@ -160,7 +160,9 @@ void TChordEdit::Take(std::vector<tToneDef>& tones, std::string& name) const {
 bool TChordEdit::EditChord(std::vector<tToneDef>& tones, std::string& name, uint8_t previewStyle,
                            uint8_t display) {
     Begin(tones, name, previewStyle, display);
+    if (listenMidi) listenMidi(true);
     const bool ok = exec() == QDialog::Accepted;
+    if (listenMidi) listenMidi(false);
     SetAccidental(0);
     if (ok) Take(tones, name);
     return ok;
@@ -190,6 +192,24 @@ bool TChordEdit::RemoveTone(int pitch) {
     if (!tones_.Remove(pitch)) return false;
     ShowTones();
     return true;
+}
+
+void TChordEdit::MidiIn(uint32_t message) {
+    int status = message & 0xFF;
+    const int note = (message >> 8) & 0x7F;
+    const int velocity = (message >> 16) & 0x7F;
+    // A note-on with velocity 0 is a note-off.
+    if ((status & 0xF0) == 0x90 && velocity == 0) status = 0x80;
+    if (note < ChordEditTones::kLowest || note > ChordEditTones::kHighest) return;
+    if ((status & 0xF0) == 0x90) {
+        if (soundNote) soundNote(note, true, display_ == kGuitar);
+        // Black keys are written sharp unless the chosen accidental spells them.
+        int spelling = IsNatural(note) ? 0 : -1;
+        if (accidental_ != 0 && IsNatural(note - accidental_)) spelling = -accidental_;
+        AddTone(note, spelling);
+    } else if ((status & 0xF0) == 0x80) {
+        if (soundNote) soundNote(note, false, display_ == kGuitar);
+    }
 }
 
 void TChordEdit::SetAccidental(int accidental) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ class TChordEdit : public QDialog {
     // The adding and removing rules of the entry area (and of MIDI input).
     bool AddTone(int pitch, int spelling);
     bool RemoveTone(int pitch);
+    // A message from the MIDI keyboard while the editor listens: a note-on from 52 to 91 sounds
+    // the note and adds it, spelled with the chosen accidental; a note-off silences it.
+    void MidiIn(uint32_t message);
     // The chosen accidental: -2 double flat .. +2 double sharp, 0 none.
     int Accidental() const { return accidental_; }
     void SetAccidental(int accidental);
@@ -55,6 +59,10 @@ class TChordEdit : public QDialog {
 
     std::function<void(const std::vector<tToneDef>& tones, int style, bool guitar)> playTones;
     std::function<void(int topic)> showHelp;
+    // Sounds (on) or silences a note on the piano or the guitar sound.
+    std::function<void(int note, bool on, bool guitar)> soundNote;
+    // Starts (true) and stops the MIDI input for the editor around its modal run.
+    std::function<void(bool listen)> listenMidi;
 
   private:
     void ShowTones();

@@ -152,6 +152,28 @@ void Program::EditExerciseSetup() {
             PreviewTones(t, style, guitar);
         };
         setupForm_->showHelp = [this](int topic) { ShowHelpTopic(setupForm_, topic); };
+        setupForm_->soundNote = [this](int note, bool on, bool guitar) {
+            TMidiOut& out = kernel_->MidiOut();
+            if (!on) {
+                out.NoteOffNow(note);
+                return;
+            }
+            tMidiSound sound = guitar ? out.Config().guitar : out.Config().piano;
+            // The guitar sounds an octave below its notation when the settings say so.
+            const int shift = guitar && out.Config().guitarOctaveDown ? -12 : 0;
+            sound.Tone = static_cast<uint16_t>(note + shift);
+            out.NoteOnNow(sound);
+        };
+        setupForm_->listenMidi = [this](bool listen) {
+            if (listen)
+                kernel_->MidiIn().StartMidiIn(tKelKernel::kChordEditorMidiTarget);
+            else
+                kernel_->MidiIn().StopMidiIn();
+        };
+        kernel_->chordEditorMidiIn = [this](uint32_t message) {
+            TChordEdit* editor = setupForm_ ? setupForm_->ChordEditor() : nullptr;
+            if (editor && editor->isVisible()) editor->MidiIn(message);
+        };
     }
     // Setups are edited outside tutor lessons and only by users who may.
     if (!kernel_->MayEditSetups() || kernel_->TutorMode()) return;

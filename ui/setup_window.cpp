@@ -117,6 +117,12 @@ TExSetupParentForm::TExSetupParentForm(QWidget* parent, SettingsRecord& settings
             editor_->showHelp = [this](int topic) {
                 if (showHelp) showHelp(topic);
             };
+            editor_->soundNote = [this](int note, bool on, bool guitar) {
+                if (soundNote) soundNote(note, on, guitar);
+            };
+            editor_->listenMidi = [this](bool listen) {
+                if (listenMidi) listenMidi(listen);
+            };
         }
         return editor_->EditChord(t, name, style, display);
     };

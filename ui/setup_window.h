@@ -65,6 +65,9 @@ class TExSetupParentForm : public QDialog, public SetupWindowHost {
                        uint8_t itemInstrument)>
         editChord;
     std::function<void(int topic)> showHelp;
+    // For the chord editor: sounding a note, and its MIDI input (see TChordEdit).
+    std::function<void(int note, bool on, bool guitar)> soundNote;
+    std::function<void(bool listen)> listenMidi;
 
   private:
     class RhythmCollector;

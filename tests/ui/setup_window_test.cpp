@@ -433,6 +433,27 @@ TEST_F(SetupWindowTest, TheChordEditorReplacesAUserChordsTonesAndName) {
     EXPECT_EQ(d.Name(CatalogSection::Chords, 30), "Seventh");
 }
 
+TEST_F(SetupWindowTest, TheChordEditorTakesNotesFromTheMidiKeyboard) {
+    TChordEdit editor(nullptr);
+    std::vector<std::pair<int, bool>> sounded;
+    editor.soundNote = [&](int note, bool on, bool) { sounded.push_back({note, on}); };
+    editor.Begin({}, "", 0, TChordEdit::kPiano);
+    auto midi = [&](int status, int note, int velocity) {
+        editor.MidiIn(uint32_t(status) | uint32_t(note) << 8 | uint32_t(velocity) << 16);
+    };
+    midi(0x90, 60, 100);
+    midi(0x90, 60, 0);  // a note-on without velocity is a note-off
+    midi(0x90, 92, 100);
+    midi(0x90, 61, 90);
+    editor.SetAccidental(-1);
+    midi(0x90, 63, 90);  // E flat with the flat chosen
+    EXPECT_EQ(editor.Tones().Pitches(), (std::vector<int>{60, 61, 63}));
+    EXPECT_EQ(editor.Tones().Tones()[1].spelling, -1);  // C sharp
+    EXPECT_EQ(editor.Tones().Tones()[2].spelling, 1);   // E flat
+    EXPECT_EQ(sounded,
+              (std::vector<std::pair<int, bool>>{{60, true}, {60, false}, {61, true}, {63, true}}));
+}
+
 TEST(ItemNames, NamesAreCutOnCharacterBoundariesOfTheCodePage) {
     // Windows-1252: one byte a character.
     EXPECT_EQ(CutToCodepageBytes(std::string(60, 'a'), "CP1252", 51), std::string(51, 'a'));
