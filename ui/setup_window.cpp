@@ -277,9 +277,11 @@ void TExSetupParentForm::Open(TExSetupParentObject& setup, int exercise) {
                                    .append(" - ")
                                    .append(setup.FileName)));
     setWindowTitle(windowTitle().remove('&').remove("..."));
-    const int instrument = settings_.Get(setting::kInputInstrument);
-    setup.ItemInstrument =
-        static_cast<uint8_t>(instrument >= 1 && instrument <= 3 ? instrument : 1);
+    // "Not chosen yet" (and anything else outside 1..3) shows the items on the piano.
+    storedInstrument_ = settings_.Get(setting::kInputInstrument);
+    setup.ItemInstrument = static_cast<uint8_t>(
+        storedInstrument_ >= 1 && storedInstrument_ <= 3 ? storedInstrument_ : 1);
+    openedInstrument_ = setup.ItemInstrument;
     {
         const QSignalBlocker block(compactList_);
         compactList_->setChecked(settings_.Get(setting::kShowToneDefinitions) == 0);
@@ -320,7 +322,11 @@ void TExSetupParentForm::Close() {
     p.height = g.height();
     p.state = isMaximized() ? 2 : 0;
     settings_.SetPlacement(kSetupPlacement, p);
-    if (setup_) settings_.Set(setting::kInputInstrument, setup_->ItemInstrument);
+    // The display goes back to the settings; a choice still open there stays open unless the
+    // user picked a display here.
+    const bool chosen = storedInstrument_ >= 1 && storedInstrument_ <= 3;
+    if (setup_ && (chosen || setup_->ItemInstrument != openedInstrument_))
+        settings_.Set(setting::kInputInstrument, setup_->ItemInstrument);
 }
 
 bool TExSetupParentForm::RunModal(TExSetupParentObject& setup, int exercise) {

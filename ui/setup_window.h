@@ -80,6 +80,8 @@ class TExSetupParentForm : public QDialog, public SetupWindowHost {
 
     SettingsRecord& settings_;
     TExSetupParentObject* setup_ = nullptr;
+    uint8_t storedInstrument_ = 0;  // the settings' item display when the window opened
+    uint8_t openedInstrument_ = 1;  // the display the window opened with
     std::array<QAction*, 13> exerciseActions_{};
     QActionGroup* exerciseGroup_ = nullptr;
     QActionGroup* displayGroup_ = nullptr;

@@ -221,6 +221,24 @@ TEST_F(SetupWindowTest, PlayPreviewsTheCurrentItemInThePagesStyleAndSound) {
     }
 }
 
+TEST_F(SetupWindowTest, TheItemDisplayGoesBackToTheSettingsButAnOpenChoiceStaysOpen) {
+    const struct {
+        uint8_t stored;
+        int pick;  // 0: none, else the display picked in the window
+        uint8_t want;
+    } cases[] = {{2, 0, 2}, {2, 3, 3}, {4, 0, 4}, {4, 2, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored * 10 + c.pick);
+        settings.Set(setting::kInputInstrument, c.stored);
+        Open(1);
+        EXPECT_EQ(window.ItemPage()->Model().ItemInstrument, c.stored == 4 ? 1 : c.stored);
+        if (c.pick == 2) window.findChild<QAction*>("Action_Answerinput_guitar")->trigger();
+        if (c.pick == 3) window.findChild<QAction*>("Action_Answerinput_staff")->trigger();
+        window.Close();
+        EXPECT_EQ(settings.Get(setting::kInputInstrument), c.want);
+    }
+}
+
 TEST_F(SetupWindowTest, OnlyChordIdentificationChangesUserEntries) {
     for (int n : {2, 3}) {
         SCOPED_TRACE(n);
