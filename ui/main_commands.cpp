@@ -180,6 +180,16 @@ void Program::EditExerciseSetup() {
     SuspendRecord suspend;
     const bool active = kernel_->ActiveExercise() > 0;
     if (active) kernel_->SuspendExercise(suspend);
+    try {
+        TakeEditedSetup(active);
+    } catch (const std::exception& e) {
+        // The command is abandoned; the setup stays as it was unless it was taken.
+        ShowErrorBox("Error in the exercise setup", e.what());
+    }
+    if (active) kernel_->ResumeExercise(suspend);
+}
+
+void Program::TakeEditedSetup(bool active) {
     if (setupObject_.EditSetup(kernel_->ActiveExercise(), kernel_->WorkingCatalog(),
                                kernel_->SetupDisplayName(), kernel_->CurrentSetup(), *setupForm_)) {
         tChordData catalog = kernel_->WorkingCatalog();
@@ -201,7 +211,6 @@ void Program::EditExerciseSetup() {
             if (active) kernel_->ApplyExerciseOptions();
         }
     }
-    if (active) kernel_->ResumeExercise(suspend);
 }
 
 }  // namespace vl

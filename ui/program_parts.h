@@ -91,6 +91,8 @@ class Program {
     bool EditCustomStrings();
     // The setup window on the active exercise's page; with OK its setup becomes current.
     void EditExerciseSetup();
+    // The setup window's run and, with OK, its setup and chords made current.
+    void TakeEditedSetup(bool active);
     void PreviewTones(const std::vector<tToneDef>& tones, int style, bool guitar);
 
     QApplication& app_;
