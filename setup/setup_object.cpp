@@ -22,10 +22,21 @@ void TExSetupParentObject::SetData(const tChordData& data) {
     DataChanged = false;
 }
 
-bool TExSetupParentObject::TakeSetup(tChordData& data, tExSetupV5& setup, SetupPage* page) {
+bool TExSetupParentObject::EditSetup(int exercise, const tChordData& data,
+                                     const std::string& displayName, const tExSetupV5& setup,
+                                     SetupWindowHost& window) {
+    const int shown = BeginEdit(exercise, data, displayName, setup);
+    return window.RunModal(*this, shown);
+}
+
+void TExSetupParentObject::CollectPage(SetupPage* page) {
     if (page && ExerciseNo >= 1 && ExerciseNo <= 12) {
         if (page->Collect(ExerciseNo, SetupCopy, DataCopy)) DataChanged = true;
     }
+}
+
+bool TExSetupParentObject::TakeSetup(tChordData& data, tExSetupV5& setup, SetupPage* page) {
+    CollectPage(page);
     if (DataChanged) data = DataCopy;
     setup = SetupCopy;
     return DataChanged;

@@ -20,6 +20,16 @@ class SetupPage {
     virtual bool Collect(int exercise, tExSetupV5& setup, tChordData& data) = 0;
 };
 
+class TExSetupParentObject;
+
+// The setup window as the setup object drives it.
+class SetupWindowHost {
+  public:
+    virtual ~SetupWindowHost() = default;
+    // Shows the window modally on exercise `exercise`'s page; true when it closed with OK.
+    virtual bool RunModal(TExSetupParentObject& setup, int exercise) = 0;
+};
+
 class TExSetupParentObject {
   public:
     enum : uint8_t { kModeSetup = 0, kModeResultView = 1 };
@@ -47,6 +57,13 @@ class TExSetupParentObject {
     // Remembers the exercise whose page is shown.
     void ShowExercisePage(int exercise) { ExerciseNo = exercise; }
     void SetData(const tChordData& data);
+    // Shows the setup window modally on the page of `exercise` (below 1: exercise 1) with copies
+    // of the catalogue and the setup; true when it was closed with OK. The edited copies stay
+    // here for TakeSetup.
+    bool EditSetup(int exercise, const tChordData& data, const std::string& displayName,
+                   const tExSetupV5& setup, SetupWindowHost& window);
+    // Lets the shown page write its controls into the copies (before another page is shown).
+    void CollectPage(SetupPage* page);
     // Lets the shown page (when there is one) collect into the copies, then hands SetupCopy out,
     // and DataCopy too when it changed. Returns DataChanged.
     bool TakeSetup(tChordData& data, tExSetupV5& setup, SetupPage* page = nullptr);

@@ -1,5 +1,6 @@
 // The main window's commands: the guitar items, the MIDI resets, help and about, loading and
-// saving setups and the custom-strings dialog. The commands of later dialogs come here too.
+// saving setups, the setup window and the custom-strings dialog. The commands of later dialogs
+// come here too.
 #include <QFileDialog>
 #include <algorithm>
 #include <filesystem>
@@ -160,6 +161,85 @@ bool Program::EditCustomStrings() {
         });
     if (active) kernel_->ResumeExercise(suspend);
     return accepted;
+}
+
+void Program::PreviewTones(const std::vector<tToneDef>& tones, int style, bool guitar) {
+    if (tones.empty()) return;
+    std::vector<PlayedTone> played;
+    for (const tToneDef& t : tones)
+        played.push_back({t.pitch, 3, kTicksPerQuarter});
+    TMidiOut& out = kernel_->MidiOut();
+    out.Stop();
+    out.PlayTones(played, 0, static_cast<int>(played.size()) - 1, style, guitar);
+    out.Play();
+}
+
+void Program::EditExerciseSetup() {
+    if (!setupForm_) {
+        setupForm_ = new TExSetupParentForm(main_.get(), settings_.record);
+        setupForm_->playTones = [this](const std::vector<tToneDef>& t, int style, bool guitar) {
+            PreviewTones(t, style, guitar);
+        };
+        setupForm_->showHelp = [this](int topic) { ShowHelpTopic(setupForm_, topic); };
+        setupForm_->soundNote = [this](int note, bool on, bool guitar) {
+            TMidiOut& out = kernel_->MidiOut();
+            if (!on) {
+                out.NoteOffNow(note);
+                return;
+            }
+            tMidiSound sound = guitar ? out.Config().guitar : out.Config().piano;
+            // The guitar sounds an octave below its notation when the settings say so.
+            const int shift = guitar && out.Config().guitarOctaveDown ? -12 : 0;
+            sound.Tone = static_cast<uint16_t>(note + shift);
+            out.NoteOnNow(sound);
+        };
+        setupForm_->listenMidi = [this](bool listen) {
+            if (listen)
+                kernel_->MidiIn().StartMidiIn(tKelKernel::kChordEditorMidiTarget);
+            else
+                kernel_->MidiIn().StopMidiIn();
+        };
+        kernel_->chordEditorMidiIn = [this](uint32_t message) {
+            TChordEdit* editor = setupForm_ ? setupForm_->ChordEditor() : nullptr;
+            if (editor && editor->isVisible()) editor->MidiIn(message);
+        };
+    }
+    // Setups are edited outside tutor lessons and only by users who may.
+    if (!kernel_->MayEditSetups() || kernel_->TutorMode()) return;
+    SuspendRecord suspend;
+    const bool active = kernel_->ActiveExercise() > 0;
+    if (active) kernel_->SuspendExercise(suspend);
+    try {
+        TakeEditedSetup(active);
+    } catch (const std::exception& e) {
+        // The command is abandoned; the setup stays as it was unless it was taken.
+        ShowErrorBox("Error in the exercise setup", e.what());
+    }
+    if (active) kernel_->ResumeExercise(suspend);
+}
+
+void Program::TakeEditedSetup(bool active) {
+    if (setupObject_.EditSetup(kernel_->ActiveExercise(), kernel_->WorkingCatalog(),
+                               kernel_->SetupDisplayName(), kernel_->CurrentSetup(), *setupForm_)) {
+        tChordData catalog = kernel_->WorkingCatalog();
+        tExSetupV5 edited;
+        const bool catalogChanged =
+            setupObject_.TakeSetup(catalog, edited, setupForm_->ShownPage());
+        if (catalogChanged) {
+            // The user's own chords are saved with the catalogue at shutdown.
+            kernel_->WorkingCatalog() = catalog;
+            kernel_->SetSetupDataChanged(true);
+        }
+        if (tKelKernel::SetupsDiffer(edited, kernel_->CurrentSetup())) {
+            // A changed setup is marked so: the autosave or the question before it is lost.
+            kernel_->SetupChanged(edited);
+        } else if (catalogChanged) {
+            // The same setup with changed chords: the exercises take the chords' new tones and
+            // names.
+            kernel_->SetExerciseOption(0xFFF, 0);
+            if (active) kernel_->ApplyExerciseOptions();
+        }
+    }
 }
 
 }  // namespace vl

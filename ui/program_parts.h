@@ -27,6 +27,7 @@
 #include "ui/exercise_window_qt.h"
 #include "ui/key_filters.h"
 #include "ui/main_window.h"
+#include "ui/setup_window.h"
 #include "ui/test_driver.h"
 #include "ui/ui_event_pump.h"
 
@@ -88,6 +89,11 @@ class Program {
     void SaveSetupAs();
     // The custom-strings dialog; false when it was cancelled.
     bool EditCustomStrings();
+    // The setup window on the active exercise's page; with OK its setup becomes current.
+    void EditExerciseSetup();
+    // The setup window's run and, with OK, its setup and chords made current.
+    void TakeEditedSetup(bool active);
+    void PreviewTones(const std::vector<tToneDef>& tones, int style, bool guitar);
 
     QApplication& app_;
     ProgramOptions options_;
@@ -111,6 +117,9 @@ class Program {
     std::unique_ptr<QtExerciseWindow> window_;
     std::unique_ptr<tKelKernel> kernel_;
     std::unique_ptr<TVirandoleMain> main_;
+    TExSetupParentObject setupObject_;
+    // Made on first use; the main window owns it and takes it down with itself.
+    TExSetupParentForm* setupForm_ = nullptr;
     ExerciseMenu* menu_ = nullptr;
     std::unique_ptr<UiEventPump> pump_;
     QtMessageSink sink_;

@@ -20,22 +20,15 @@ namespace vl {
 namespace {
 
 // The actions whose windows belong to other parts of the program that this version does not
-// have yet (setup dialog, result views, tutor lessons, imports and exports, settings dialog,
-// wizards). They stay disabled instead of doing nothing.
+// have yet (result views, tutor lessons, imports and exports, settings dialog, wizards). They
+// stay disabled instead of doing nothing.
 constexpr ActionId kUnavailable[] = {
-    ActionId::Action_ExSetup,
-    ActionId::Action_Results,
-    ActionId::Action_Highscore,
-    ActionId::Action_Print,
-    ActionId::Action_Tutor,
-    ActionId::Action_Tutor_Open,
-    ActionId::Action_Tutor_LessonInfo,
-    ActionId::Action_TutorEdit,
-    ActionId::Action_UsersStatistics,
-    ActionId::Action_LoginUserInfo,
-    ActionId::Action_MicrophoneTuneWiz,
-    ActionId::Menub_Programsettings,
-    ActionId::Menub_Import,
+    ActionId::Action_Results,        ActionId::Action_Highscore,
+    ActionId::Action_Print,          ActionId::Action_Tutor,
+    ActionId::Action_Tutor_Open,     ActionId::Action_Tutor_LessonInfo,
+    ActionId::Action_TutorEdit,      ActionId::Action_UsersStatistics,
+    ActionId::Action_LoginUserInfo,  ActionId::Action_MicrophoneTuneWiz,
+    ActionId::Menub_Programsettings, ActionId::Menub_Import,
     ActionId::Menub_Export,
 };
 constexpr const char* kUnavailableItems[] = {"Menub_ShowGuitarTuner", "Menub_DeleteResults",
@@ -197,6 +190,11 @@ void Program::Wire() {
                      main_.get(), [this] { LoadSetupFile(); });
     QObject::connect(window_->Action(ActionId::Action_SaveAsExSetup), &QAction::triggered,
                      main_.get(), [this] { SaveSetupAs(); });
+    // Queued: the action returns before the window's modal loop runs, so whoever triggered it
+    // (a menu, a shortcut, the test script) is not held inside that loop.
+    QObject::connect(
+        window_->Action(ActionId::Action_ExSetup), &QAction::triggered, main_.get(),
+        [this] { EditExerciseSetup(); }, Qt::QueuedConnection);
     QObject::connect(window_->Action(ActionId::Action_HelpContext), &QAction::triggered,
                      main_.get(), [this] { ShowHelpTopic(main_.get(), help::kContents); });
 

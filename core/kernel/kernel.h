@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -195,6 +196,9 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
     MidiBufferPlayer& MidiPlayer() { return *player_; }
     TMidiOut& MidiOut() { return *midiOut_; }
     TMidiIn& MidiIn() { return *midiIn_; }
+    // The MIDI-input target of the chord editor, and who takes its messages while it listens.
+    static constexpr int kChordEditorMidiTarget = 16;
+    std::function<void(uint32_t message)> chordEditorMidiIn;
     tChordData& WorkingCatalog() { return catalog_; }
     tExSetupV5& CurrentSetup() { return setup_; }
     // Runs the player on the given moment (without a player thread); returns its next moment.

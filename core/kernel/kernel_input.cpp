@@ -695,6 +695,8 @@ void tKelKernel::HandleMidiIn(uint32_t message) {
             if (!matched && MidiAnswerOn()) {
                 if (TExerciseBaseClass* ex = Active()) ex->MidiIn(message);
             }
+        } else if (target == kChordEditorMidiTarget && chordEditorMidiIn) {
+            chordEditorMidiIn(message);
         }
     } catch (const std::exception& e) {
         ShowErrorBox("Error using MIDI in data", e.what());

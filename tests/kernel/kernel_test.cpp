@@ -174,6 +174,23 @@ TEST_F(KernelMidi, NoteOnWithoutVelocityIsANoteOffAndKeysAreTransposedAndClamped
     EXPECT_EQ(K().MidiIn().HeldKey(0), 0);
 }
 
+TEST_F(KernelMidi, TheChordEditorsTargetTakesTheTransposedNotesInsteadOfTheExercise) {
+    std::vector<uint32_t> taken;
+    K().chordEditorMidiIn = [&](uint32_t m) { taken.push_back(m); };
+    Ask();
+    // The editor takes the input over, as the setup window does while the exercise is away.
+    K().MidiIn().StopMidiIn();
+    K().MidiIn().StartMidiIn(tKelKernel::kChordEditorMidiTarget);
+    ASSERT_EQ(K().MidiIn().Target(), tKelKernel::kChordEditorMidiTarget);
+    Settings().Set(setting::kMidiInTransposition, int16_t{12});
+    Midi(0x90, 52, 100);
+    Midi(0x90, 52, 0);
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0], 0x90u | 64u << 8 | 100u << 16);
+    EXPECT_EQ(taken[1] & 0xFFFFu, 0x80u | 64u << 8);  // a note-on without velocity, as note-off
+    EXPECT_TRUE(Tones().AnswerTones.empty());
+}
+
 TEST_F(KernelMidi, RemoteKeyRunsItsCommandOnlyOnNoteOn) {
     W().Trigger(ActionId::Action_MIDIremote);
     Ask();
