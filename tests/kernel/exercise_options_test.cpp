@@ -25,6 +25,10 @@ struct Case {
     std::function<void(UserOptionChoices&)> choose;
     std::function<void(const EffectiveOptions&)> check;
 };
+// A case shows as its name (the test's name says it already; its bytes say nothing).
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EffectiveOptionsTable : public ::testing::TestWithParam<Case> {};
 
