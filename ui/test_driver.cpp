@@ -469,6 +469,11 @@ bool TestDriver::Run(const QStringList& w) {
     if (cmd == "modal-key") {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal) throw std::runtime_error("no modal window is open");
+        // Its shortcuts and mnemonics answer once the window system made it active.
+        if (QApplication::activeWindow() != modal) {
+            modal->activateWindow();
+            return false;
+        }
         KeyTo(modal, arg);
         return true;
     }
