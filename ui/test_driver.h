@@ -20,7 +20,8 @@
 //   answer-midi right         the question's tones as MIDI note-on/off input, then Evaluate
 //   answer-ab right|wrong     click button A or B (interval comparison)
 //   key KEYS                  a key as the keyboard gives it to the focused widget, shortcuts
-//                             and menu mnemonics first ("F5", "Tab", "Right", "Alt+A")
+//                             and menu mnemonics first ("F5", "Tab", "Right", "Alt+A"), once
+//                             the main window is active
 //   answer-keys right|wrong   with the keyboard only: Tab into the answer buttons, arrows to
 //                             the button, Enter
 //   wait-answered             until the question is answered
