@@ -140,10 +140,12 @@ void Program::SaveSetupAs() {
                                              folders_.personal.string()));
     const SetupFileAnswer answer =
         AskSetupFile(main_.get(), uitxt::kSaveSetupAs, true, start, settings_.record);
-    if (!answer.file.isEmpty())
-        kernel_->SaveExerciseSetup(WithSetupExtension(answer.file.toStdString()), true,
-                                   answer.older);
+    if (!answer.file.isEmpty()) SaveSetupNamed(answer.file, answer.older);
     if (active) kernel_->ResumeExercise(suspend);
+}
+
+bool Program::SaveSetupNamed(const QString& file, bool older) {
+    return kernel_->SaveExerciseSetup(WithSetupExtension(file.toStdString()), true, older);
 }
 
 bool Program::EditCustomStrings() {

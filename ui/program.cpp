@@ -267,6 +267,7 @@ int Program::Run() {
         sink_.scripted = true;
         driver_ = std::make_unique<TestDriver>(*main_, *window_, *menu_, *kernel_, sink_,
                                                options_.script, options_.log);
+        driver_->saveSetupAs = [this](const QString& file) { return SaveSetupNamed(file, false); };
         driver_->Start();
     }
     return QApplication::exec();

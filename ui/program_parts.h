@@ -87,6 +87,8 @@ class Program {
     void Command(MainCommand command, int tag);
     void LoadSetupFile();
     void SaveSetupAs();
+    // Save As with the file named (the extension is added when missing).
+    bool SaveSetupNamed(const QString& file, bool older);
     // The custom-strings dialog; false when it was cancelled.
     bool EditCustomStrings();
     // The setup window on the active exercise's page; with OK its setup becomes current.

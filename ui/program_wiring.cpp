@@ -184,6 +184,11 @@ void Program::Wire() {
         }
     };
     menu_->loadSetup = [this] { LoadSetupFile(); };
+    // Begin in the customized mode opens the setup window of the exercise entered.
+    kernel_->customSetupChosen = [this] { return menu_->ChosenMode() == menu_mode::kCustomSetup; };
+    kernel_->exerciseSetupCommand = [this] {
+        window_->Action(ActionId::Action_ExSetup)->trigger();
+    };
     menu_->help = [this] { ShowHelpTopic(main_.get(), help::kExerciseMenu); };
 
     QObject::connect(window_->Action(ActionId::Action_LoadExSetup), &QAction::triggered,

@@ -9,9 +9,12 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QStackedWidget>
+#include <QToolBar>
+#include <QToolButton>
 
 #include "core/kernel/kernel.h"
 #include "exercises/intervalcomp/interval_comparison.h"
@@ -22,6 +25,7 @@
 #include "ui/exercise_window_qt.h"
 #include "ui/main_window.h"
 #include "ui/settings_apply.h"
+#include "ui/setup_window.h"
 
 // Qt's own hand-over of a key to the shortcut map (as the window system's key events take it).
 Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k,
@@ -167,6 +171,10 @@ QWidget* TestDriver::FocusTarget() const {
 }
 
 void TestDriver::Key(const QString& keys) {
+    KeyTo(&main_, keys);
+}
+
+void TestDriver::KeyTo(QWidget* window, const QString& keys) {
     const QKeySequence seq = QKeySequence::fromString(keys, QKeySequence::PortableText);
     if (seq.isEmpty()) throw std::runtime_error("no such key " + keys.toStdString());
     const QKeyCombination combo = seq[0];
@@ -176,15 +184,61 @@ void TestDriver::Key(const QString& keys) {
     if (key >= Qt::Key_A && key <= Qt::Key_Z && !(mods & (Qt::ControlModifier | Qt::AltModifier)))
         text = QChar(mods.testFlag(Qt::ShiftModifier) ? key : key + 32);
     if (key == Qt::Key_Return) text = "\r";
-    main_.activateWindow();
-    QWidget* target = FocusTarget();
+    if (key == Qt::Key_Space) text = " ";
+    window->activateWindow();
+    auto focused = [window]() -> QWidget* {
+        QWidget* w = window->focusWidget();
+        return w ? w : window;
+    };
+    QWidget* target = focused();
     const ulong stamp = ulong(QDateTime::currentMSecsSinceEpoch());
     // A shortcut or a menu mnemonic takes the key before any widget.
     if (qt_sendShortcutOverrideEvent(target, stamp, key, mods, text, false, 1)) return;
     QKeyEvent press(QEvent::KeyPress, key, mods, text);
     QApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, key, mods, text);
-    QApplication::sendEvent(FocusTarget(), &release);
+    QApplication::sendEvent(focused(), &release);
+}
+
+TExSetupParentForm* TestDriver::SetupWindow() const {
+    auto* form = dynamic_cast<TExSetupParentForm*>(QApplication::activeModalWidget());
+    return form && form->isVisible() ? form : nullptr;
+}
+
+void TestDriver::KeepItems(const QStringList& numbers) {
+    TExSetupParentForm* form = SetupWindow();
+    if (!form) throw std::runtime_error("the setup window is not open");
+    TChordOps* page = form->ItemPage();
+    if (!page->isVisible()) throw std::runtime_error("the item page is not shown");
+    // Deselect all with its tool button.
+    QToolButton* none = nullptr;
+    for (QToolBar* bar : form->findChildren<QToolBar*>())
+        if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(form->DeselectAllAction())))
+            if (b->isVisible()) none = b;
+    if (!none || !none->isEnabled()) throw std::runtime_error("no deselect-all button");
+    Click(none, none->rect().center());
+    QListWidget* list = page->List();
+    for (const QString& number : numbers) {
+        QListWidgetItem* item = list->item(number.toInt() - 1);
+        if (!item) throw std::runtime_error("no item " + number.toStdString());
+        list->scrollToItem(item);
+        // A click on the name makes the item current; Space checks it.
+        Click(list->viewport(), list->visualItemRect(item).center());
+        if (list->currentItem() != item)
+            throw std::runtime_error("the click did not reach item " + number.toStdString());
+        list->setFocus(Qt::MouseFocusReason);
+        KeyTo(form, "Space");
+        if (item->checkState() != Qt::Checked)
+            throw std::runtime_error("Space did not check item " + number.toStdString());
+    }
+    QJsonArray checked;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->checkState() == Qt::Checked) checked.append(i + 1);
+    LogJson(QJsonObject{{"setupChecked", checked}});
+}
+
+void TestDriver::LogJson(const QJsonObject& o) {
+    Log(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
 }
 
 bool TestDriver::AnswerKeys(bool right) {
@@ -315,6 +369,7 @@ void TestDriver::LogState(const QString& name) {
             a << QString::number(t.pitch);
         o["questionTones"] = q.join(' ');
         o["answerTones"] = a.join(' ');
+        o["item"] = int(tones->Item);
     }
     Log(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
 }
@@ -384,6 +439,12 @@ bool TestDriver::Run(const QStringList& w) {
     if (cmd == "answer-ab") return AnswerAB(arg != "wrong");
     if (cmd == "answer-keys") return AnswerKeys(arg != "wrong");
     if (cmd == "key") {
+        // A key waits until the main window is active again (after a modal window closed,
+        // the window system gives it back a moment later).
+        if (QApplication::activeWindow() != &main_) {
+            main_.activateWindow();
+            return false;
+        }
         // F5 asks a new question: what follows waits for its playing.
         if (arg == "F5") playEndsAtQuestion_ = playEnds_;
         Key(arg);
@@ -401,6 +462,49 @@ bool TestDriver::Run(const QStringList& w) {
         const bool ok = main_.grab().save(arg);
         QJsonObject o{{"screenshot", arg}, {"saved", ok}};
         Log(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
+        return true;
+    }
+    if (cmd == "wait-setup") return SetupWindow() != nullptr;
+    if (cmd == "wait-no-modal") return QApplication::activeModalWidget() == nullptr;
+    if (cmd == "modal-key") {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) throw std::runtime_error("no modal window is open");
+        // Its shortcuts and mnemonics answer once the window system made it active.
+        if (QApplication::activeWindow() != modal) {
+            modal->activateWindow();
+            return false;
+        }
+        KeyTo(modal, arg);
+        return true;
+    }
+    if (cmd == "log-setup") {
+        TExSetupParentForm* form = SetupWindow();
+        if (!form) throw std::runtime_error("the setup window is not open");
+        int exercise = 0;
+        for (int n = 1; n <= 12; ++n)
+            if (QAction* a = form->ExerciseAction(n); a && a->isChecked()) exercise = n;
+        LogJson(QJsonObject{{"setupWindow", arg},
+                            {"exercise", exercise},
+                            {"activeExercise", kernel_.ActiveExercise()}});
+        return true;
+    }
+    if (cmd == "setup-keep-items") {
+        KeepItems(w.mid(1));
+        return true;
+    }
+    if (cmd == "setup-ok" || cmd == "setup-cancel") {
+        TExSetupParentForm* form = SetupWindow();
+        if (!form) throw std::runtime_error("the setup window is not open");
+        QPushButton* b = cmd == "setup-ok" ? form->OkButton() : form->CancelButton();
+        if (!b->isEnabled()) throw std::runtime_error(cmd.toStdString() + ": button disabled");
+        Click(b, b->rect().center());
+        return true;
+    }
+    if (cmd == "save-setup") {
+        if (!saveSetupAs) throw std::runtime_error("setups cannot be saved here");
+        const bool ok = saveSetupAs(arg);
+        LogJson(QJsonObject{{"savedSetup", arg}, {"ok", ok}});
+        if (!ok) throw std::runtime_error("the setup was not saved");
         return true;
     }
     if (cmd == "message-answer") {

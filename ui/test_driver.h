@@ -20,7 +20,8 @@
 //   answer-midi right         the question's tones as MIDI note-on/off input, then Evaluate
 //   answer-ab right|wrong     click button A or B (interval comparison)
 //   key KEYS                  a key as the keyboard gives it to the focused widget, shortcuts
-//                             and menu mnemonics first ("F5", "Tab", "Right", "Alt+A")
+//                             and menu mnemonics first ("F5", "Tab", "Right", "Alt+A"), once
+//                             the main window is active
 //   answer-keys right|wrong   with the keyboard only: Tab into the answer buttons, arrows to
 //                             the button, Enter
 //   wait-answered             until the question is answered
@@ -28,6 +29,16 @@
 //                             of the answer buttons shown, the focused widget, the tips asked
 //                             for and whether a popup menu is open
 //   screenshot FILE           save a picture of the main window
+//   wait-setup                until the setup window is the modal window
+//   wait-no-modal             until no modal window is open
+//   modal-key KEYS            a key to the focused widget of the modal window, its shortcuts
+//                             and mnemonics first
+//   setup-keep-items N...     on the item page: the deselect-all tool button, then each item N
+//                             (1 = the first of the list) clicked and checked with Space;
+//                             writes the checked items
+//   setup-ok, setup-cancel    click OK or Cancel of the setup window
+//   log-setup NAME            write the exercise whose page the setup window shows
+//   save-setup FILE           Save As with the file named instead of asked
 //   message-answer yes|no     the answer to the next message box
 //   wait MS
 //   close                     close the main window (the program ends)
@@ -35,6 +46,7 @@
 // A command that cannot be carried out writes {"error": ...} to the log and ends the script.
 #pragma once
 
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -51,6 +63,7 @@ class QtExerciseWindow;
 class ExerciseMenu;
 class tKelKernel;
 class QtMessageSink;
+class TExSetupParentForm;
 
 class TestDriver : public QObject {
   public:
@@ -61,6 +74,8 @@ class TestDriver : public QObject {
     void Start();
     // Every event the kernel handled (playback marks tell when a question has been played).
     void Observe(const UiEvent& event);
+    // Saves the setup under the name given, as Save As does; false when it failed.
+    std::function<bool(const QString& file)> saveSetupAs;
 
   private:
     void Next();
@@ -77,6 +92,10 @@ class TestDriver : public QObject {
     bool AnswerKeys(bool right);
     // Sends one key press and release the way the window system does.
     void Key(const QString& keys);
+    void KeyTo(QWidget* window, const QString& keys);
+    TExSetupParentForm* SetupWindow() const;
+    void KeepItems(const QStringList& numbers);
+    void LogJson(const QJsonObject& o);
     QWidget* FocusTarget() const;
     int RightAnswerTag(bool right) const;
     void Evaluate();

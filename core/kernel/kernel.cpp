@@ -247,6 +247,11 @@ void tKelKernel::SelectExercise(int n) {
 
         if (selectCount_ == 0) ApplyExerciseOptions();
 
+        // A customized exercise starts with its setup (a disabled command does not run).
+        if (o == 0 && n > 0 && customSetupChosen && customSetupChosen() &&
+            window_.ActionEnabled(ActionId::Action_ExSetup) && exerciseSetupCommand)
+            exerciseSetupCommand();
+
         if (n > 0 && ex) {
             ex->StartTiming();
             ex->ActiveState = kRunning;

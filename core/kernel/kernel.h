@@ -199,6 +199,10 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
     // The MIDI-input target of the chord editor, and who takes its messages while it listens.
     static constexpr int kChordEditorMidiTarget = 16;
     std::function<void(uint32_t message)> chordEditorMidiIn;
+    // The exercise menu's training mode is the customized exercise; leaving the menu for an
+    // exercise in that mode runs the exercise setup command (the setup window) as well.
+    std::function<bool()> customSetupChosen;
+    std::function<void()> exerciseSetupCommand;
     tChordData& WorkingCatalog() { return catalog_; }
     tExSetupV5& CurrentSetup() { return setup_; }
     // Runs the player on the given moment (without a player thread); returns its next moment.

@@ -66,6 +66,34 @@ TEST_F(Kernel, ReservedExerciseLeavesItsSlotEmpty) {
     EXPECT_EQ(K().Active(), nullptr);
 }
 
+// Leaving the menu in the customized mode opens the setup of the exercise just entered; a
+// switch between exercises, another mode or a disabled setup command (the tutor remembered as
+// on) does not.
+TEST_F(Kernel, LeavingTheMenuForACustomizedExerciseRunsTheSetupCommand) {
+    bool custom = true;
+    std::vector<int> opened;  // the active exercise each time the command ran
+    K().customSetupChosen = [&] { return custom; };
+    K().exerciseSetupCommand = [&] {
+        EXPECT_TRUE(W().ActionEnabled(ActionId::Action_ExSetup));
+        opened.push_back(K().ActiveExercise());
+    };
+    // Choosing the customized mode in the menu forgets the tutor.
+    Settings().SetOn(setting::kTutorWasOn, false);
+    Select(2);
+    Select(1);
+    K().SelectExercise(0);
+    custom = false;
+    Select(3);
+    K().SelectExercise(0);
+    custom = true;
+    Settings().SetOn(setting::kTutorWasOn, true);
+    Select(1);
+    K().SelectExercise(0);
+    Settings().SetOn(setting::kTutorWasOn, false);
+    Select(3);
+    EXPECT_EQ(opened, (std::vector<int>{2, 3}));
+}
+
 TEST_F(Kernel, CallbackForAnotherExerciseIsReportedAndDropped) {
     Select(1);
     K().HandleExerciseCallback(2, 7);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "tests/support/temp_dir.h"
@@ -32,6 +33,9 @@ menu-exercise 1
 menu-hover 1
 screenshot {shots}/exercise-menu.png
 begin
+wait-setup
+setup-cancel
+wait-no-modal
 wait-exercise 1
 action Menub_ShowFirstTone
 action Action_AnswerInput_Buttons
@@ -69,6 +73,9 @@ action Action_Overview
 wait-menu
 menu-exercise 2
 begin
+wait-setup
+setup-cancel
+wait-no-modal
 wait-exercise 2
 action Action_AnswerInput_Buttons
 action Action_AnswerInput_Guitar
@@ -89,6 +96,9 @@ action Action_Overview
 wait-menu
 menu-focus 3
 key Return
+wait-setup
+setup-cancel
+wait-no-modal
 wait-exercise 3
 new-question
 wait-answerable
@@ -272,6 +282,99 @@ TEST(EndToEnd, ExercisesOneToThreeArePlayableAndTheRunIsStored) {
     EXPECT_EQ(run["questions"].toInt(), 6);
     EXPECT_EQ(run["score"].toInt(), right + 1);
     EXPECT_TRUE(run["checksum_ok"].toBool());
+}
+
+// The setup window with the keyboard: Begin in the customized mode opens it for the chosen
+// exercise; F3 opens it again, all chords but two are unchecked, OK. Ten questions ask only
+// those two, and the setup saved as a file drills only those two outside the program.
+TEST(EndToEnd, ChordsKeptInTheSetupWindowAreTheOnlyOnesAskedAndSaved) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    vltest::TempDir home("vl_e2e_setup");
+    const std::string setupFile = (home / "two-chords.kel").string();
+    std::string script = R"(wait-menu
+menu-exercise 1
+begin
+wait-setup
+log-setup from-menu
+modal-key Escape
+wait-no-modal
+wait-exercise 1
+action Action_AnswerInput_Buttons
+key F3
+wait-setup
+log-setup from-key
+setup-keep-items 2 4
+setup-ok
+wait-no-modal
+)";
+    for (int q = 1; q <= 10; ++q)
+        script +=
+            "new-question\nwait-answerable\nanswer-button right\nlog q" + std::to_string(q) + "\n";
+    script += "save-setup " + setupFile + "\nmessage-answer no\nmessage-answer no\nclose\n";
+    const auto scriptFile = home / "script.txt";
+    const auto logFile = home / "log.jsonl";
+    std::ofstream(scriptFile) << script;
+    const std::string env = "HOME=" + ShellQuote(home.path().string()) +
+                            " XDG_CONFIG_HOME=" + ShellQuote((home / ".config").string()) +
+                            " XDG_DATA_HOME=" + ShellQuote((home / "data").string()) +
+                            " XDG_RUNTIME_DIR=" + ShellQuote(home.path().string()) +
+                            " QT_QPA_PLATFORM=xcb";
+    const vltest::ToolRun program =
+        RunCommand(env + " timeout 180 xvfb-run -a -s '-screen 0 1280x900x24' " +
+                   ShellQuote(std::string(VL_BIN_DIR) + "/virandole") + " --test-script " +
+                   ShellQuote(scriptFile.string()) + " --test-log " + ShellQuote(logFile.string()));
+    EXPECT_EQ(program.code, 0) << program.out << program.err;
+
+    std::map<std::string, QJsonObject> logged, windows;
+    QJsonArray checked;
+    bool saved = false;
+    std::ifstream log(logFile);
+    for (std::string line; std::getline(log, line);) {
+        const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+        ASSERT_FALSE(o.contains("error")) << line;
+        if (o.contains("name")) logged[o["name"].toString().toStdString()] = o;
+        if (o.contains("setupWindow")) windows[o["setupWindow"].toString().toStdString()] = o;
+        if (o.contains("setupChecked")) checked = o["setupChecked"].toArray();
+        if (o.contains("savedSetup")) saved = o["ok"].toBool();
+    }
+    // Both ways open the page of chord identification while it is the active exercise.
+    for (const char* way : {"from-menu", "from-key"}) {
+        ASSERT_TRUE(windows.count(way)) << way;
+        EXPECT_EQ(windows[way]["exercise"].toInt(), 1) << way;
+        EXPECT_EQ(windows[way]["activeExercise"].toInt(), 1) << way;
+    }
+    EXPECT_EQ(checked, (QJsonArray{2, 4}));
+    std::set<int> asked;
+    for (int q = 1; q <= 10; ++q) {
+        const std::string name = "q" + std::to_string(q);
+        ASSERT_TRUE(logged.count(name)) << name;
+        const QJsonObject& o = logged[name];
+        EXPECT_EQ(o["exercise"].toInt(), 1) << name;
+        EXPECT_EQ(o["questions"].toInt(), q) << name;
+        EXPECT_EQ(o["icon"].toInt(), 1) << name;
+        const int item = o["item"].toInt();
+        EXPECT_TRUE(item == 2 || item == 4) << name << " asked item " << item;
+        asked.insert(item);
+        // Only the two kept chords are offered as answers.
+        EXPECT_EQ(o["buttons"].toArray().size(), 2) << name;
+    }
+    EXPECT_FALSE(asked.empty());
+
+    // The saved file drills only those two.
+    ASSERT_TRUE(saved);
+    const vltest::ToolRun drill = vltest::RunTool("drill --setup " + ShellQuote(setupFile) +
+                                                  " --exercise 1 --questions 10 --seed 7");
+    ASSERT_EQ(drill.code, 0) << drill.err;
+    int drilled = 0;
+    std::istringstream lines(drill.out);
+    for (std::string line; std::getline(lines, line);) {
+        const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+        if (!o.contains("item")) continue;
+        ++drilled;
+        const int item = o["item"].toInt();
+        EXPECT_TRUE(item == 2 || item == 4) << line;
+    }
+    EXPECT_EQ(drilled, 10) << drill.out;
 }
 
 // A first start on a machine without audio output: the status bar says so, no box appears,

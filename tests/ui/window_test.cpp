@@ -707,5 +707,49 @@ TEST(ExerciseMenu, BeginFollowsThePressedExercise) {
     EXPECT_TRUE(menu.Scroll().running);
 }
 
+// Begin runs the setup command of the exercise entered in the customized mode only, whichever
+// mode the menu preselected.
+TEST(ExerciseMenu, BeginInTheCustomizedModeRunsTheSetupCommandOfTheExercise) {
+    LoadEnglish();
+    KernelOnQt k;
+    tKelKernel& kernel = *k.kernel;
+    k.settings.record.SetOn(setting::kTutorWasOn, false);
+    ExerciseMenu menu;
+    MenuState state;
+    state.lastSetup = "last.kel";
+    state.lastSetupNamed = true;
+    state.lastSetupExists = true;
+    menu.state = [&] { return state; };
+    menu.switching = [&] { return kernel.Switching(); };
+    menu.exerciseAvailable = [](int n) { return n <= 3; };
+    menu.begin = [&](int n) { kernel.SelectExercise(n); };
+    kernel.customSetupChosen = [&] { return menu.ChosenMode() == menu_mode::kCustomSetup; };
+    QAction* setup = k.window.Action(ActionId::Action_ExSetup);
+    kernel.exerciseSetupCommand = [setup] { setup->trigger(); };
+    std::vector<int> opened;  // the active exercise each time the command ran
+    QObject::connect(setup, &QAction::triggered,
+                     [&] { opened.push_back(kernel.ActiveExercise()); });
+    menu.resize(800, 600);
+    menu.ApplyTexts();
+    menu.show();
+    menu.ShowMenu();
+
+    // The last setup file is preselected: Begin enters the exercise without the setup window.
+    ASSERT_TRUE(menu.ModeButton(menu_mode::kSavedSetup)->isChecked());
+    menu.PressExercise(2);
+    menu.BeginButton()->click();
+    EXPECT_EQ(kernel.ActiveExercise(), 2);
+    EXPECT_TRUE(opened.empty());
+
+    kernel.SelectExercise(0);
+    menu.ShowMenu();
+    menu.ModeButton(menu_mode::kCustomSetup)->click();
+    ASSERT_EQ(menu.ChosenMode(), menu_mode::kCustomSetup);
+    menu.PressExercise(3);
+    menu.BeginButton()->click();
+    EXPECT_EQ(kernel.ActiveExercise(), 3);
+    EXPECT_EQ(opened, std::vector<int>{3});
+}
+
 }  // namespace
 }  // namespace vl
