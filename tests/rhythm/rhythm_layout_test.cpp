@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "rhythm/basic_rhythm.h"
@@ -112,6 +113,26 @@ TEST(RhythmLayout, TwelveBarsOnANarrowAreaKeepEveryRow) {
     EXPECT_EQ(l.notes[47].Row, 11);
     ASSERT_EQ(l.bars.size(), 12u);
     EXPECT_EQ(l.bars[11].row, 11);
+}
+
+// Bars and tempo from a setup file are brought into range before a rhythm is drawn: a file
+// asking for 200 bars gets 12, and all of them are laid out, a row each at most (888 pixels):
+// the layout's height is never cut.
+TEST(RhythmLayout, BarsFromAFileAreClampedAndAllDrawn) {
+    SeededRandom random(3);
+    tBasicRhythm r(random);
+    RhythmOptions o = vltest::Options({kFourFour}, {kQuarterEntry, 20}, 200);
+    o.speed = 5000;
+    r.PrepareRhythm(o);
+    r.GenerateRhythm();
+    EXPECT_EQ(r.Bars(), 12);
+    EXPECT_LE(r.Speed(), 300);
+    const RhythmLayout l = LayOutRhythm(r.Notes(), r.TimeSignatureNumber(), 160, 1);
+    ASSERT_EQ(l.bars.size(), 12u);
+    EXPECT_EQ(l.rows, 12);
+    for (const NotePlace& n : l.notes)
+        EXPECT_LT(n.Y, l.height);
+    EXPECT_EQ(l.height, 12 * 74);
 }
 
 struct BeamCase {
