@@ -18,7 +18,7 @@ struct Glyph {
     const char* fallback;  // plain text used when the music font lacks the symbol
 };
 
-constexpr std::array<Glyph, 12> kGlyphs = {{
+constexpr std::array<Glyph, 18> kGlyphs = {{
     {0x1D11E, "G"},   // treble clef
     {0x1D122, "F"},   // bass clef
     {0x1D121, "C"},   // alto clef
@@ -31,6 +31,12 @@ constexpr std::array<Glyph, 12> kGlyphs = {{
     {0x266E, "n"},    // natural
     {0x1D12A, "x"},   // double sharp
     {0x1D12B, "bb"},  // double flat
+    {0x1D13B, "-"},   // whole rest
+    {0x1D13C, "-"},   // half rest
+    {0x1D13D, "z"},   // quarter rest
+    {0x1D13E, "7"},   // eighth rest
+    {0x1D13F, "7"},   // sixteenth rest
+    {0x1D140, "7"},   // thirty-second rest
 }};
 
 bool gFontReady = false;

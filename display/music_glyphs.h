@@ -23,6 +23,12 @@ enum class MusicSymbol {
     kNatural,
     kDoubleSharp,
     kDoubleFlat,
+    kWholeRest,
+    kHalfRest,
+    kQuarterRest,
+    kEighthRest,
+    kSixteenthRest,
+    kThirtySecondRest,
 };
 
 // Whether the music font was found (the family "FreeSerif" or its file in the usual place).

@@ -1,5 +1,5 @@
-// Rhythm commands: generate a rhythm from a setup, score a file of taps against it, and (with
-// the player) render it to a WAV file.
+// Rhythm commands: generate a rhythm from a setup, score a file of taps against it, measure the
+// latency of taps against clicks, and (with the player) render it to a WAV file.
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -12,6 +12,7 @@
 #include "base/random.h"
 #include "base/texts.h"
 #include "rhythm/clap_rhythm.h"
+#include "rhythm/tap_calibration.h"
 #include "setup/setup_file.h"
 #include "tool/command.h"
 #include "tool/rhythm_render.h"
@@ -230,6 +231,30 @@ vltool::ToolCommand rhythmEvaluate(
             }
         }
         std::fputs(out.str().c_str(), stdout);
+        return 0;
+    });
+
+vltool::ToolCommand rhythmCalibrate(
+    "rhythm calibrate", "--taps FILE [--tempo T] [--json]", {"--json"}, [](const Args& a) {
+        a.expectAtMost(0);
+        if (!a.get("--taps")) throw vltool::UsageError("--taps FILE is needed");
+        const int tempo = static_cast<int>(a.getInt("--tempo", 120, 1, 1000));
+        std::vector<double> times;
+        for (const TapLine& t : ReadTaps(*a.get("--taps")))
+            times.push_back(static_cast<double>(t.time));
+        const vl::TapCalibration c = vl::CalibrateTaps(times, tempo);
+        char text[200];
+        if (a.flag("--json"))
+            std::snprintf(text, sizeof text,
+                          "{\"offset_ms\":%.1f,\"spread_ms\":%.1f,\"tempo\":%d,\"taps\":%d,"
+                          "\"strays\":%d}\n",
+                          c.offsetMs, c.spreadMs, tempo, c.used, c.strays);
+        else
+            std::snprintf(text, sizeof text,
+                          "offset_ms %.1f\nspread_ms %.1f\n%d taps against clicks every %.1f ms, "
+                          "%d left out as strays\n",
+                          c.offsetMs, c.spreadMs, c.used, 60000.0 / tempo, c.strays);
+        std::fputs(text, stdout);
         return 0;
     });
 

@@ -127,6 +127,57 @@ TEST_F(RhythmToolTest, EvaluateScoresAFileOfTaps) {
     EXPECT_LT(o["score"].toInt(), 50);
 }
 
+TEST_F(RhythmToolTest, CalibratedTapsScoreFull) {
+    // The user taps 30 ms late, give or take 5 ms: 16 taps on clicks every 500 ms (tempo 120),
+    // then the two bars of quarters of the setup (504 ms apart) with the same lateness.
+    const int wobble[] = {-5, 3, 5, -2, 0, 4, -4, 1, -3, 5, -5, 2, -1, 0, 3, -5};
+    std::string clicks;
+    for (int k = 0; k < 16; ++k)
+        clicks += std::to_string(k * 500 + 30 + wobble[k]) + "\n";
+    ToolRun r =
+        RunToolArgs({"rhythm", "calibrate", "--taps", Write("clicks.txt", clicks), "--json"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const QJsonObject o = Json(r.out);
+    const double offset = o["offset_ms"].toDouble();
+    EXPECT_NEAR(offset, 30, 2);
+    EXPECT_GT(o["spread_ms"].toDouble(), 0);
+    EXPECT_LE(o["spread_ms"].toDouble(), 5);
+    r = RunToolArgs({"rhythm", "calibrate", "--taps", Write("clicks.txt", clicks)});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("offset_ms 3", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("\nspread_ms "), std::string::npos) << r.out;
+
+    std::string late, corrected;
+    for (int i = 0; i < 8; ++i) {
+        late += std::to_string(i * 504 + 30 + wobble[i]) + "\n";
+        corrected +=
+            std::to_string(static_cast<int>(std::lround(i * 504 + 30 + wobble[i] - offset))) + "\n";
+    }
+    auto score = [&](const std::string& taps) {
+        ToolRun e = RunToolArgs({"rhythm", "evaluate", "--setup", setup, "--taps",
+                                 Write("taps.txt", taps), "--strictness", "2", "--json"});
+        EXPECT_EQ(e.code, 0) << e.err;
+        return Json(e.out)["score"].toInt();
+    };
+    EXPECT_LT(score(late), 100);  // strict: 30 ms is beyond the exact zone
+    EXPECT_EQ(score(corrected), 100);
+}
+
+TEST_F(RhythmToolTest, CalibrateWithNothingToUseSaysSo) {
+    struct Case {
+        std::string text, error;
+    };
+    for (const Case& c :
+         {Case{"# nothing\n\n", "no taps"}, Case{"250\n750\n", "within a third of a click period"},
+          Case{"12x\n", "line 1"}}) {
+        const ToolRun r = RunToolArgs({"rhythm", "calibrate", "--taps", Write("bad.txt", c.text)});
+        EXPECT_NE(r.code, 0) << c.text;
+        EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+    }
+    const ToolRun r = RunToolArgs({"rhythm", "calibrate"});
+    EXPECT_EQ(r.code, 2);
+}
+
 TEST_F(RhythmToolTest, BadInputIsOneLineAndExitCode2) {
     const std::string bad = Write("bad.txt", "0\n504 x\n");
     ToolRun r = RunToolArgs({"rhythm", "evaluate", "--taps", bad});
