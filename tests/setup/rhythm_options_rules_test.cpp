@@ -49,6 +49,10 @@ struct RuleCase {
     std::vector<Click> clicks;
     std::vector<int> wantSignatures, wantEntries;
 };
+// A case shows as its name.
+void PrintTo(const RuleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RhythmRules : public ::testing::TestWithParam<RuleCase> {};
 
