@@ -198,6 +198,31 @@ TEST_F(RhythmReading, MidiNotesAndTheCtrlKeyClapAndRelease) {
     EXPECT_EQ(Rhythm().Clap(2).Release - Rhythm().Clap(2).Time, 50);
 }
 
+// A microphone clap is recorded at the moment its first sample was captured, however late the
+// event is handled, and makes no tap sound of its own.
+TEST_F(RhythmReading, AMicrophoneClapKeepsItsCaptureTime) {
+    HeadlessMicrophone mic;
+    HeadlessKernel::Options o;
+    o.microphone = &mic;
+    Make(o);
+    Start(1, false);
+    mic.user = exercise::kRhythmReading;
+    AskWith(1, Quarters(4));
+    RunTo(Now() + 1000 * kMs);
+    const int64_t captured = Now();
+    RunTo(captured + 40 * kMs);  // the event is handled 40 ms after the capture
+    h->port.Take();
+    h->Deliver(MakeMicClapEvent(captured));
+    ASSERT_EQ(Rhythm().ClapCount(), 1);
+    EXPECT_EQ(Rhythm().StartReferenceNs(), captured);
+    EXPECT_EQ(Rhythm().Clap(1).Time, 0);
+    for (const auto& sent : h->port.Take())
+        EXPECT_FALSE((sent.message & 0xF0) == 0x90 && sent.dueNs < 0) << "no tap sound";
+    h->Deliver(MakeMicClapEvent(captured + 672 * kMs));
+    ASSERT_EQ(Rhythm().ClapCount(), 2);
+    EXPECT_EQ(Rhythm().Clap(2).Time, 672);
+}
+
 // The sustain pedal is the remote control: pressed (any value from 64) it stops a running
 // attempt, and with nothing to stop it asks a new question. Held values that repeat do not act
 // again.
