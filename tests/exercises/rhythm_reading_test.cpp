@@ -271,5 +271,30 @@ TEST_F(RhythmReading, PlayingBackNoClapsDoesNothing) {
     EXPECT_TRUE(W().ActionEnabled(ActionId::Action_ExCtrl_Button3));
 }
 
+// Playing the rhythm: after the lead-in bar each bar is underlined in turn, and the end of the
+// last bar stops the playback with the buttons as they were.
+TEST_F(RhythmReading, PlayingTheRhythmUnderlinesEachBarAndEndsByItself) {
+    Start(2, true, true);
+    AskWith(2, Quarters(8));
+    R().EvaluateAttempt();  // the rhythm can be heard once the attempt is judged
+    ASSERT_FALSE(R().RecordClaps);
+    ASSERT_TRUE(W().ActionEnabled(ActionId::Action_ExCtrl_Button4));
+    W().ClearLog();
+    W().Trigger(ActionId::Action_ExCtrl_Button4);
+    EXPECT_TRUE(R().PlayingBack);
+    EXPECT_FALSE(R().PlayingAnswer);
+    EXPECT_TRUE(W().ActionEnabled(ActionId::Action_ExCtrl_Stop));
+    EXPECT_LT(h->PlayToEnd(60'000), 60'000);
+    std::vector<std::string> marks;
+    for (const std::string& line : W().Log())
+        if (line.rfind("MarkBar", 0) == 0) marks.push_back(line);
+    EXPECT_EQ(marks,
+              (std::vector<std::string>{"MarkBar 1", "MarkBar 2", "MarkBar 3", "MarkBar 0"}));
+    EXPECT_FALSE(R().PlayingBack);
+    EXPECT_EQ(R().ClapPosition, -1);
+    EXPECT_FALSE(W().ActionEnabled(ActionId::Action_ExCtrl_Stop));
+    EXPECT_TRUE(W().ActionEnabled(ActionId::Action_ExCtrl_RepeatQuestion));
+}
+
 }  // namespace
 }  // namespace vltest
