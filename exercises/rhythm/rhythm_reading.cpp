@@ -43,10 +43,6 @@ TRhythmReading::TRhythmReading(ExerciseHost& host, RhythmOutput* output, Clock& 
     rhythm_.SetOutput(output_);
 }
 
-void TRhythmReading::ApplyTexts() {
-    TExerciseBaseClass::ApplyTexts();
-}
-
 bool TRhythmReading::ClapWithMetronome() const {
     return On(setting::kClapRhythmWithMetronome);
 }

@@ -51,7 +51,6 @@ class TRhythmReading : public tClapExercise {
     void Button4() override;
     // byUser: the user stopped; atPlaybackEnd: a playback (or the attempt) came to its end.
     void Stop(bool byUser, bool atPlaybackEnd) override;
-    void ApplyTexts() override;
     // A clap at `value` ns on the monotonic clock (0: now) with velocity `spare` (0: the
     // rhythm sound's own).
     void Clap(bool fromMicrophone, int64_t value, int spare) override;
