@@ -43,4 +43,16 @@ void MidiRhythmOutput::Play() {
     out_.Play();
 }
 
+void MidiRhythmOutput::TapOnNow(const RhythmVoice& voice) {
+    tMidiSound s;
+    s.Channel = static_cast<uint16_t>(std::clamp(voice.Channel, 0, 15));
+    s.Attack = static_cast<uint16_t>(std::clamp(voice.Attack, 1, 127));
+    s.Tone = static_cast<uint16_t>(std::clamp(voice.Tone, 0, 127));
+    out_.NoteOnNow(s);
+}
+
+void MidiRhythmOutput::TapOffNow(const RhythmVoice& voice) {
+    out_.NoteOffNow(std::clamp(voice.Tone, 0, 127));
+}
+
 }  // namespace vl

@@ -19,6 +19,8 @@ class MidiRhythmOutput : public RhythmOutput {
                   int syncCode) override;
     RhythmVoice RhythmSound() const override;
     void Play() override;
+    void TapOnNow(const RhythmVoice& voice) override;
+    void TapOffNow(const RhythmVoice& voice) override;
 
   private:
     TMidiOut& out_;

@@ -31,6 +31,10 @@ class RhythmOutput {
     virtual RhythmVoice RhythmSound() const = 0;
     // Starts playback; ignored while it plays, so bars can be queued one after the other.
     virtual void Play() = 0;
+    // A tap's own sound, at once and outside the tracks, and its end. An output that cannot
+    // sound at once (a recording of the tracks) leaves them out.
+    virtual void TapOnNow(const RhythmVoice& voice) { (void)voice; }
+    virtual void TapOffNow(const RhythmVoice& voice) { (void)voice; }
 };
 
 // The exercise window's rhythm switches, as the program settings keep them.

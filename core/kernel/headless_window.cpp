@@ -98,6 +98,11 @@ bool HeadlessWindow::Key(int key, bool ctrl) {
     return input_ && input_->KeyPressed(key, ctrl);
 }
 
+void HeadlessWindow::KeyUp(int key) {
+    Record("KeyUp " + std::to_string(key));
+    if (input_) input_->KeyReleased(key);
+}
+
 void HeadlessWindow::Spin(SpinId id, int value) {
     spins_[static_cast<size_t>(id)] = value;
     Record("Spin " + std::to_string(static_cast<int>(id)) + " " + std::to_string(value));
@@ -181,6 +186,7 @@ void HeadlessWindow::LayoutControlButtons(int gap) {
 }
 void HeadlessWindow::FocusControlButton(int index) {
     focusedControl_ = index;
+    clapPadFocused_ = false;
     Record("FocusControlButton " + std::to_string(index));
 }
 void HeadlessWindow::AddAnswerButton() {
@@ -328,6 +334,17 @@ void HeadlessWindow::AssignGuitarStrings(std::span<tToneRec> tones) const {
 }
 void HeadlessWindow::ScrollStaff(int position) {
     Record("ScrollStaff " + std::to_string(position));
+}
+
+void HeadlessWindow::ShowRhythm(const tClapRhythm* rhythm, bool judged) {
+    shownRhythm_ = rhythm;
+    rhythmJudged_ = judged;
+    Record(std::string("ShowRhythm ") + B(rhythm != nullptr) + " " + B(judged));
+}
+
+void HeadlessWindow::MarkBar(int bar) {
+    markedBar_ = bar;
+    Record("MarkBar " + std::to_string(bar));
 }
 
 // ---- main window ----

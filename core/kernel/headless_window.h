@@ -60,6 +60,7 @@ class HeadlessWindow : public ExerciseWindow {
     void ClickButtonAB(int which);
     void Pointer(DisplayId display, int kind, const tToneDef& tone, bool rightButton = false);
     bool Key(int key, bool ctrl = false);
+    void KeyUp(int key);
     void Spin(SpinId id, int value);
 
     // ---- what the window shows ----
@@ -169,6 +170,16 @@ class HeadlessWindow : public ExerciseWindow {
     void AssignGuitarStrings(std::span<tToneRec> tones) const override;
     void ScrollStaff(int position) override;
     void SetStaffCursor(int cursor) override { staffCursor_ = cursor; }
+    void ShowRhythm(const tClapRhythm* rhythm, bool judged) override;
+    void MarkBar(int bar) override;
+    void RepaintMetronome() override { ++metronomeRepaints_; }
+    void FocusClapPad() override { clapPadFocused_ = true; }
+    bool ClapPadFocused() const override { return clapPadFocused_; }
+    // What the rhythm display was last given, the underlined bar and the metronome repaints.
+    const tClapRhythm* ShownRhythm() const { return shownRhythm_; }
+    bool RhythmJudged() const { return rhythmJudged_; }
+    int MarkedBar() const { return markedBar_; }
+    int MetronomeRepaints() const { return metronomeRepaints_; }
     int StaffCursor() const { return staffCursor_; }
 
     void SetProgress(int percent) override;
@@ -219,6 +230,11 @@ class HeadlessWindow : public ExerciseWindow {
     std::vector<std::string> waves_;
     int level_ = 0;
     int staffCursor_ = 0;
+    const tClapRhythm* shownRhythm_ = nullptr;
+    bool rhythmJudged_ = false;
+    int markedBar_ = 0;
+    int metronomeRepaints_ = 0;
+    bool clapPadFocused_ = false;
     std::pair<int, int> beat_{0, 0}, pitch_{0, 0};
 };
 

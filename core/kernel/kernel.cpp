@@ -9,9 +9,11 @@
 #include "core/language/language_loader.h"
 #include "exercises/base/exercise_texts.h"
 #include "exercises/intervalcomp/interval_comparison.h"
+#include "exercises/rhythm/rhythm_reading.h"
 #include "exercises/tones/tones_exercise.h"
 #include "music/catalog.h"
 #include "music/names.h"
+#include "rhythm/midi_rhythm_output.h"
 #include "store/user_store.h"
 
 namespace vl {
@@ -35,6 +37,7 @@ tKelKernel::tKelKernel(ProgramSettings& settings, const KernelDeps& deps)
     midiOut_ = std::make_unique<TMidiOut>(*deps.midiOut, *player_, &events_);
     midiIn_ = std::make_unique<TMidiIn>(*deps.midiIn, events_);
     exercisePlayer_ = std::make_unique<MidiExercisePlayer>(*midiOut_);
+    rhythmOutput_ = std::make_unique<MidiRhythmOutput>(*midiOut_);
     catalog_ = BuiltInCatalog();
     setup_ = DefaultSetup();
     firstRunTipDue_ = deps.firstRun;
@@ -61,6 +64,8 @@ void tKelKernel::CreateExercises() {
         exercises_[exercise::kChordId] = std::make_unique<tExChordID>(*this);
         exercises_[exercise::kIntervalId] = std::make_unique<tExIntervalID>(*this);
         exercises_[exercise::kIntervalComparison] = std::make_unique<TIntervalSam>(*this);
+        exercises_[exercise::kRhythmReading] =
+            std::make_unique<TRhythmReading>(*this, rhythmOutput_.get(), clock_);
     } catch (const std::exception& e) {
         ShowErrorBox("Error creating Kernel objects", e.what());
     }
@@ -80,7 +85,8 @@ void tKelKernel::ApplyLanguageTexts() {
     const std::pair<int, int> captions[] = {
         {exercise::kChordId, txt::kChordIdCaption},
         {exercise::kIntervalId, txt::kIntervalIdCaption},
-        {exercise::kIntervalComparison, txt::kIntervalCompCaption}};
+        {exercise::kIntervalComparison, txt::kIntervalCompCaption},
+        {exercise::kRhythmReading, txt::kRhythmReadingCaption}};
     for (auto [n, text] : captions)
         if (HasInterfaceText(text))
             window_.SetActionCaption(ExerciseAction(n), InterfaceText(text));

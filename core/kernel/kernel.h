@@ -27,6 +27,7 @@
 #include "exercises/base/exercise_base.h"
 #include "exercises/base/exercise_host.h"
 #include "music/chord_data.h"
+#include "rhythm/rhythm_output.h"
 #include "settings/settings_file.h"
 #include "setup/setup_file.h"
 #include "setup/setup_record.h"
@@ -224,6 +225,7 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
     int NoteIdentificationMode() const override { return noteIdMode_; }
     bool GuitarOnly() const override { return guitarOnly_; }
     int HeldMidiKeys() const override { return midiIn_->HeldCount(); }
+    int64_t InputTimeNs() const override { return inputTimeNs_; }
     void ClearHeldMidiKeys() override { midiIn_->ClearHeldKeys(); }
     void UpdateTimeInfo() override;
     void UpdateExerciseTime() override;
@@ -242,6 +244,7 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
     void ButtonABClicked(int which) override;
     void PointerInput(DisplayId display, int kind, const tToneDef& tone, bool rightButton) override;
     bool KeyPressed(int key, bool ctrl) override;
+    void KeyReleased(int key) override;
     void AddIntervalClicked(int steps) override;
     void FocusEntered(bool answerButton, int index) override;
 
@@ -314,6 +317,8 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
     std::unique_ptr<TMidiOut> midiOut_;
     std::unique_ptr<TMidiIn> midiIn_;
     std::unique_ptr<MidiExercisePlayer> exercisePlayer_;
+    std::unique_ptr<RhythmOutput> rhythmOutput_;
+    int64_t inputTimeNs_ = 0;  // the stamp of the MIDI input being handled
 
     tChordData catalog_;
     tExSetupV5 setup_;

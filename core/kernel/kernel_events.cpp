@@ -83,7 +83,7 @@ void tKelKernel::HandleUiEvent(const UiEvent& event) {
             return;
         }
         case kEvMicClap:
-            HandleMicClap(AsMicClap(event).timeMs);
+            HandleMicClap(AsMicClap(event).timeNs);
             return;
         case kEvMicLevel:
             HandleMicLevel(AsMicLevel(event).level);
@@ -98,9 +98,13 @@ void tKelKernel::HandleUiEvent(const UiEvent& event) {
                 HandleExerciseCallback(sync.addressee, sync.code);
                 break;
             }
-            case kEvMidiInData:
-                HandleMidiIn(AsMidiIn(event).message);
+            case kEvMidiInData: {
+                const MidiInEvent in = AsMidiIn(event);
+                inputTimeNs_ = in.timeNs;
+                HandleMidiIn(in.message);
+                inputTimeNs_ = 0;
                 break;
+            }
             case kEvSynthStatus:
                 HandleSynthStatus(event);
                 break;

@@ -505,6 +505,11 @@ bool tKelKernel::KeyPressed(int key, bool ctrl) {
         }
         return true;
     }
+    // Rhythm reading: Ctrl is the tap key.
+    if (key == keys::kControl && activeExercise_ == exercise::kRhythmReading) {
+        if (auto* clap = dynamic_cast<tClapExercise*>(ex)) clap->Clap(false, 0, 0);
+        return true;
+    }
     // Interval comparison: A and B choose the larger interval.
     if (activeExercise_ == exercise::kIntervalComparison && !ctrl &&
         (key == keys::kA || key == keys::kB)) {
@@ -512,6 +517,11 @@ bool tKelKernel::KeyPressed(int key, bool ctrl) {
         return true;
     }
     return ToneAnswerSlot(activeExercise_) && ex->KeyDown(key);
+}
+
+void tKelKernel::KeyReleased(int key) {
+    if (key != keys::kControl || activeExercise_ != exercise::kRhythmReading) return;
+    if (auto* clap = dynamic_cast<tClapExercise*>(Active())) clap->EndClap(false, 0);
 }
 
 // ---- timers ----

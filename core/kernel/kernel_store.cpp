@@ -8,6 +8,7 @@
 #include "base/texts.h"
 #include "core/kernel/device_settings.h"
 #include "core/kernel/kernel.h"
+#include "exercises/rhythm/rhythm_reading.h"
 #include "exercises/tones/tones_exercise.h"
 #include "music/names.h"
 #include "store/highscore.h"
@@ -286,8 +287,11 @@ void tKelKernel::SetTempo(int source, int tempo) {
     const int n = activeExercise_;
     if (!family::OwnTempo(n))
         S().Set(setting::kTempo, static_cast<int16_t>(tempo));
-    else if (n == exercise::kRhythmReading)
+    else if (n == exercise::kRhythmReading) {
         setup_.RhythmEx(5).SetSpeed(tempo);
+        if (auto* reading = dynamic_cast<TRhythmReading*>(Exercise(n)))
+            reading->ClapRhythm().SetTempo(tempo);
+    }
 }
 
 }  // namespace vl

@@ -41,6 +41,10 @@ class ExerciseHost {
     virtual int HeldMidiKeys() const = 0;
     virtual void ClearHeldMidiKeys() = 0;
 
+    // The moment on the monotonic clock at which the source stamped the input being handled
+    // (a MIDI message's arrival); 0: not known, now.
+    virtual int64_t InputTimeNs() const { return 0; }
+
     // The two time-information labels (play limit, time limit).
     virtual void UpdateTimeInfo() = 0;
     // The exercise-time label.

@@ -23,6 +23,8 @@
 
 namespace vl {
 
+class tClapRhythm;
+
 // One control button: index 0 new question, 1 repeat question, 2 button 3, 3 button 4, 4 stop.
 struct ControlButtonDef {
     bool Enabled = false;
@@ -190,6 +192,17 @@ class ExerciseWindow {
     // notes, 22-27 rests, 28 tie; 0 the default pointer).
     virtual void SetStaffCursor(int cursor) = 0;
 
+    // ---- the rhythm display ----
+    // The rhythm the staff draws (null: none) and whether the judged attempt (the claps and
+    // the marks of the notes and bars) is drawn on it.
+    virtual void ShowRhythm(const tClapRhythm* rhythm, bool judged) = 0;
+    // Underlines bar `bar` (from 1) of the shown rhythm; 0 clears the underline.
+    virtual void MarkBar(int bar) = 0;
+    virtual void RepaintMetronome() = 0;
+    // The clap pad takes the keyboard focus, and whether it has it.
+    virtual void FocusClapPad() = 0;
+    virtual bool ClapPadFocused() const = 0;
+
     // ---- main window ----
     virtual void SetProgress(int percent) = 0;
     virtual void SetMidiInLamp(MidiInLamp lamp) = 0;
@@ -222,6 +235,8 @@ class ExerciseWindowInput {
                               bool rightButton) = 0;
     // A key of the keyboard: Qt key code and whether Ctrl is held; returns whether it was used.
     virtual bool KeyPressed(int key, bool ctrl) = 0;
+    // A key was released.
+    virtual void KeyReleased(int key) { (void)key; }
     // An item of the add-interval menu: n diatonic steps (8 a ninth above .. -8 below).
     virtual void AddIntervalClicked(int steps) = 0;
     // A control button (0..4) or an answer button (its tag) received the keyboard focus.

@@ -13,6 +13,7 @@
 #include "core/kernel/headless_kernel.h"
 #include "core/language/language_loader.h"
 #include "exercises/intervalcomp/interval_comparison.h"
+#include "exercises/rhythm/rhythm_reading.h"
 #include "exercises/tones/tones_exercise.h"
 
 namespace vltest {

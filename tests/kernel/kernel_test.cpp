@@ -62,8 +62,8 @@ TEST_F(Kernel, ReservedExerciseLeavesItsSlotEmpty) {
     EXPECT_TRUE(W().ActionVisible(ActionId::Action_MetronomeVisible));  // a rhythm exercise
     EXPECT_FALSE(W().ActionVisible(ActionId::Action_Ex4_RhythmImit));
     W().Trigger(ActionId::Action_ExCtrl_NewQuestion);  // nothing to ask
-    K().SelectExercise(5);                             // rhythm reading is not here yet
-    EXPECT_EQ(K().Active(), nullptr);
+    K().SelectExercise(5);                             // rhythm reading has its slot
+    EXPECT_NE(dynamic_cast<TRhythmReading*>(K().Active()), nullptr);
 }
 
 // Leaving the menu in the customized mode opens the setup of the exercise just entered; a

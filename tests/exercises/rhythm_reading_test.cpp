@@ -1,0 +1,300 @@
+// Rhythm reading through the headless kernel: the player's marks on the manual clock count the
+// bars, taps come as MIDI note-ons, Ctrl presses and microphone claps at chosen moments.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "setup/note_values.h"
+#include "tests/kernel/kernel_fixture.h"
+
+namespace vltest {
+namespace {
+
+using namespace vl;
+
+constexpr int64_t kMs = 1'000'000;
+
+class RhythmReading : public KernelFixture {
+  protected:
+    void SetUp() override {
+        KernelFixture::SetUp();
+        Start(1, true);
+    }
+    // Exercise 5 with a 4/4 rhythm of quarters over `bars` bars at tempo 90, MIDI input on.
+    void Start(int bars, bool withMetronome, bool leadIn = false) {
+        Settings().SetOn(setting::kClapRhythmWithMetronome, withMetronome);
+        Settings().SetOn(setting::kPlayLeadIn, leadIn);
+        Select(exercise::kRhythmReading);
+        UseSetup([bars](tExSetupV5& s) {
+            tRhythmExSetup& r = s.RhythmEx(exercise::kRhythmReading);
+            TimeSignatureSet none{};
+            r.SetTimeSignatures(none);
+            r.SetTimeSignature(kFourFour, true);
+            for (int n = 1; n <= 23; ++n)
+                r.SetNoteEntry(n, false);
+            r.SetNoteEntry(1, true);
+            r.SetBars(bars);
+            r.SetRests(false);
+            r.SetTies(false);
+            r.SetSpeed(90);
+            r.SetStrictness(1);
+        });
+        if (!W().ActionChecked(ActionId::Action_AnswerInput_MidiIn)) {
+            W().Trigger(ActionId::Action_AnswerInput_MidiIn);
+            K().ApplyExerciseOptions();
+        }
+    }
+    TRhythmReading& R() { return dynamic_cast<TRhythmReading&>(*K().Active()); }
+    tClapRhythm& Rhythm() { return R().ClapRhythm(); }
+    int64_t Now() { return h->Clock().MonotonicNs(); }
+    // Plays on until moment `ns`, handing every mark that falls due to the kernel.
+    void RunTo(int64_t ns) {
+        if (ns > Now()) h->PlayToEnd((ns - Now()) / kMs);
+        if (ns > Now()) h->Clock().SetMonotonicNs(ns);
+    }
+    // A new question with the given rhythm, the attempt started for it.
+    void AskWith(int bars, std::vector<WrittenNote> notes) {
+        R().NewQuestion();
+        Rhythm().SetRhythm(kFourFour, notes);
+        ASSERT_EQ(Rhythm().Bars(), bars);
+        R().PlayQuestion();
+        ASSERT_TRUE(R().RecordClaps);
+    }
+    static std::vector<WrittenNote> Quarters(int n) {
+        return std::vector<WrittenNote>(static_cast<size_t>(n), WrittenNote{kQuarterNote});
+    }
+    // Plays through waiting bars until the metronome's bar line sets the start reference.
+    int64_t WaitForReference() {
+        const int64_t before = Rhythm().StartReferenceNs();
+        for (int i = 0; i < 2000 && Rhythm().StartReferenceNs() == before; ++i)
+            RunTo(Now() + 5 * kMs);
+        EXPECT_NE(Rhythm().StartReferenceNs(), before);
+        return Rhythm().StartReferenceNs();
+    }
+    void Tap(int64_t at, int velocity = 100) {
+        RunTo(at);
+        Midi(0x99, 38, velocity);
+        RunTo(at + 60 * kMs);
+        Midi(0x89, 38, 0);
+    }
+    // Taps every note of part 0 at its onset after `reference`, `lateMs` late on note `late`.
+    void TapRhythm(int64_t reference, int late = -1, int lateMs = 0) {
+        for (int i = 0; i < Rhythm().NoteCount(); ++i)
+            if (Rhythm().Note(i).IsPlayable(i))
+                Tap(reference + (Rhythm().Note(i).Onset + (i == late ? lateMs : 0)) * kMs);
+    }
+};
+
+// One bar clapped with the waiting metronome: the bar line after the waiting bars starts the
+// clock, and the end of the bar the claps were in evaluates the attempt (no counted bars).
+TEST_F(RhythmReading, OneBarWithMetronomeIsEvaluatedAtTheEndOfTheClappedBar) {
+    AskWith(1, Quarters(4));
+    RunTo(Now() + 3000 * kMs);  // a waiting bar or more without a clap
+    EXPECT_FALSE(R().Answered);
+    EXPECT_FALSE(Rhythm().ClapsBegun);
+    const int64_t reference = WaitForReference();
+    TapRhythm(reference);
+    EXPECT_TRUE(R().RecordClaps);
+    const int64_t barEnd = Rhythm().StartReferenceNs();  // unchanged by the taps
+    EXPECT_EQ(barEnd, reference);
+    // The next bar line of the metronome ends the attempt.
+    int64_t answeredAt = 0;
+    for (int i = 0; i < 1000 && !R().Answered; ++i) {
+        RunTo(Now() + 5 * kMs);
+        if (R().Answered) answeredAt = Now();
+    }
+    ASSERT_TRUE(R().Answered);
+    const int barMs = static_cast<int>((answeredAt - reference) / kMs);
+    EXPECT_GT(barMs, Rhythm().RhythmEndMs() - 700);  // after the last quarter's onset
+    EXPECT_LT(barMs, Rhythm().RhythmEndMs() + 100);  // at the bar line, not a bar later
+    EXPECT_EQ(R().LastScore, 100);
+    EXPECT_EQ(R().ClapPosition, -1);
+    EXPECT_FALSE(W().ActionEnabled(ActionId::Action_ExCtrl_Stop));
+    EXPECT_TRUE(W().ActionEnabled(ActionId::Action_ExCtrl_Button3));
+}
+
+// Without the metronome nothing runs until the first clap; a rhythm that begins with an eighth
+// rest takes the first clap as its second note, so the clock starts an eighth (336 ms at tempo
+// 90) earlier, and the attempt ends by itself after the rhythm's bars.
+TEST_F(RhythmReading, FreeStartAfterALeadingEighthRestStartsTheClockAnEighthEarlier) {
+    Start(2, false);
+    std::vector<WrittenNote> notes{{kEighthNote, kPlainNote, true}, {kEighthNote}};
+    for (const WrittenNote& q : Quarters(3))
+        notes.push_back(q);
+    for (const WrittenNote& q : Quarters(4))
+        notes.push_back(q);
+    AskWith(2, notes);
+    RunTo(Now() + 5000 * kMs);
+    EXPECT_FALSE(Rhythm().ClapsBegun);
+    EXPECT_FALSE(R().Answered);
+
+    const int64_t first = Now() + 123 * kMs;
+    Tap(first);
+    EXPECT_EQ(Rhythm().StartReferenceNs(), first - 336 * kMs);
+    EXPECT_EQ(Rhythm().Clap(1).Time, 336);
+    EXPECT_EQ(R().ClapPosition, 0);
+    const int64_t reference = Rhythm().StartReferenceNs();
+    for (int i = 2; i < Rhythm().NoteCount(); ++i)
+        Tap(reference + Rhythm().Note(i).Onset * kMs);
+    h->PlayToEnd();
+    ASSERT_TRUE(R().Answered);
+    EXPECT_EQ(R().LastScore, 100);
+    EXPECT_EQ(R().QuestionCount, 1);
+}
+
+// The score against the pass percentage decides whether the attempt counts as correct. Two
+// bars with the metronome: the bars after the one the claps began in are counted to the end.
+TEST_F(RhythmReading, AScoreCountsAsCorrectFromThePassPercentageOn) {
+    Start(2, true);
+    struct Case {
+        int pass;
+        bool correct;
+    };
+    for (const Case c : {Case{90, true}, Case{97, true}, Case{98, false}}) {
+        SCOPED_TRACE(c.pass);
+        Settings().Set(setting::kPassPercentage, static_cast<uint8_t>(c.pass));
+        AskWith(2, Quarters(8));
+        const int64_t reference = WaitForReference();
+        TapRhythm(reference, 2, 100);  // the third of eight quarters 100 ms late
+        for (int i = 0; i < 1000 && !R().Answered; ++i)
+            RunTo(Now() + 5 * kMs);
+        ASSERT_TRUE(R().Answered);
+        EXPECT_EQ(R().LastScore, 97);
+        EXPECT_EQ(R().LastCorrect, c.correct);
+    }
+    EXPECT_EQ(R().QuestionCount, 3);
+    EXPECT_EQ(R().Score, 3 * 97);
+}
+
+// A MIDI note-on is a clap with its velocity (the tap sounds with it), the note-off ends it; the
+// Ctrl key taps as well.
+TEST_F(RhythmReading, MidiNotesAndTheCtrlKeyClapAndRelease) {
+    Start(1, false);
+    AskWith(1, Quarters(4));
+    h->port.Take();
+    Midi(0x99, 38, 77);
+    EXPECT_TRUE(R().Clapping);
+    ASSERT_EQ(Rhythm().ClapCount(), 1);
+    EXPECT_FALSE(Rhythm().HasRelease(1));
+    bool sounded = false;
+    for (const auto& s : h->port.Take())
+        if ((s.message & 0xF0) == 0x90 && MidiData2(s.message) == 77 && s.dueNs < 0) sounded = true;
+    EXPECT_TRUE(sounded) << "the tap sounds at once with the pad's velocity";
+    RunTo(Now() + 80 * kMs);
+    Midi(0x89, 38, 0);
+    EXPECT_FALSE(R().Clapping);
+    EXPECT_TRUE(Rhythm().HasRelease(1));
+    EXPECT_EQ(Rhythm().Clap(1).Release - Rhythm().Clap(1).Time, 80);
+
+    RunTo(Now() + 200 * kMs);
+    Midi(0x99, 38, 0);  // velocity 0: a note-off, no clap
+    EXPECT_EQ(Rhythm().ClapCount(), 1);
+    EXPECT_TRUE(W().Key(keys::kControl, true));
+    EXPECT_EQ(Rhythm().ClapCount(), 2);
+    EXPECT_TRUE(R().Clapping);
+    RunTo(Now() + 50 * kMs);
+    W().KeyUp(keys::kControl);
+    EXPECT_FALSE(R().Clapping);
+    EXPECT_EQ(Rhythm().Clap(2).Release - Rhythm().Clap(2).Time, 50);
+}
+
+// A microphone clap is recorded at the moment its first sample was captured, however late the
+// event is handled, and makes no tap sound of its own.
+TEST_F(RhythmReading, AMicrophoneClapKeepsItsCaptureTime) {
+    HeadlessMicrophone mic;
+    HeadlessKernel::Options o;
+    o.microphone = &mic;
+    Make(o);
+    Start(1, false);
+    mic.user = exercise::kRhythmReading;
+    AskWith(1, Quarters(4));
+    RunTo(Now() + 1000 * kMs);
+    const int64_t captured = Now();
+    RunTo(captured + 40 * kMs);  // the event is handled 40 ms after the capture
+    h->port.Take();
+    h->Deliver(MakeMicClapEvent(captured));
+    ASSERT_EQ(Rhythm().ClapCount(), 1);
+    EXPECT_EQ(Rhythm().StartReferenceNs(), captured);
+    EXPECT_EQ(Rhythm().Clap(1).Time, 0);
+    for (const auto& sent : h->port.Take())
+        EXPECT_FALSE((sent.message & 0xF0) == 0x90 && sent.dueNs < 0) << "no tap sound";
+    h->Deliver(MakeMicClapEvent(captured + 672 * kMs));
+    ASSERT_EQ(Rhythm().ClapCount(), 2);
+    EXPECT_EQ(Rhythm().Clap(2).Time, 672);
+}
+
+// The sustain pedal is the remote control: pressed (any value from 64) it stops a running
+// attempt, and with nothing to stop it asks a new question. Held values that repeat do not act
+// again.
+TEST_F(RhythmReading, TheSustainPedalStopsOrAsksANewQuestion) {
+    AskWith(1, Quarters(4));
+    ASSERT_TRUE(W().ActionEnabled(ActionId::Action_ExCtrl_Stop));
+    Midi(0xB0, 64, 100);  // a half-pedal value still counts as pressed
+    EXPECT_FALSE(R().RecordClaps);
+    EXPECT_FALSE(W().ActionEnabled(ActionId::Action_ExCtrl_Stop));
+    EXPECT_FALSE(h->K().MidiPlayer().Playing());
+    Midi(0xB0, 64, 110);  // still held: nothing new
+    EXPECT_FALSE(R().RecordClaps);
+    Midi(0xB0, 64, 0);
+    EXPECT_FALSE(R().RecordClaps);
+    Midi(0xB0, 64, 127);  // nothing to stop: a new question, waiting for claps
+    EXPECT_TRUE(R().RecordClaps);
+    EXPECT_TRUE(W().ActionEnabled(ActionId::Action_ExCtrl_Stop));
+    EXPECT_FALSE(R().Answered);
+}
+
+// Playing back the claps of an attempt without claps does nothing (no playback is started that
+// would never end); with claps it plays and ends by itself.
+TEST_F(RhythmReading, PlayingBackNoClapsDoesNothing) {
+    AskWith(1, Quarters(4));
+    R().EvaluateAttempt();
+    ASSERT_TRUE(R().Answered);
+    EXPECT_EQ(Rhythm().ClapCount(), 0);
+    ASSERT_TRUE(W().ActionEnabled(ActionId::Action_ExCtrl_Button3));
+    W().Trigger(ActionId::Action_ExCtrl_Button3);
+    EXPECT_FALSE(R().PlayingBack);
+    EXPECT_FALSE(h->K().MidiPlayer().Playing());
+    EXPECT_FALSE(W().ActionEnabled(ActionId::Action_ExCtrl_Stop));
+    EXPECT_TRUE(W().ActionEnabled(ActionId::Action_ExCtrl_NewQuestion));
+
+    AskWith(1, Quarters(4));
+    const int64_t reference = WaitForReference();
+    TapRhythm(reference);
+    for (int i = 0; i < 1000 && !R().Answered; ++i)
+        RunTo(Now() + 5 * kMs);
+    ASSERT_TRUE(R().Answered);
+    W().Trigger(ActionId::Action_ExCtrl_Button3);
+    EXPECT_TRUE(R().PlayingBack);
+    EXPECT_TRUE(R().PlayingAnswer);
+    EXPECT_LT(h->PlayToEnd(60'000), 60'000);
+    EXPECT_FALSE(R().PlayingBack);
+    EXPECT_TRUE(W().ActionEnabled(ActionId::Action_ExCtrl_Button3));
+}
+
+// Playing the rhythm: after the lead-in bar each bar is underlined in turn, and the end of the
+// last bar stops the playback with the buttons as they were.
+TEST_F(RhythmReading, PlayingTheRhythmUnderlinesEachBarAndEndsByItself) {
+    Start(2, true, true);
+    AskWith(2, Quarters(8));
+    R().EvaluateAttempt();  // the rhythm can be heard once the attempt is judged
+    ASSERT_FALSE(R().RecordClaps);
+    ASSERT_TRUE(W().ActionEnabled(ActionId::Action_ExCtrl_Button4));
+    W().ClearLog();
+    W().Trigger(ActionId::Action_ExCtrl_Button4);
+    EXPECT_TRUE(R().PlayingBack);
+    EXPECT_FALSE(R().PlayingAnswer);
+    EXPECT_TRUE(W().ActionEnabled(ActionId::Action_ExCtrl_Stop));
+    EXPECT_LT(h->PlayToEnd(60'000), 60'000);
+    std::vector<std::string> marks;
+    for (const std::string& line : W().Log())
+        if (line.rfind("MarkBar", 0) == 0) marks.push_back(line);
+    EXPECT_EQ(marks,
+              (std::vector<std::string>{"MarkBar 1", "MarkBar 2", "MarkBar 3", "MarkBar 0"}));
+    EXPECT_FALSE(R().PlayingBack);
+    EXPECT_EQ(R().ClapPosition, -1);
+    EXPECT_FALSE(W().ActionEnabled(ActionId::Action_ExCtrl_Stop));
+    EXPECT_TRUE(W().ActionEnabled(ActionId::Action_ExCtrl_RepeatQuestion));
+}
+
+}  // namespace
+}  // namespace vltest
