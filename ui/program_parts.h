@@ -16,6 +16,7 @@
 #include "devices/mic_portaudio_capture.h"
 #include "devices/midi_devices.h"
 #include "devices/wave_player.h"
+#include "exercises/base/exercise_families.h"
 #include "settings/folders.h"
 #include "settings/registry.h"
 #include "settings/settings_file.h"
@@ -50,6 +51,11 @@ class LatePoster : public UiEventPoster {
 struct ProgramOptions {
     QString screenshot, script, log, fileArg;
 };
+// Exercises the kernel runs that the window cannot show yet (rhythm reading still lacks its
+// rhythm drawing and clap pad): they are not offered in the menus.
+inline bool WindowShowsExercise(int n) {
+    return n != exercise::kRhythmReading;
+}
 
 // The note tools the tone exercises do not use, and the separators between them.
 inline constexpr ActionId kHiddenNoteTools[] = {

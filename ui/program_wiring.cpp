@@ -162,7 +162,9 @@ void Program::Wire() {
 
     menu_->state = [this] { return MenuStateNow(); };
     menu_->switching = [this] { return kernel_->Switching(); };
-    menu_->exerciseAvailable = [this](int n) { return kernel_->Exercise(n) != nullptr; };
+    menu_->exerciseAvailable = [this](int n) {
+        return kernel_->Exercise(n) != nullptr && WindowShowsExercise(n);
+    };
     // The exercises share the answer buttons and name them when their setup is applied; an
     // exercise being entered applies its setup again so that the buttons carry its names.
     window_->beforeReport = [this](ActionId id) {
