@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "rhythm/rhythm_layout.h"
+
 namespace vl {
 
 namespace {
@@ -45,16 +47,7 @@ int tClapRhythm::MsToTicks(int64_t ms) const {
 }
 
 int tClapRhythm::NoteWidth(int durationTicks) const {
-    switch (spacing_) {
-        case 0:
-            return durationTicks / 8;
-        case 1:
-            return durationTicks / 21 + 13;
-        case 2:
-            return durationTicks / 45 + 15;
-        default:
-            return 17;
-    }
+    return vl::NoteWidth(spacing_, durationTicks);
 }
 
 const tClap& tClapRhythm::Clap(int k) const {

@@ -14,6 +14,7 @@
 
 #include "display/guitar_geometry.h"
 #include "display/guitar_view.h"
+#include "display/piano_geometry.h"
 #include "display/piano_view.h"
 #include "display/staff_view.h"
 #include "setup/item_page.h"
@@ -28,21 +29,6 @@ constexpr int kEditorHelpTopic = 10020;
 
 QString Caption(int n, const char* fallback) {
     return QString::fromStdString(CaptionPart(SetupText(n, fallback))).remove('&');
-}
-
-bool IsNatural(int pitch) {
-    switch (((pitch % 12) + 12) % 12) {
-        case 0:
-        case 2:
-        case 4:
-        case 5:
-        case 7:
-        case 9:
-        case 11:
-            return true;
-        default:
-            return false;
-    }
 }
 
 }  // namespace
@@ -204,8 +190,8 @@ void TChordEdit::MidiIn(uint32_t message) {
     if ((status & 0xF0) == 0x90) {
         if (soundNote) soundNote(note, true, display_ == kGuitar);
         // Black keys are written sharp unless the chosen accidental spells them.
-        int spelling = IsNatural(note) ? 0 : -1;
-        if (accidental_ != 0 && IsNatural(note - accidental_)) spelling = -accidental_;
+        int spelling = !IsBlackKey(note) ? 0 : -1;
+        if (accidental_ != 0 && !IsBlackKey(note - accidental_)) spelling = -accidental_;
         AddTone(note, spelling);
     } else if ((status & 0xF0) == 0x80) {
         if (soundNote) soundNote(note, false, display_ == kGuitar);
@@ -235,7 +221,7 @@ void TChordEdit::Released(const DisplayHit& hit, Qt::MouseButton button) {
         const int pitch = hit.tone.pitch;
         int spelling = hit.tone.spelling;
         // The chosen accidental spells the key from the natural note it raises or lowers.
-        if (accidental_ != 0 && IsNatural(pitch - accidental_)) spelling = -accidental_;
+        if (accidental_ != 0 && !IsBlackKey(pitch - accidental_)) spelling = -accidental_;
         if (button == Qt::LeftButton) AddTone(pitch, spelling);
         if (button == Qt::RightButton) RemoveTone(pitch);
     }

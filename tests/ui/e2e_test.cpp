@@ -28,6 +28,24 @@ bool HaveXvfb() {
     return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
 }
 
+// Runs the program under Xvfb with a home folder of its own on the script; the log goes to
+// home/log.jsonl. extraEnv: more VAR=value settings for the program.
+vltest::ToolRun RunScript(const vltest::TempDir& home, const std::string& script,
+                          int timeoutSeconds, const std::string& extraEnv = "") {
+    const auto scriptFile = home / "script.txt";
+    std::ofstream(scriptFile) << script;
+    const std::string env = "HOME=" + ShellQuote(home.path().string()) +
+                            " XDG_CONFIG_HOME=" + ShellQuote((home / ".config").string()) +
+                            " XDG_DATA_HOME=" + ShellQuote((home / "data").string()) +
+                            " XDG_RUNTIME_DIR=" + ShellQuote(home.path().string()) +
+                            " QT_QPA_PLATFORM=xcb " + extraEnv;
+    return RunCommand(env + " timeout " + std::to_string(timeoutSeconds) +
+                      " xvfb-run -a -s '-screen 0 1280x900x24' " +
+                      ShellQuote(std::string(VL_BIN_DIR) + "/virandole") + " --test-script " +
+                      ShellQuote(scriptFile.string()) + " --test-log " +
+                      ShellQuote((home / "log.jsonl").string()));
+}
+
 const char* kScript = R"(wait-menu
 menu-exercise 1
 menu-hover 1
@@ -135,19 +153,8 @@ TEST(EndToEnd, ExercisesOneToThreeArePlayableAndTheRunIsStored) {
     std::string script = kScript;
     for (size_t at; (at = script.find("{shots}")) != std::string::npos;)
         script.replace(at, 7, shots);
-    const auto scriptFile = home / "script.txt";
     const auto logFile = home / "log.jsonl";
-    std::ofstream(scriptFile) << script;
-
-    const std::string env = "HOME=" + ShellQuote(home.path().string()) +
-                            " XDG_CONFIG_HOME=" + ShellQuote((home / ".config").string()) +
-                            " XDG_DATA_HOME=" + ShellQuote((home / "data").string()) +
-                            " XDG_RUNTIME_DIR=" + ShellQuote(home.path().string()) +
-                            " QT_QPA_PLATFORM=xcb";
-    const vltest::ToolRun program =
-        RunCommand(env + " timeout 240 xvfb-run -a -s '-screen 0 1280x900x24' " +
-                   ShellQuote(bin + "/virandole") + " --test-script " +
-                   ShellQuote(scriptFile.string()) + " --test-log " + ShellQuote(logFile.string()));
+    const vltest::ToolRun program = RunScript(home, script, 240);
     EXPECT_EQ(program.code, 0) << program.out << program.err;
 
     // The log: one JSON object a line.
@@ -311,18 +318,8 @@ wait-no-modal
         script +=
             "new-question\nwait-answerable\nanswer-button right\nlog q" + std::to_string(q) + "\n";
     script += "save-setup " + setupFile + "\nmessage-answer no\nmessage-answer no\nclose\n";
-    const auto scriptFile = home / "script.txt";
     const auto logFile = home / "log.jsonl";
-    std::ofstream(scriptFile) << script;
-    const std::string env = "HOME=" + ShellQuote(home.path().string()) +
-                            " XDG_CONFIG_HOME=" + ShellQuote((home / ".config").string()) +
-                            " XDG_DATA_HOME=" + ShellQuote((home / "data").string()) +
-                            " XDG_RUNTIME_DIR=" + ShellQuote(home.path().string()) +
-                            " QT_QPA_PLATFORM=xcb";
-    const vltest::ToolRun program =
-        RunCommand(env + " timeout 180 xvfb-run -a -s '-screen 0 1280x900x24' " +
-                   ShellQuote(std::string(VL_BIN_DIR) + "/virandole") + " --test-script " +
-                   ShellQuote(scriptFile.string()) + " --test-log " + ShellQuote(logFile.string()));
+    const vltest::ToolRun program = RunScript(home, script, 180);
     EXPECT_EQ(program.code, 0) << program.out << program.err;
 
     std::map<std::string, QJsonObject> logged, windows;
@@ -382,18 +379,9 @@ wait-no-modal
 TEST(EndToEnd, WithoutAudioOutputTheStatusBarSaysSoAndNoBoxAppears) {
     if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     vltest::TempDir home("vl_e2e_silent");
-    const auto scriptFile = home / "script.txt";
     const auto logFile = home / "log.jsonl";
-    std::ofstream(scriptFile) << "wait-menu\nwait-synth\nwait 300\nlog-window\nclose\n";
-    const std::string env = "HOME=" + ShellQuote(home.path().string()) +
-                            " XDG_CONFIG_HOME=" + ShellQuote((home / ".config").string()) +
-                            " XDG_DATA_HOME=" + ShellQuote((home / "data").string()) +
-                            " XDG_RUNTIME_DIR=" + ShellQuote(home.path().string()) +
-                            " QT_QPA_PLATFORM=xcb VL_AUDIO_DRIVERS=";
-    const vltest::ToolRun program =
-        RunCommand(env + " timeout 120 xvfb-run -a -s '-screen 0 1280x900x24' " +
-                   ShellQuote(std::string(VL_BIN_DIR) + "/virandole") + " --test-script " +
-                   ShellQuote(scriptFile.string()) + " --test-log " + ShellQuote(logFile.string()));
+    const vltest::ToolRun program = RunScript(
+        home, "wait-menu\nwait-synth\nwait 300\nlog-window\nclose\n", 120, "VL_AUDIO_DRIVERS=");
     EXPECT_EQ(program.code, 0) << program.out << program.err;
 
     std::vector<QJsonObject> lines;

@@ -20,6 +20,7 @@
 #include "base/random.h"
 #include "rhythm/basic_rhythm.h"
 #include "setup/setup_file.h"
+#include "tests/support/qt_app.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
 #include "ui/rhythm_page.h"
@@ -28,12 +29,7 @@ namespace vl {
 namespace {
 
 QApplication& App() {
-    static int argc = 1;
-    static char name[] = "ui_setup_tests";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: Qt's input devices must not go down in the exit handlers.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
+    return vltest::TestApp();
 }
 
 bool SameBytes(const tExSetupV5& a, const tExSetupV5& b) {

@@ -13,6 +13,7 @@
 #include "base/texts.h"
 #include "core/language/language_loader.h"
 #include "settings/settings_record.h"
+#include "tests/support/qt_app.h"
 #include "ui/exercise_menu.h"
 #include "ui/settings_apply.h"
 
@@ -20,11 +21,7 @@ namespace vl {
 namespace {
 
 QApplication& App() {
-    static int argc = 1;
-    static char name[] = "ui_settings_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
+    return vltest::TestApp();
 }
 
 TEST(ProgramFont, TheStoredFontAppliesElseTheSystemsAtMostTenPoints) {

@@ -19,17 +19,14 @@
 #include "music/catalog.h"
 #include "settings/settings_record.h"
 #include "setup/chord_edit_tones.h"
+#include "tests/support/qt_app.h"
 #include "ui/setup_window.h"
 
 namespace vl {
 namespace {
 
 QApplication& App() {
-    static int argc = 1;
-    static char name[] = "ui_setup_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
+    return vltest::TestApp();
 }
 
 // The built-in catalogue with names, and three user chords: 30 "My chord" (C E G), 31 with

@@ -17,6 +17,7 @@
 #include "core/kernel/headless_kernel.h"
 #include "core/language/language_loader.h"
 #include "exercises/tones/tones_exercise.h"
+#include "tests/support/qt_app.h"
 #include "ui/dialogs.h"
 #include "ui/exercise_menu.h"
 #include "ui/exercise_window_qt.h"
@@ -27,12 +28,7 @@ namespace vl {
 namespace {
 
 QApplication& App() {
-    static int argc = 1;
-    static char name[] = "ui_tests";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: Qt's input devices must not go down in the exit handlers.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
+    return vltest::TestApp();
 }
 
 // Records what the window reports.
