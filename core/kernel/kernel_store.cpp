@@ -105,9 +105,21 @@ bool tKelKernel::SaveExerciseSetup(const std::string& name, bool showSavedNote, 
     }
     if (showSavedNote) window_.ShowTip(1);
     setupFileName_ = name;
-    setupModified_ = false;
-    window_.SetActionEnabled(ActionId::Action_SaveExSetup, false);
-    SetWindowCaption(SetupDisplayName());
+    // The older format holds less (no exercises 11 and 12, no items above 60): when the file
+    // read back is not the setup in memory, the setup stays marked changed, so that closing
+    // still asks before what the file could not take is lost.
+    bool kept = true;
+    if (older) {
+        const std::vector<uint8_t> bytes = SetupFileBytes(setup_, true, context.rhythmSettings);
+        const SetupFileContents back = ParseSetupFile(bytes, bytes.size());
+        kept = back.status == SetupReadStatus::Ok && !SetupsDiffer(back.setup, setup_);
+    }
+    setupModified_ = !kept;
+    window_.SetActionEnabled(ActionId::Action_SaveExSetup, setupModified_ && mayEditSetups_);
+    std::string caption = SetupDisplayName();
+    if (setupModified_ && !IsAutosave())
+        caption.append(" (").append(InterfaceText(kChangedText)).append(")");
+    SetWindowCaption(caption);
     if (deps_.store && deps_.store->CurrentUser())
         deps_.store->CurrentUser()->Record().SetSetupOrigin(IsAutosave() ? 0 : 1);
     return true;

@@ -568,6 +568,21 @@ TEST_F(KernelFiles, SavingInTheOlderFormatCarriesTheRhythmSwitchesOfTheMenus) {
     EXPECT_EQ(std::filesystem::file_size(old), tExSetupV5::kSize);
 }
 
+TEST_F(KernelFiles, AnOlderFormatSaveThatDropsPartOfTheSetupLeavesItChanged) {
+    const std::string old = (dir / "old.kel").string();
+    // Entry 70 chosen in chord identification: the older format has no place for it.
+    tExSetupV5 edited = K().Setup();
+    edited.ToneEx(1).SetItem(70, true);
+    K().SetupChanged(edited);
+    ASSERT_TRUE(K().SaveExerciseSetup(old, false, true));
+    EXPECT_EQ(K().SetupFileName(), old);
+    EXPECT_TRUE(K().SetupModified());
+    EXPECT_TRUE(K().Setup().ToneEx(1).Item(70));
+    // In the current format the file holds it all.
+    ASSERT_TRUE(K().SaveExerciseSetup(old, false));
+    EXPECT_FALSE(K().SetupModified());
+}
+
 TEST_F(KernelFiles, ResetResultsAsksThenStartsTheExerciseAfresh) {
     Select(1);
     Answer(2);
