@@ -16,35 +16,14 @@
 #include <set>
 #include <sstream>
 
-#include "tests/support/temp_dir.h"
-#include "tests/support/tool_run.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
+using vltest::HaveXvfb;
 using vltest::RunCommand;
+using vltest::RunScript;
 using vltest::ShellQuote;
-
-bool HaveXvfb() {
-    return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
-}
-
-// Runs the program under Xvfb with a home folder of its own on the script; the log goes to
-// home/log.jsonl. extraEnv: more VAR=value settings for the program.
-vltest::ToolRun RunScript(const vltest::TempDir& home, const std::string& script,
-                          int timeoutSeconds, const std::string& extraEnv = "") {
-    const auto scriptFile = home / "script.txt";
-    std::ofstream(scriptFile) << script;
-    const std::string env = "HOME=" + ShellQuote(home.path().string()) +
-                            " XDG_CONFIG_HOME=" + ShellQuote((home / ".config").string()) +
-                            " XDG_DATA_HOME=" + ShellQuote((home / "data").string()) +
-                            " XDG_RUNTIME_DIR=" + ShellQuote(home.path().string()) +
-                            " QT_QPA_PLATFORM=xcb " + extraEnv;
-    return RunCommand(env + " timeout " + std::to_string(timeoutSeconds) +
-                      " xvfb-run -a -s '-screen 0 1280x900x24' " +
-                      ShellQuote(std::string(VL_BIN_DIR) + "/virandole") + " --test-script " +
-                      ShellQuote(scriptFile.string()) + " --test-log " +
-                      ShellQuote((home / "log.jsonl").string()));
-}
 
 const char* kScript = R"(wait-menu
 menu-exercise 1
