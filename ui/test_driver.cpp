@@ -1,5 +1,7 @@
 #include "ui/test_driver.h"
 
+#include "ui/caption_walk.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -20,6 +22,7 @@
 #include "exercises/intervalcomp/interval_comparison.h"
 #include "exercises/tones/tones_exercise.h"
 #include "sound/player_event.h"
+#include "ui/caption_walk.h"
 #include "ui/dialogs.h"
 #include "ui/exercise_menu.h"
 #include "ui/exercise_window_qt.h"
@@ -391,6 +394,10 @@ bool TestDriver::Run(const QStringList& w) {
         if (xprop.waitForFinished(5000) && xprop.exitCode() == 0)
             o["shownTitle"] = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
         Log(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
+        return true;
+    }
+    if (cmd == "log-captions") {
+        LogJson(QJsonObject{{"captions", arg}, {"shown", CaptionsOfVisibleWindows()}});
         return true;
     }
     if (cmd == "menu-exercise") {

@@ -6,6 +6,8 @@
 //   wait-synth                until the built-in synthesizer reported its state (20 s at most)
 //   log-window                write the window title, the device note of the status bar and the
 //                             synthesizer's state (-1 none yet)
+//   log-captions NAME         write every caption of the visible windows and the main
+//                             window's menus (ui/caption_walk.h)
 //   menu-exercise N           press exercise button N of the menu
 //   menu-focus N              give exercise button N of the menu the keyboard focus
 //   menu-hover N              move the pointer onto exercise button N (its description shows)
