@@ -173,6 +173,10 @@ TConfigWizard::TConfigWizard(QWidget* parent, ConfigWizardPages pages, ConfigWiz
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setCheckable(true);
         button->setMinimumSize(110, 100);
+        // The chosen instrument stands out more than a pressed tool button does.
+        button->setStyleSheet(
+            "QToolButton { border: 1px solid #9aa7b4; border-radius: 4px; background: #fbfbfb; }"
+            "QToolButton:checked { border: 2px solid #24476b; background: #d6e6f5; }");
         button->setChecked(b.id == (stored >= 1 && stored <= 3 ? stored : kInstrumentPiano));
         instruments_->addButton(button, b.id);
         buttonRow->addWidget(button);

@@ -166,6 +166,8 @@ class TVLfileChooser : public QDialog {
             auto* group = new QActionGroup(this);
             listView_ = bar->addAction(T(dlgtxt::kViewList));
             detailsView_ = bar->addAction(T(dlgtxt::kViewDetails));
+            listView_->setObjectName("viewList");
+            detailsView_->setObjectName("viewDetails");
             for (QAction* a : {listView_, detailsView_}) {
                 a->setCheckable(true);
                 group->addAction(a);

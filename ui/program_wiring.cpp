@@ -197,10 +197,13 @@ void Program::Wire() {
     };
     menu_->help = [this] { ShowHelpTopic(main_.get(), help::kExerciseMenu); };
 
-    QObject::connect(window_->Action(ActionId::Action_LoadExSetup), &QAction::triggered,
-                     main_.get(), [this] { LoadSetupFile(); });
-    QObject::connect(window_->Action(ActionId::Action_SaveAsExSetup), &QAction::triggered,
-                     main_.get(), [this] { SaveSetupAs(); });
+    // Queued: the file chooser's modal loop does not run inside the trigger (see below).
+    QObject::connect(
+        window_->Action(ActionId::Action_LoadExSetup), &QAction::triggered, main_.get(),
+        [this] { LoadSetupFile(); }, Qt::QueuedConnection);
+    QObject::connect(
+        window_->Action(ActionId::Action_SaveAsExSetup), &QAction::triggered, main_.get(),
+        [this] { SaveSetupAs(); }, Qt::QueuedConnection);
     // Queued: the action returns before the window's modal loop runs, so whoever triggered it
     // (a menu, a shortcut, the test script) is not held inside that loop.
     QObject::connect(

@@ -5,11 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,6 +25,7 @@
 
 #include "base/texts.h"
 #include "core/language/language_loader.h"
+#include "display/guitar_geometry.h"
 #include "music/catalog.h"
 #include "settings/registry.h"
 #include "settings/settings_views.h"
@@ -176,12 +178,14 @@ TEST(FileChooser, SwitchesBetweenTheTwoFoldersAndRemembersTheOneShown) {
     QString personalEntry;
     OnModal([&](QWidget* w) {
         common = Shown(w);
+        for (QAction* a : w->findChildren<QAction*>())
+            if (a->objectName() == "viewDetails") a->trigger();
+        Shot(w, "file-chooser");
         auto* folders = w->findChild<QComboBox*>("folderBox");
         personalEntry = folders->itemText(1);
         folders->setCurrentIndex(1);
         emit folders->activated(1);
         personal = Shown(w);
-        Shot(w, "file-chooser");
         auto* name = w->findChild<QLineEdit*>("fileName");
         name->clear();
         QTest::keyClicks(name, "mine");
@@ -195,6 +199,7 @@ TEST(FileChooser, SwitchesBetweenTheTwoFoldersAndRemembersTheOneShown) {
     EXPECT_EQ(*chosen, (f.personal / "Mine.tut").string());
     // The next chooser starts in the folder shown last.
     EXPECT_EQ(settings.Get(setting::kCommonDefaultFolder), f.personal.string());
+    EXPECT_EQ(settings.Get(setting::kChooserCourseView), 3);
     QStringList again;
     OnModal([&](QWidget* w) {
         again = Shown(w);
@@ -406,7 +411,7 @@ TEST(ConfigWizard, ASwitchOfTheComputerLeavesTheWizardOut) {
 std::vector<std::string> Tunings() {
     std::vector<std::string> t;
     for (int i = 0; i < 12; ++i)
-        t.push_back("Tuning " + std::to_string(i));
+        t.push_back(TuningCaption(i));
     return t;
 }
 
