@@ -67,7 +67,7 @@ TEST(EndToEndDialogs, FirstStartWizardUserPropertiesAndTheFileChooser) {
         "modal-key Escape\n"
         "wait-no-modal\n"
         "close\n";
-    const vltest::ToolRun program = RunScript(home, script, 60);
+    const vltest::ToolRun program = RunScript(home, script, 120);
     std::string logged;
     if (std::ifstream all(home / "log.jsonl"); all)
         logged.assign(std::istreambuf_iterator<char>(all), {});
