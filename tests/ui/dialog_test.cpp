@@ -567,3 +567,38 @@ TEST(Ranking, TheWindowSelectsTheCurrentUserAndFollowsTheChoice) {
 
 }  // namespace
 }  // namespace vl
+
+namespace vl {
+namespace {
+
+TEST(Ranking, WithoutACourseOrWithoutScoresTheWindowSaysSo) {
+    App();
+    vltest::TempDir dir("vl_ranking_empty");
+    const auto course = dir / "Mine.tut";
+    WriteCourse(course, "My course", "Me", "");
+    struct Case {
+        std::filesystem::path file;
+        QString heading;
+        bool noScores;
+    } cases[] = {{{}, "No tutor course has been chosen yet.", false},
+                 {course, "High score for My course", true}};
+    for (const Case& c : cases) {
+        QStringList headings;
+        bool noScores = false;
+        int rows = -1;
+        OnModal([&](QWidget* w) {
+            for (QLabel* l : w->findChildren<QLabel*>())
+                if (l->isVisible()) headings << l->text();
+            noScores = w->findChild<QLabel*>("noScores")->isVisible();
+            rows = w->findChild<QTreeWidget*>("ranking")->topLevelItemCount();
+            w->close();
+        });
+        ShowHighScores(nullptr, c.file, 1);
+        EXPECT_TRUE(headings.contains(c.heading)) << headings.join(" / ").toStdString();
+        EXPECT_EQ(noScores, c.noScores);
+        EXPECT_EQ(rows, 0);
+    }
+}
+
+}  // namespace
+}  // namespace vl
