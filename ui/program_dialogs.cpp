@@ -35,7 +35,8 @@ void Program::RunConfigWizard() {
     for (int i = 1; i <= out.Count(); ++i)
         devices.outputs.push_back(out.Device(i).Name);
     devices.stored = out.Config().deviceName;
-    devices.volume = out.Volume() / 256;
+    // A device whose volume was never set shows the volume it will be given.
+    devices.volume = (out.Volume() != 0 ? out.Volume() : out.Config().volume) / 256;
     devices.open = [this](const std::string& name) {
         TMidiOut& o = kernel_->MidiOut();
         // A device the user picks that does not sound says so in a box.
