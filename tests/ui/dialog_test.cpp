@@ -23,6 +23,7 @@
 #include <fstream>
 #include <functional>
 
+#include "base/messages.h"
 #include "base/texts.h"
 #include "core/language/language_loader.h"
 #include "display/guitar_geometry.h"
@@ -235,27 +236,64 @@ TEST(FileChooser, TypingSelectsTheEntryAndOpensItWithTheExtension) {
     EXPECT_EQ(*chosen, (f.common / "Lesson.tut").string());
 }
 
-TEST(FileChooser, SavingASetupAddsTheExtensionAndAsksBeforeReplacing) {
+TEST(FileChooser, SavingAsksBeforeReplacingAndOpeningWantsAFileThatIsThere) {
     App();
     Folders f;
     SettingsRecord settings = DefaultSettingsBlock();
-    // A setup that is saved under its name starts at that file.
+    RecordingMessageSink sink;
+    sink.answers = {MsgResult::No, MsgResult::Yes};
+    SetMessageSink(&sink);
+    // A setup that is saved under its name starts at that file. Replacing it is refused once,
+    // then agreed to.
     std::vector<std::string> shown;
+    bool openAfterNo = false;
     OnModal([&](QWidget* w) {
         for (const QString& s : Shown(w))
             shown.push_back(s.toStdString());
         auto* name = w->findChild<QLineEdit*>("fileName");
         EXPECT_EQ(name->text(), "zeta.kel");
+        name->setText("ZETA");
+        QTest::keyClick(name, Qt::Key_Return);
+        openAfterNo = w->isVisible();
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    const auto replaced =
+        ChooseSetupFile(nullptr, true, f.Chooser(), settings, (f.personal / "zeta.kel").string());
+    EXPECT_EQ(shown, (std::vector<std::string>{"Alpha.KEL", "zeta.kel"}));
+    EXPECT_TRUE(openAfterNo);
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(replaced->path, (f.personal / "zeta.kel").string());
+    ASSERT_EQ(sink.entries.size(), 2u);
+    EXPECT_EQ(sink.entries[0].text, "The file zeta.kel exists already. Do you want to replace it?");
+
+    // A new name is saved with the extension, without a question.
+    OnModal([&](QWidget* w) {
+        auto* name = w->findChild<QLineEdit*>("fileName");
         name->setText("drill");
         QTest::keyClick(name, Qt::Key_Return);
     });
-    const auto saved =
-        ChooseSetupFile(nullptr, true, f.Chooser(), settings, (f.personal / "zeta.kel").string());
-    EXPECT_EQ(shown, (std::vector<std::string>{"Alpha.KEL", "zeta.kel"}));
+    const auto saved = ChooseSetupFile(nullptr, true, f.Chooser(), settings);
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->path, (f.personal / "drill.kel").string());
     EXPECT_FALSE(saved->older);
+    EXPECT_EQ(sink.entries.size(), 2u);
     EXPECT_EQ(settings.Get(setting::kPersonalDefaultFolder), f.personal.string());
+
+    // Opening a name that is not there says so and stays open.
+    bool openAfterMissing = false;
+    OnModal([&](QWidget* w) {
+        auto* name = w->findChild<QLineEdit*>("fileName");
+        name->setText("nothing");
+        QTest::keyClick(name, Qt::Key_Return);
+        openAfterMissing = w->isVisible();
+        w->close();
+    });
+    EXPECT_FALSE(ChooseSetupFile(nullptr, false, f.Chooser(), settings));
+    EXPECT_TRUE(openAfterMissing);
+    ASSERT_EQ(sink.entries.size(), 3u);
+    EXPECT_EQ(sink.entries[2].text,
+              "The file " + (f.personal / "nothing.kel").string() + " does not exist.");
+    SetMessageSink(nullptr);
 }
 
 // ---- user properties -----------------------------------------------------------------------
