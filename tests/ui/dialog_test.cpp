@@ -444,6 +444,11 @@ TEST(ConfigWizard, ASwitchOfTheComputerLeavesTheWizardOut) {
     WriteText(dir / "system.ini", "[5.0]\nConfigWizard=TRUE\n");
     WriteText(dir / "user.ini", "[5.0]\nFirsttime=FALSE\nConfigWizard=FALSE\n");
     EXPECT_TRUE(ConfigWizardSwitchedOff(Registry(dir / "system.ini", dir / "user.ini")));
+    // The switch appended to a file that has the section already (as the test homes do).
+    WriteText(dir / "user.ini", "[5.0]\nFirsttime=FALSE\n\n[5.0]\nConfigWizard=FALSE\n");
+    Registry appended(dir / "system.ini", dir / "user.ini");
+    EXPECT_TRUE(ConfigWizardSwitchedOff(appended));
+    EXPECT_EQ(appended.UserValue("5.0/Firsttime"), "FALSE");
 }
 
 std::vector<std::string> Tunings() {
