@@ -35,6 +35,11 @@
 //   wait-no-modal             until no modal window is open
 //   modal-key KEYS            a key to the focused widget of the modal window, its shortcuts
 //                             and mnemonics first
+//   wait-modal NAME           until the modal window of that object name is open
+//   modal-click NAME          click the modal window's widget of that object name
+//   modal-text NAME TEXT      empty the modal window's text field NAME, then type TEXT
+//   modal-screenshot FILE     save a picture of the modal window
+//   log-modal NAME            write the modal window's named text fields and list rows
 //   setup-keep-items N...     on the item page: the deselect-all tool button, then each item N
 //                             (1 = the first of the list) clicked and checked with Space;
 //                             writes the checked items
@@ -83,6 +88,8 @@ class TestDriver : public QObject {
     void Next();
     // Runs one command; returns false when it must be retried later (a wait).
     bool Run(const QStringList& words);
+    // The commands on the open modal window (wait-modal aside).
+    bool ModalCommand(const QString& cmd, const QStringList& args);
     void Log(const QString& json);
     void Fail(const QString& why);
     void LogState(const QString& name);
