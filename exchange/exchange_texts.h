@@ -27,6 +27,7 @@ enum ExchangeTextId : int {
     kTextArchiveRefused = 5990,  // %s the reason
     kTextOldDataTaken = 5991,    // %d runs, %d answer types
     kTextNothingNew = 5992,
+    kTextRunsImported = 5993,  // %d added, %d there already
 };
 
 // The loaded text of number n, else its English text.

@@ -64,7 +64,7 @@ std::string DetailName(const std::string& name) {
 
 }  // namespace
 
-std::optional<std::filesystem::path> FindFileNoCase(const std::filesystem::path& folder,
+std::optional<std::filesystem::path> FindNameNoCase(const std::filesystem::path& folder,
                                                     std::string_view name) {
     std::error_code ec;
     if (std::filesystem::exists(folder / name, ec)) return folder / name;
@@ -82,10 +82,10 @@ std::optional<std::filesystem::path> FindOldData(std::string_view installDir) {
     std::replace(dir.begin(), dir.end(), '\\', '/');
     if (dir.back() != '/') dir += '/';
     const std::filesystem::path base(dir);
-    auto data = FindFileNoCase(base, "Data");
+    auto data = FindNameNoCase(base, "Data");
     std::error_code ec;
     if (!data || !std::filesystem::is_directory(*data, ec)) return std::nullopt;
-    if (!FindFileNoCase(*data, "User.dat")) return std::nullopt;
+    if (!FindNameNoCase(*data, "User.dat")) return std::nullopt;
     return data;
 }
 
@@ -139,7 +139,7 @@ OldDataTaken ImportOldData(UserStore& store, const std::filesystem::path& oldFol
             for (int e = 1; e <= kCatalogEntries; ++e)
                 scratch.SetName(s, e, "?");
 
-    if (auto chordFile = FindFileNoCase(oldFolder, "Chord.dat")) {
+    if (auto chordFile = FindNameNoCase(oldFolder, "Chord.dat")) {
         try {
             const std::vector<uint8_t> bytes = ReadWholeFile(*chordFile);
             auto& raw = catalog.Raw();
@@ -172,8 +172,8 @@ OldDataTaken ImportOldData(UserStore& store, const std::filesystem::path& oldFol
         }
     }
 
-    auto resultFolder = FindFileNoCase(oldFolder, "Result");
-    auto resultFile = resultFolder ? FindFileNoCase(*resultFolder, "User001.dat") : std::nullopt;
+    auto resultFolder = FindNameNoCase(oldFolder, "Result");
+    auto resultFile = resultFolder ? FindNameNoCase(*resultFolder, "User001.dat") : std::nullopt;
     if (!resultFile) return taken;
     std::vector<uint8_t> bytes;
     try {

@@ -23,8 +23,8 @@ namespace vl {
 // copied from Windows keep whatever case they had.
 std::optional<std::filesystem::path> FindOldData(std::string_view installDir);
 
-// The file `name` of `folder` in any case ("USER.DAT" for "User.dat"); nullopt when none.
-std::optional<std::filesystem::path> FindFileNoCase(const std::filesystem::path& folder,
+// The file or folder `name` of `folder` in any case ("USER.DAT" for "User.dat"); nullopt when none.
+std::optional<std::filesystem::path> FindNameNoCase(const std::filesystem::path& folder,
                                                     std::string_view name);
 
 inline constexpr size_t kResultRecordV4Size = 380;

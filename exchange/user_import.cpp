@@ -337,6 +337,7 @@ std::string ExchangeText(int n) {
         {kTextArchiveRefused, "The archive cannot be imported: %s."},
         {kTextOldDataTaken, "%d runs and %d answer types of the older version were taken over."},
         {kTextNothingNew, "Nothing new: every run of the archive is there already."},
+        {kTextRunsImported, "%d runs added, %d were there already."},
     };
     for (const auto& [number, english] : texts)
         if (number == n) return InterfaceTextOr(n, english);

@@ -34,6 +34,8 @@
 
 namespace vl {
 
+struct ExchangeContext;
+
 inline QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
@@ -102,6 +104,12 @@ class Program {
     // The setup window's run and, with OK, its setup and chords made current.
     void TakeEditedSetup(bool active);
     void PreviewTones(const std::vector<tToneDef>& tones, int style, bool guitar);
+    // Export and import of the user, the takeover of the older version's data.
+    ExchangeContext Exchange();
+    void StorePendingRuns();
+    void ExportCommand(int tag);
+    void ImportCommand();
+    void OfferOldData();
 
     QApplication& app_;
     ProgramOptions options_;

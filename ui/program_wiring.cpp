@@ -28,11 +28,10 @@ constexpr ActionId kUnavailable[] = {
     ActionId::Action_Tutor_Open,     ActionId::Action_Tutor_LessonInfo,
     ActionId::Action_TutorEdit,      ActionId::Action_UsersStatistics,
     ActionId::Action_LoginUserInfo,  ActionId::Action_MicrophoneTuneWiz,
-    ActionId::Menub_Programsettings, ActionId::Menub_Import,
-    ActionId::Menub_Export,
+    ActionId::Menub_Programsettings,
 };
 constexpr const char* kUnavailableItems[] = {"Menub_ShowGuitarTuner", "Menub_DeleteResults",
-                                             "Menub_MidiDevices"};
+                                             "Menub_MidiDevices", "Menub_ExportResults"};
 
 }  // namespace
 
