@@ -137,7 +137,11 @@ ImportOutcome ImportUserData(UserStore& store, const std::filesystem::path& fold
 
     // The target: the chosen user, else the user of this login name, else a new one.
     std::optional<TFileUserV5> targetRecord;
-    if (target.userId) {
+    TUserInfo* current = store.CurrentUser();
+    if (target.userId && current && current->Record().Id() == *target.userId) {
+        // The running program's record, with what it has not saved yet.
+        targetRecord = current->Record();
+    } else if (target.userId) {
         TFileUserV5 r;
         r.SetId(*target.userId);
         if (!store.ReloadUser(r))
@@ -189,17 +193,17 @@ ImportOutcome ImportUserData(UserStore& store, const std::filesystem::path& fold
         for (int e = 1; e <= TFileUserV5::kExerciseSlots; ++e)
             r.SetLessonPointer(course, e, imported.LessonPointer(course, e));
         if (course == 2) r.SetOtherCoursePath(MarkCommonPath(plan->name));
+        // Lesson pointers past a course's lessons are lowered as a load would lower them.
+        r.CapLessonPointers();
         r.UpdateCrc();
-        if (r != *targetRecord) {
+        TFileUserV5 before = *targetRecord;
+        before.UpdateCrc();
+        if (r != before) {
             if (!store.SaveUser(r, true))
                 return Refused(kTextCannotSaveUser, FormatText(StoreText(kTextCannotSaveUser),
                                                                {DisplayName(r.FullName())}));
             out.userChanged = true;
-            if (TUserInfo* cur = store.CurrentUser(); cur && cur->Record().Id() == r.Id()) {
-                // The lesson pointers are kept within the courses' limits once loaded.
-                r.CapLessonPointers();
-                cur->Record() = r;
-            }
+            if (current && current->Record().Id() == r.Id()) current->Record() = r;
         }
         out.tutorTaken = true;
         targetRecord = r;
