@@ -78,6 +78,14 @@ ExchangeBuild BuildExchangeFiles(UserStore& store, const TFileUserV5& record, in
         auto file = ResolveCommonPath(stored, commonFolder);
         std::error_code ec;
         if (file && !name.empty() && std::filesystem::is_regular_file(*file, ec)) {
+            // The import takes course files by their ".tut" name only.
+            const auto known = KnownEntryName(name);
+            if (!known || *known != name) {
+                out.failure = Failure(kTextCourseNotCopied,
+                                      FormatText(ExchangeText(kTextCourseNotCopied), {name}),
+                                      "a course file is carried under a name ending in .tut");
+                return out;
+            }
             try {
                 std::vector<uint8_t> bytes = ReadWholeFile(*file);
                 block.set<uint32_t>(TExchangeBlock::kCourseCrc, Crc32(bytes));
