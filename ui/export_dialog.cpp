@@ -96,6 +96,8 @@ void Exported(ExchangeContext& ctx, const std::filesystem::path& where) {
 bool ExportToFile(ExchangeContext& ctx, int parts, std::filesystem::path file) {
     TUserInfo* u = ctx.store ? ctx.store->CurrentUser() : nullptr;
     if (!u || file.empty()) return false;
+    // A name typed without a folder goes where exports went last.
+    if (file.is_relative()) file = DefaultExportFile(ctx).parent_path() / file;
     file = file.parent_path() / ArchiveNameFor(file.filename().string());
     const std::filesystem::path folder = file.parent_path();
     std::error_code ec;
