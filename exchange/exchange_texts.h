@@ -27,7 +27,8 @@ enum ExchangeTextId : int {
     kTextArchiveRefused = 5990,  // %s the reason
     kTextOldDataTaken = 5991,    // %d runs, %d answer types
     kTextNothingNew = 5992,
-    kTextRunsImported = 5993,  // %d added, %d there already
+    kTextRunsImported = 5993,      // %d added, %d there already
+    kTextOtherUserRefused = 5994,  // %s the imported user, %s the target
 };
 
 // The loaded text of number n, else its English text.

@@ -156,8 +156,7 @@ ImportOutcome ImportUserData(UserStore& store, const std::filesystem::path& fold
         const std::string to = Quoted(DisplayName(targetRecord->FullName()));
         if (!questions.otherUser || !questions.otherUser(from, to))
             return Refused(kTextOtherUsersData,
-                           FormatText(ExchangeText(kTextOtherUsersData), {from, to}),
-                           "nothing was imported");
+                           FormatText(ExchangeText(kTextOtherUserRefused), {from, to}));
     }
 
     // ---- apply ----
@@ -342,6 +341,8 @@ std::string ExchangeText(int n) {
         {kTextOldDataTaken, "%d runs and %d answer types of the older version were taken over."},
         {kTextNothingNew, "Nothing new: every run of the archive is there already."},
         {kTextRunsImported, "%d runs added, %d were there already."},
+        {kTextOtherUserRefused,
+         "The archive holds the data of %s, not of %s. Nothing was imported."},
     };
     for (const auto& [number, english] : texts)
         if (number == n) return InterfaceTextOr(n, english);

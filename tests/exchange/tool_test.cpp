@@ -57,7 +57,11 @@ TEST_F(ExchangeTest, ToolRefusalsExitWithTwoAndOneLineAndChangeNothing) {
     const std::string hostile = (root / "hostile.zip").string();
     vltest::WriteRawZip(hostile, entries);
 
-    ASSERT_EQ(RunToolArgs({"results", "import", zip, "--data", target.string()}).code, 0);
+    // Another person of the same login name on the target computer.
+    {
+        UserStore there(target / "Data");
+        ASSERT_TRUE(there.ChooseStartupUser({"jdoe", "John_Dee"}));
+    }
     const auto before = FolderPicture::Of(target);
     struct Case {
         std::vector<std::string> args;
@@ -68,6 +72,8 @@ TEST_F(ExchangeTest, ToolRefusalsExitWithTwoAndOneLineAndChangeNothing) {
         {{"results", "import", hostile, "--data", target.string()}, "\"../../evil.tut\""},
         {{"results", "import", (root / "missing.zip").string(), "--data", target.string()},
          "is not a file"},
+        {{"results", "import", zip, "--data", target.string()},
+         "holds the data of \"Jane Doe\", not of \"John Dee\". Nothing was imported."},
         {{"results", "import", zip, "--user", "nobody", "--data", target.string()},
          "there is no user nobody"},
         {{"results", "export", "--user", "nobody", "--out", zip, "--data", root.string()},
