@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "exchange/exchange_texts.h"
+#include "exchange/old_data.h"
 #include "tests/exchange/exchange_fixture.h"
 #include "tests/support/qt_app.h"
 #include "ui/export_dialog.h"
@@ -130,6 +131,23 @@ TEST_F(ExportDialogTest, MailGetsTheArchiveAsOneArgumentAndOnlyAPlainAddress) {
     EXPECT_EQ(ReadUserArchive(args[3]).size(), 4u);
     unsetenv("VL_MAIL_COMMAND");
     unsetenv("XDG_CACHE_HOME");
+}
+
+TEST_F(ExportDialogTest, TheOlderVersionIsFoundThroughItsSystemSettingsFile) {
+    setenv("XDG_CONFIG_DIRS", (root / "xdg").c_str(), 1);
+    EXPECT_EQ(OlderVersionInstallDir(), "");
+    const auto install = root / "Program Files" / "Virandole";
+    std::filesystem::create_directories(install / "Data");
+    WriteFileAtomic(install / "Data" / "User.dat", std::vector<uint8_t>(8, 0));
+    std::filesystem::create_directories(root / "xdg" / "Halvaro");
+    std::ofstream(root / "xdg" / "Halvaro" / "Virandole.ini")
+        << "[General]\nInstallDir1=" << install.string() << "\n";
+    const std::string dir = OlderVersionInstallDir();
+    EXPECT_EQ(dir, install.string());
+    auto found = FindOldData(dir);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(std::filesystem::canonical(*found), std::filesystem::canonical(install / "Data"));
+    unsetenv("XDG_CONFIG_DIRS");
 }
 
 }  // namespace
