@@ -7,8 +7,12 @@
 #include "base/texts.h"
 #include "display/custom_tuning.h"
 #include "display/guitar_geometry.h"
+#include "exchange/exchange_texts.h"
+#include "exchange/old_data.h"
 #include "settings/settings_views.h"
 #include "setup/setup_file_choice.h"
+#include "store/names.h"
+#include "ui/export_dialog.h"
 #include "ui/program_parts.h"
 #include "ui/settings_apply.h"
 #include "ui/ui_texts.h"
@@ -64,6 +68,12 @@ void Program::Command(MainCommand command, int tag) {
             break;
         case MainCommand::HelpTopic:
             ShowHelpTopic(main_.get(), tag);
+            break;
+        case MainCommand::Export:
+            ExportCommand(tag);
+            break;
+        case MainCommand::ImportUser:
+            ImportCommand();
             break;
         case MainCommand::About:
         case MainCommand::ProductPage:
@@ -208,6 +218,73 @@ void Program::TakeEditedSetup(bool active) {
             if (active) kernel_->ApplyExerciseOptions();
         }
     }
+}
+
+// ---- export and import of the user ----
+
+ExchangeContext Program::Exchange() {
+    ExchangeContext ctx;
+    ctx.parent = main_.get();
+    ctx.store = store_.get();
+    ctx.commonFolder = folders_.common;
+    ctx.registry = &registry_;
+    ctx.imported = [this] {
+        if (TUserInfo* u = store_->CurrentUser()) store_->CalculateUser(u->data, true);
+        menu_->RefreshMenu();
+    };
+    return ctx;
+}
+
+void Program::StorePendingRuns() {
+    // The runs so far go into the export too; the user may keep them out.
+    uint32_t marked = 0;
+    if (kernel_->ExercisesWithAnswers(0xFFF, kernel_->RecordingThreshold(), marked) &&
+        kernel_->OfferToStoreResults(marked, false) == tKelKernel::StoreChoice::Stored)
+        for (int n = 1; n <= kExerciseCount; ++n)
+            if (TExerciseBaseClass* e = kernel_->Exercise(n)) e->Reset(true);
+}
+
+void Program::ExportCommand(int tag) {
+    StorePendingRuns();
+    SuspendRecord suspend;
+    const bool active = kernel_->ActiveExercise() > 0;
+    if (active) kernel_->SuspendExercise(suspend);
+    ExchangeContext ctx = Exchange();
+    if (tag & export_tag::kDialog) {
+        TExportImport dialog(ctx, TExportImport::ExportPage, tag);
+        dialog.exec();
+    } else {
+        ExportByTag(ctx, tag);
+    }
+    if (active) kernel_->ResumeExercise(suspend);
+}
+
+void Program::ImportCommand() {
+    SuspendRecord suspend;
+    const bool active = kernel_->ActiveExercise() > 0;
+    if (active) kernel_->SuspendExercise(suspend);
+    TExportImport dialog(Exchange(), TExportImport::ImportPage);
+    dialog.exec();
+    if (active) kernel_->ResumeExercise(suspend);
+}
+
+void Program::OfferOldData() {
+    TUserInfo* u = store_->CurrentUser();
+    if (!u) return;
+    const auto old = FindOldData(OlderVersionInstallDir());
+    if (!old) return;
+    const std::string name = DisplayName(u->Record().FullName());
+    if (ShowMessageBox(InterfaceText(5008), FormatText(ExchangeText(kTextTakeOverOldData), {name}),
+                       {}, MsgButtons::YesNo, MsgIcon::Question) != MsgResult::Yes)
+        return;
+    const OldDataTaken taken =
+        ImportOldData(*store_, *old, u->Record().Id(), kernel_->WorkingCatalog());
+    if (taken.customNamesRead) kernel_->SetExerciseOption(0xFFF, 0);
+    ShowMessageBox(
+        {},
+        FormatText(ExchangeText(kTextOldDataTaken), {static_cast<long long>(taken.runsAdded),
+                                                     static_cast<long long>(taken.answerTypes)}),
+        old->string(), MsgButtons::Ok, MsgIcon::Information);
 }
 
 }  // namespace vl

@@ -110,6 +110,8 @@ bool Program::StartUp() {
     kernel_->ApplyUserRights();
     if (ok && !loaded) LoadSettings(store_->CurrentUser()->Record().Id());
     if (!ok) LoadSettings(1);
+    // The first start offers to take over what the older version left on this computer.
+    if (firstRun_ && !scripted_) OfferOldData();
     SplashIfSlow();
     for (ActionId id : kHiddenNoteTools)
         window_->SetActionVisible(id, false);

@@ -35,6 +35,8 @@
 
 namespace vl {
 
+struct ExchangeContext;
+
 inline QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
@@ -111,6 +113,12 @@ class Program {
     void ShowRanking();
     // The folders the file chooser lists (ChooseCourseFile, ChooseSetupFile).
     ChooserFolders ChooserFoldersNow();
+    // Export and import of the user, the takeover of the older version's data.
+    ExchangeContext Exchange();
+    void StorePendingRuns();
+    void ExportCommand(int tag);
+    void ImportCommand();
+    void OfferOldData();
 
     QApplication& app_;
     ProgramOptions options_;

@@ -32,11 +32,9 @@ constexpr ActionId kUnavailable[] = {
     ActionId::Action_UsersStatistics,
     ActionId::Action_MicrophoneTuneWiz,
     ActionId::Menub_Programsettings,
-    ActionId::Menub_Import,
-    ActionId::Menub_Export,
 };
 constexpr const char* kUnavailableItems[] = {"Menub_ShowGuitarTuner", "Menub_DeleteResults",
-                                             "Menub_MidiDevices"};
+                                             "Menub_MidiDevices", "Menub_ExportResults"};
 
 }  // namespace
 
