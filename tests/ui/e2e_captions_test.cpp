@@ -74,9 +74,10 @@ class ShownTexts {
     bool ShowsJoined(const QString& caption) const {
         if (ShowsWhole(caption)) return true;
         if (caption.endsWith("...") && ShowsWhole(caption.chopped(3))) return true;
+        auto piece = [this](const QString& p) { return ShowsWhole(p) || IsToneNames(p); };
         for (qsizetype blank = caption.indexOf(' '); blank > 0;
              blank = caption.indexOf(' ', blank + 1))
-            if (ShowsWhole(caption.left(blank)) && ShowsWhole(caption.mid(blank + 1))) return true;
+            if (piece(caption.left(blank)) && piece(caption.mid(blank + 1))) return true;
         return false;
     }
 
@@ -264,5 +265,20 @@ INSTANTIATE_TEST_SUITE_P(Languages, Captions,
                                          std::pair{"Francais", "fr_FR.UTF-8"},
                                          std::pair{"Espanol", "es_ES.UTF-8"}),
                          [](const auto& param) { return std::string(param.param.first); });
+
+}  // namespace
+
+namespace {
+
+// The matcher itself: composed captions pass, foreign words do not.
+TEST(CaptionMatching, ComposedCaptionsPassAndForeignWordsDoNot) {
+    const ShownTexts german("Deutsch");
+    for (const char* shown :
+         {"Richtig: F# Dur", "Richtig: Ab Moll", "Gitarre 6-saitig (Standard - EHGDAE)",
+          "Virandole Lumen - Übungsmenü", "3 von 5 richtig", "Eigene..."})
+        EXPECT_TRUE(german.Shows(QString::fromUtf8(shown))) << shown;
+    for (const char* foreign : {"Correct: F# major", "Keys and roots", "OK Cancel", "Richtig: Foo"})
+        EXPECT_FALSE(german.Shows(QString::fromUtf8(foreign))) << foreign;
+}
 
 }  // namespace
