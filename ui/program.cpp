@@ -290,6 +290,11 @@ void Program::Shutdown() {
     }
     poster_.target.store(nullptr);
     if (microphone_) microphone_->CloseMicrophone();
+    // The user's own levels come back (and leave this computer's values).
+    if (mixerService_) {
+        mixerService_->GiveBackLevels();
+        mixerService_->CloseMixer();
+    }
     kernel_.reset();
     micPort_.reset();
     microphone_.reset();

@@ -23,16 +23,12 @@ namespace {
 // have yet (result views, tutor lessons, imports and exports, settings dialog, wizards). They
 // stay disabled instead of doing nothing.
 constexpr ActionId kUnavailable[] = {
-    ActionId::Action_Results,        ActionId::Action_Highscore,
-    ActionId::Action_Print,          ActionId::Action_Tutor,
-    ActionId::Action_Tutor_Open,     ActionId::Action_Tutor_LessonInfo,
-    ActionId::Action_TutorEdit,      ActionId::Action_UsersStatistics,
-    ActionId::Action_LoginUserInfo,  ActionId::Action_MicrophoneTuneWiz,
-    ActionId::Menub_Programsettings, ActionId::Menub_Import,
-    ActionId::Menub_Export,
+    ActionId::Action_Results,   ActionId::Action_Highscore,       ActionId::Action_Print,
+    ActionId::Action_Tutor,     ActionId::Action_Tutor_Open,      ActionId::Action_Tutor_LessonInfo,
+    ActionId::Action_TutorEdit, ActionId::Action_UsersStatistics, ActionId::Action_LoginUserInfo,
+    ActionId::Menub_Import,     ActionId::Menub_Export,
 };
-constexpr const char* kUnavailableItems[] = {"Menub_ShowGuitarTuner", "Menub_DeleteResults",
-                                             "Menub_MidiDevices"};
+constexpr const char* kUnavailableItems[] = {"Menub_DeleteResults"};
 
 }  // namespace
 
@@ -186,6 +182,24 @@ void Program::Wire() {
         }
     };
     menu_->loadSetup = [this] { LoadSetupFile(); };
+    // The microphone's services and the wizard before the first microphone answer.
+    kernel_->wizardPitch = [this](int note, int cents, double f) {
+        if (wizard_) wizard_->ShowWizardPitch(note, cents, f);
+    };
+    kernel_->wizardClap = [this] {
+        if (wizard_) wizard_->AdvanceClapMarker();
+    };
+    kernel_->wizardLevel = [this](int level) {
+        if (wizard_) wizard_->ShowLevel(level);
+    };
+    kernel_->tunerPitch = [this](int note, int cents, double f) {
+        if (tuner_) tuner_->ShowTunerPitch(note, cents, f);
+    };
+    kernel_->microphoneWizard = [this] { RunMicWizard(); };
+    // Queued, as the setup window: whoever triggered the action is not held in the modal loop.
+    QObject::connect(
+        window_->Action(ActionId::Action_MicrophoneTuneWiz), &QAction::triggered, main_.get(),
+        [this] { RunMicWizard(); }, Qt::QueuedConnection);
     // Begin in the customized mode opens the setup window of the exercise entered.
     kernel_->customSetupChosen = [this] { return menu_->ChosenMode() == menu_mode::kCustomSetup; };
     kernel_->exerciseSetupCommand = [this] {

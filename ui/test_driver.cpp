@@ -1,6 +1,8 @@
 #include "ui/test_driver.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,7 +14,11 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QSlider>
+#include <QSpinBox>
 #include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -475,6 +481,60 @@ bool TestDriver::Run(const QStringList& w) {
             return false;
         }
         KeyTo(modal, arg);
+        return true;
+    }
+    if (cmd == "wait-modal") {
+        QWidget* modal = QApplication::activeModalWidget();
+        return modal && modal->objectName() == arg && modal->isVisible();
+    }
+    if (cmd == "modal-screenshot") {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) throw std::runtime_error("no modal window is open");
+        const bool ok = modal->grab().save(arg);
+        LogJson(QJsonObject{{"screenshot", arg}, {"saved", ok}});
+        return true;
+    }
+    if (cmd == "modal-page" || cmd == "modal-click" || cmd == "modal-value" ||
+        cmd == "modal-select") {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) throw std::runtime_error("no modal window is open");
+        if (cmd == "modal-page") {
+            auto* tabs = modal->findChild<QTabWidget*>();
+            if (!tabs) throw std::runtime_error("the modal window has no pages");
+            QTabBar* bar = tabs->tabBar();
+            Click(bar, bar->tabRect(arg.toInt()).center());
+            return tabs->currentIndex() == arg.toInt();
+        }
+        QWidget* target = modal->findChild<QWidget*>(arg);
+        if (!target || !target->isEnabled())
+            throw std::runtime_error(cmd.toStdString() + ": no enabled " + arg.toStdString());
+        const QString value = w.mid(2).join(' ');
+        if (cmd == "modal-click") {
+            Click(target, target->rect().center());
+        } else if (cmd == "modal-value") {
+            if (auto* spin = qobject_cast<QSpinBox*>(target))
+                spin->setValue(value.toInt());
+            else if (auto* slider = qobject_cast<QSlider*>(target))
+                slider->setValue(value.toInt());
+            else if (auto* box = qobject_cast<QCheckBox*>(target))
+                box->setChecked(value.toInt() != 0);
+            else
+                throw std::runtime_error("modal-value: not a value control");
+        } else if (auto* list = qobject_cast<QListWidget*>(target)) {
+            const QList<QListWidgetItem*> items = list->findItems(value, Qt::MatchFixedString);
+            if (items.isEmpty())
+                throw std::runtime_error("modal-select: no item " + value.toStdString());
+            list->scrollToItem(items.front());
+            Click(list->viewport(), list->visualItemRect(items.front()).center());
+        } else if (auto* combo = qobject_cast<QComboBox*>(target)) {
+            const int i = combo->findText(value, Qt::MatchFixedString);
+            if (i < 0) throw std::runtime_error("modal-select: no entry " + value.toStdString());
+            combo->setCurrentIndex(i);
+            emit combo->activated(i);
+        } else {
+            throw std::runtime_error("modal-select: not a list");
+        }
+        LogJson(QJsonObject{{cmd, arg}, {"value", value}});
         return true;
     }
     if (cmd == "log-setup") {

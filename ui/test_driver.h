@@ -33,6 +33,12 @@
 //   wait-no-modal             until no modal window is open
 //   modal-key KEYS            a key to the focused widget of the modal window, its shortcuts
 //                             and mnemonics first
+//   wait-modal NAME           until the modal window of that object name shows
+//   modal-screenshot FILE     save a picture of the modal window
+//   modal-page N              click tab N of the modal window's pages
+//   modal-click NAME          click the control of that object name in the modal window
+//   modal-value NAME N        set a spin box, slider or check box (0/1) of the modal window
+//   modal-select NAME TEXT    click the entry TEXT of a list, or choose it in a combo box
 //   setup-keep-items N...     on the item page: the deselect-all tool button, then each item N
 //                             (1 = the first of the list) clicked and checked with Space;
 //                             writes the checked items
