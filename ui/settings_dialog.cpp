@@ -73,10 +73,10 @@ void SelectName(QComboBox* c, const std::string& name) {
 QStringList TranspositionEntries() {
     QStringList out;
     for (int s = 12; s >= -26; --s) {
-        // The key s semitones from C, black keys with the usual flats (B-flat, E-flat, A-flat)
-        // and F-sharp.
+        // The key s semitones from C, black keys with the usual flats (D-flat, E-flat, A-flat,
+        // B-flat) and F-sharp.
         const int pc = ((s % 12) + 12) % 12;
-        const int spelling = (pc == 1 || pc == 3 || pc == 8 || pc == 10) ? -1 : 0;
+        const int spelling = (pc == 1 || pc == 3 || pc == 8 || pc == 10) ? 1 : 0;
         const QString key = QString::fromStdString(LetterName(60 + pc, spelling));
         QString entry =
             (s > 0 ? QStringLiteral("+%1").arg(s) : QString::number(s)) + " (" + key + ")";
