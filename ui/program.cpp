@@ -269,6 +269,12 @@ int Program::Run() {
         driver_ = std::make_unique<TestDriver>(*main_, *window_, *menu_, *kernel_, sink_,
                                                options_.script, options_.log);
         driver_->saveSetupAs = [this](const QString& file) { return SaveSetupNamed(file, false); };
+        if (scriptedMic_) {
+            driver_->singWav = [this](const QString& wav) {
+                return scriptedMic_->Play(wav.toStdString());
+            };
+            driver_->micIdle = [this] { return scriptedMic_->Idle(); };
+        }
         driver_->Start();
     }
     return QApplication::exec();

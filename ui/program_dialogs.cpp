@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 #include <algorithm>
 
 #include "base/messages.h"
@@ -107,7 +108,12 @@ void Program::SetUpMixer() {
     }
     mixerService_ = std::make_unique<MixerService>(
         *mixer_,
-        [](int text) { ShowMessageBox(kAppTitle, InterfaceText(text), "", MsgButtons::Ok); },
+        // The note comes once the window is up and its event loop runs (start-up is not held).
+        [this](int text) {
+            QTimer::singleShot(0, main_.get(), [text] {
+                ShowMessageBox(kAppTitle, InterfaceText(text), "", MsgButtons::Ok);
+            });
+        },
         levels_.get());
     mixerService_->OpenMixer();
     // A run that ended without giving the levels back left them in the store.

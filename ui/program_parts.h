@@ -35,6 +35,7 @@
 #include "ui/settings_dialog.h"
 #include "ui/setup_window.h"
 #include "ui/test_driver.h"
+#include "ui/test_mic_capture.h"
 #include "ui/ui_event_pump.h"
 
 namespace vl {
@@ -129,7 +130,8 @@ class Program {
     std::unique_ptr<QSplashScreen> splash_;
     LatePoster poster_;
     std::unique_ptr<DeviceMidiSystem> devices_;
-    std::unique_ptr<PortAudioCapture> capture_;
+    std::unique_ptr<AudioCapture> capture_;
+    ScriptedMicCapture* scriptedMic_ = nullptr;  // capture_ in scripted runs that sing
     std::unique_ptr<Microphone> microphone_;
     std::unique_ptr<MicrophonePort> micPort_;
     std::unique_ptr<UserStore> store_;

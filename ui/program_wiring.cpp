@@ -52,7 +52,14 @@ void Program::CreateObjects() {
     devices_ = std::make_unique<DeviceMidiSystem>(devOptions, &poster_);
     store_ = std::make_unique<UserStore>(folders_.data);
     // The microphone opens its device only when an exercise first asks for it.
-    capture_ = std::make_unique<PortAudioCapture>();
+    // Scripted runs may sing into it from WAV files instead (VL_TEST_MICROPHONE=wav).
+    if (scripted_ && qEnvironmentVariable("VL_TEST_MICROPHONE") == "wav") {
+        auto scripted = std::make_unique<ScriptedMicCapture>();
+        scriptedMic_ = scripted.get();
+        capture_ = std::move(scripted);
+    } else {
+        capture_ = std::make_unique<PortAudioCapture>();
+    }
     microphone_ = std::make_unique<Microphone>(*capture_, poster_);
     micPort_ = std::make_unique<MicrophonePort>(*microphone_);
     KernelDeps deps;

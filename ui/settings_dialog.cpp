@@ -38,6 +38,15 @@ QSpinBox* Spin(int lo, int hi, int step = 1) {
     return s;
 }
 
+// A page whose rows keep their height: the space left over goes below them.
+QFormLayout* FormPage(QWidget* page) {
+    auto* outer = new QVBoxLayout(page);
+    auto* form = new QFormLayout;
+    outer->addLayout(form);
+    outer->addStretch(1);
+    return form;
+}
+
 QSlider* Slider(int lo, int hi) {
     auto* s = new QSlider(Qt::Horizontal);
     s->setRange(lo, hi);
@@ -111,7 +120,7 @@ TProgramSettings::TProgramSettings(QWidget* parent) : QDialog(parent) {
 
 QWidget* TProgramSettings::EnvironmentPage() {
     auto* page = new QWidget;
-    auto* form = new QFormLayout(page);
+    auto* form = FormPage(page);
     language_ = new QListWidget;
     language_->setObjectName("ListBox_Language");
     language_->setMaximumHeight(110);
@@ -165,7 +174,7 @@ QWidget* TProgramSettings::EnvironmentPage() {
 
 QWidget* TProgramSettings::DevicesPage() {
     auto* page = new QWidget;
-    auto* form = new QFormLayout(page);
+    auto* form = FormPage(page);
     midiIn_ = new QComboBox;
     midiIn_->setObjectName("ComboBox_MidiIn");
     form->addRow(Tx(settxt::kMidiIn), midiIn_);
@@ -317,7 +326,7 @@ QWidget* TProgramSettings::RemotePage() {
 
 QWidget* TProgramSettings::MicrophonePage() {
     auto* page = new QWidget;
-    auto* form = new QFormLayout(page);
+    auto* form = FormPage(page);
     intro_ = new QCheckBox(Tx(settxt::kIntroMusic));
     intro_->setObjectName("CheckBox_IntroMusic");
     form->addRow(QString(), intro_);

@@ -456,6 +456,24 @@ bool TestDriver::Run(const QStringList& w) {
         Key(arg);
         return true;
     }
+    if (cmd == "answer-sing") {
+        if (!singWav || !micIdle) throw std::runtime_error("no scripted microphone");
+        if (!singing_) {
+            for (int pitch : QuestionPitches())
+                if (!singWav(arg + QString("/tone-%1.wav").arg(pitch)))
+                    throw std::runtime_error("cannot sing tone " + std::to_string(pitch));
+            singing_ = true;
+            sungAt_ = 0;
+            return false;
+        }
+        if (!micIdle()) return false;
+        // The last tone's end has still to reach the exercise.
+        if (sungAt_ == 0) sungAt_ = Now();
+        if (Now() - sungAt_ < 600) return false;
+        singing_ = false;
+        Evaluate();
+        return true;
+    }
     if (cmd == "wait-answered") {
         TExerciseBaseClass* ex = kernel_.Active();
         return ex && ex->Answered;
@@ -492,6 +510,13 @@ bool TestDriver::Run(const QStringList& w) {
         if (!modal) throw std::runtime_error("no modal window is open");
         const bool ok = modal->grab().save(arg);
         LogJson(QJsonObject{{"screenshot", arg}, {"saved", ok}});
+        return true;
+    }
+    if (cmd == "log-modal-page") {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* tabs = modal ? modal->findChild<QTabWidget*>() : nullptr;
+        if (!tabs) throw std::runtime_error("no modal window with pages is open");
+        LogJson(QJsonObject{{"modalPage", arg}, {"page", tabs->currentIndex()}});
         return true;
     }
     if (cmd == "modal-page" || cmd == "modal-click" || cmd == "modal-value" ||
