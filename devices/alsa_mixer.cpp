@@ -1,5 +1,7 @@
 #include "devices/alsa_mixer.h"
 
+#include "devices/midi_lib_messages.h"
+
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
@@ -11,6 +13,8 @@ namespace vl {
 class AlsaCaptureMixer {
   public:
     explicit AlsaCaptureMixer(const std::string& card) {
+        // A card without a mixer is normal here; ALSA's own complaints stay off stderr.
+        SilenceAudioLibraryMessages();
         if (snd_mixer_open(&handle_, 0) < 0) {
             handle_ = nullptr;
             return;

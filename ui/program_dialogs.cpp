@@ -24,11 +24,13 @@ namespace vl {
 
 namespace {
 
-// The levels found at start, kept in this computer's values until they are given back.
+// The levels found at start, kept in this computer's values until they are given back. The wave
+// line is the program's own gain, which starts afresh each run: nothing of it is kept.
 class RegistryLevelStore : public LevelStore {
   public:
     explicit RegistryLevelStore(Registry& reg) : reg_(reg) {}
     std::optional<uint16_t> Load(MixerLine line) const override {
+        if (line == MixerLine::Wave) return std::nullopt;
         const auto v = reg_.UserValue(Key(line));
         if (!v || v->empty()) return std::nullopt;
         try {
@@ -39,8 +41,13 @@ class RegistryLevelStore : public LevelStore {
             return std::nullopt;
         }
     }
-    void Save(MixerLine line, uint16_t level) override { Write(line, std::to_string(level)); }
-    void Clear(MixerLine line) override { Write(line, ""); }
+    void Save(MixerLine line, uint16_t level) override {
+        if (line != MixerLine::Wave) Write(line, std::to_string(level));
+    }
+    void Clear(MixerLine line) override {
+        // Written only when something is kept, so that a run without changes writes nothing.
+        if (line != MixerLine::Wave && Load(line)) Write(line, "");
+    }
 
   private:
     static std::string Key(MixerLine line) {
