@@ -262,7 +262,12 @@ void Program::ShowProgramSettings(int page) {
                 kernel_->MidiIn().StartMidiIn(kMidiInTargetSettings);
             }
         };
-        d->runWizard = [this] { RunMicWizard(); };
+        d->runWizard = [this] {
+            RunMicWizard();
+            // What the wizard stored is what the dialog shows and takes back.
+            settingsDialog_->LoadMicrophoneValues(
+                LoadDialogValues(settings_.record, 0, 0, 0, {}, {}));
+        };
         kernel_->settingsMidiIn = [this](uint32_t m) {
             if (settingsDialog_) settingsDialog_->RemoteMidiIn(m);
         };
@@ -294,6 +299,7 @@ void Program::ShowProgramSettings(int page) {
     dialog.Load(before);
     dialog.ShowPage(page);
     devicesSwitched_ = false;
+    const bool remoteWasOn = r.On(setting::kMidiRemoteOn);
     const int midiTarget = kernel_->MidiIn().Target();
     const bool midiWasOn = kernel_->MidiIn().Started();
     kernel_->SetSettingsDialogOpen(true);
@@ -345,6 +351,13 @@ void Program::ShowProgramSettings(int page) {
     else
         kernel_->MidiIn().StopMidiIn();
     if (active) kernel_->ResumeExercise(suspend);
+    // Remote control switched in the dialog: MIDI input runs while it or MIDI answers are on.
+    if (ok && active && remoteWasOn != r.On(setting::kMidiRemoteOn)) {
+        if (r.On(setting::kMidiRemoteOn) || kernel_->MidiAnswerOn())
+            StartMidiInput(kernel_->MidiIn(), kernel_->ActiveExercise(), false);
+        else
+            kernel_->MidiIn().StopMidiIn();
+    }
     kernel_->ApplyTempo();
 }
 

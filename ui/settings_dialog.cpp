@@ -514,6 +514,14 @@ SettingsDialogValues TProgramSettings::Values() const {
     return v;
 }
 
+void TProgramSettings::LoadMicrophoneValues(const SettingsDialogValues& v) {
+    clap_->setValue(v.clapSensitivity);
+    pitch_->setValue(v.pitchSensitivity);
+    largeWindow_->setChecked(v.largeWindow);
+    micTransposition_->setValue(v.micTransposition);
+    transposition_->setCurrentIndex(v.transpositionIndex);
+}
+
 void TProgramSettings::ShowRemote(int index) {
     if (index < 0 || index >= kRemoteCommandCount) return;
     shownRemote_ = index;

@@ -58,6 +58,8 @@ class TProgramSettings : public QDialog {
     int Page() const;
     void Load(const SettingsDialogValues& v);
     SettingsDialogValues Values() const;
+    // The microphone's values and the transposition anew (after the wizard changed them).
+    void LoadMicrophoneValues(const SettingsDialogValues& v);
 
     // A MIDI message for the dialog (MIDI-input target 15): while Learn is pressed, it becomes
     // the selected remote command.
