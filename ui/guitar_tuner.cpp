@@ -143,6 +143,7 @@ void TGuitarTuner::paintEvent(QPaintEvent*) {
             }
         if (best > 2) nearest = -1;
     }
+    p.setBrush(Qt::NoBrush);
     const int n = int(strings_.size());
     const int w = (width() - 12) / std::max(n, 1);
     // Lowest string on the left, as a player looks down at the instrument.

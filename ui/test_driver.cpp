@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QProcess>
@@ -454,6 +455,17 @@ bool TestDriver::Run(const QStringList& w) {
         // F5 asks a new question: what follows waits for its playing.
         if (arg == "F5") playEndsAtQuestion_ = playEnds_;
         Key(arg);
+        return true;
+    }
+    if (cmd == "mic-play") {
+        if (!singWav || !singWav(arg)) throw std::runtime_error("cannot play " + arg.toStdString());
+        return true;
+    }
+    if (cmd == "log-modal-text") {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* label = modal ? modal->findChild<QLabel*>(arg) : nullptr;
+        if (!label) throw std::runtime_error("no label " + arg.toStdString());
+        LogJson(QJsonObject{{"label", arg}, {"text", label->text()}});
         return true;
     }
     if (cmd == "answer-sing") {

@@ -25,6 +25,8 @@
 //   answer-keys right|wrong   with the keyboard only: Tab into the answer buttons, arrows to
 //                             the button, Enter
 //   wait-answered             until the question is answered
+//   mic-play FILE             the scripted microphone hears the WAV file (VL_TEST_MICROPHONE=wav)
+//   log-modal-text NAME       write the text of the modal window's label of that object name
 //   answer-sing DIR           sing the question's tones into the microphone (VL_TEST_MICROPHONE
 //                             =wav): DIR/tone-N.wav for each tone N, one after another, then
 //                             Evaluate once all has been heard

@@ -115,6 +115,8 @@ modal-click Button_Cancel
 wait-no-modal
 action Menub_ShowGuitarTuner
 wait-modal TGuitarTuner
+mic-play {tones}/tone-45.wav
+wait 1500
 modal-screenshot {shots}/guitar-tuner.png
 modal-key Escape
 wait-no-modal
@@ -124,6 +126,9 @@ modal-screenshot {shots}/mic-wizard-1.png
 modal-click Button_Next
 modal-screenshot {shots}/mic-wizard-2.png
 modal-click Button_Next
+mic-play {tones}/tone-69.wav
+wait 1500
+log-modal-text Label6
 modal-screenshot {shots}/mic-wizard-3.png
 modal-click Button_Next
 modal-screenshot {shots}/mic-wizard-4.png
@@ -190,12 +195,15 @@ TEST(EndToEndSettings, TheDialogsChoicesAreStoredOkAndCancelAndASungAnswerCounts
     const std::vector<QJsonObject> log = ReadLog(home / "log.jsonl");
     bool closed = false, sung = false, devicesPage = false;
     int shotsSaved = 0, noMixer = 0, languageNote = 0;
+    std::string wizardTone;
     for (const QJsonObject& o : log) {
         EXPECT_FALSE(o.contains("error")) << o["error"].toString().toStdString();
         if (o.contains("closing")) closed = true;
         if (o.contains("screenshot") && o["saved"].toBool()) ++shotsSaved;
         if (o["modalPage"].toString() == "devices") devicesPage = o["page"].toInt() == 1;
         if (o["message"].toString().startsWith("No mixer device")) ++noMixer;
+        // The wizard's tone page names the tone it hears: A above middle C.
+        if (o["label"].toString() == "Label6") wizardTone = o["text"].toString().toStdString();
         if (o["message"].toString().startsWith("The new language takes effect")) ++languageNote;
         if (o["name"].toString() == "sung") {
             sung = true;
@@ -208,6 +216,7 @@ TEST(EndToEndSettings, TheDialogsChoicesAreStoredOkAndCancelAndASungAnswerCounts
     EXPECT_TRUE(closed);
     EXPECT_TRUE(sung);
     EXPECT_TRUE(devicesPage);
+    EXPECT_EQ(wizardTone, "A3");
     EXPECT_EQ(shotsSaved, 12);
     // Without a mixer the user is told once.
     EXPECT_EQ(noMixer, 1);
