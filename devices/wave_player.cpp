@@ -46,7 +46,11 @@ void WavePlayer::Run() {
         next_.reset();
         lock.unlock();
         try {
-            const MonoSound sound = ReadWavMono(file);
+            MonoSound sound = ReadWavMono(file);
+            const float gain = float(gain_.load(std::memory_order_relaxed)) / 65535.0f;
+            if (gain < 1.0f)
+                for (float& v : sound.samples)
+                    v *= gain;
             // A newer request or the end of the program cuts the sound short.
             output_(sound, [this] {
                 std::lock_guard l(mutex_);

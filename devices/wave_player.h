@@ -4,7 +4,9 @@
 // the audio callback only copies samples that were prepared before the stream started.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -31,6 +33,9 @@ class WavePlayer {
     void Play(const std::filesystem::path& file);
     // Waits until nothing is asked of the player any more (tests).
     void WaitIdle();
+    // The level of the sounds, 0..65535 (65535 as recorded); taken by the next sound.
+    void SetGain(uint16_t gain) { gain_.store(gain, std::memory_order_relaxed); }
+    uint16_t Gain() const { return gain_.load(std::memory_order_relaxed); }
 
   private:
     void Run();
@@ -41,6 +46,7 @@ class WavePlayer {
     std::optional<std::filesystem::path> next_;
     bool busy_ = false;
     bool quit_ = false;
+    std::atomic<uint16_t> gain_{65535};
     std::thread thread_;
 };
 

@@ -66,6 +66,19 @@ void Program::Command(MainCommand command, int tag) {
         case MainCommand::ResetControllers:
             kernel_->MidiOut().ResetAllControllers();
             break;
+        case MainCommand::ProgramSettings:
+            // Queued: the menu item returns before the dialog's modal loop runs.
+            QMetaObject::invokeMethod(
+                main_.get(), [this] { ShowProgramSettings(-1); }, Qt::QueuedConnection);
+            break;
+        case MainCommand::MidiDevices:
+            QMetaObject::invokeMethod(
+                main_.get(), [this] { ShowProgramSettings(kPageDevices); }, Qt::QueuedConnection);
+            break;
+        case MainCommand::GuitarTuner:
+            QMetaObject::invokeMethod(
+                main_.get(), [this] { RunTuner(); }, Qt::QueuedConnection);
+            break;
         case MainCommand::HelpTopic:
             ShowHelpTopic(main_.get(), tag);
             break;

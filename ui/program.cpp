@@ -276,6 +276,12 @@ int Program::Run() {
         driver_ = std::make_unique<TestDriver>(*main_, *window_, *menu_, *kernel_, sink_,
                                                options_.script, options_.log);
         driver_->saveSetupAs = [this](const QString& file) { return SaveSetupNamed(file, false); };
+        if (scriptedMic_) {
+            driver_->singWav = [this](const QString& wav) {
+                return scriptedMic_->Play(wav.toStdString());
+            };
+            driver_->micIdle = [this] { return scriptedMic_->Idle(); };
+        }
         driver_->Start();
     }
     return QApplication::exec();
@@ -297,6 +303,11 @@ void Program::Shutdown() {
     }
     poster_.target.store(nullptr);
     if (microphone_) microphone_->CloseMicrophone();
+    // The user's own levels come back (and leave this computer's values).
+    if (mixerService_) {
+        mixerService_->GiveBackLevels();
+        mixerService_->CloseMixer();
+    }
     kernel_.reset();
     micPort_.reset();
     microphone_.reset();

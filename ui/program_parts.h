@@ -13,6 +13,7 @@
 
 #include "core/kernel/kernel.h"
 #include "core/kernel/microphone_port.h"
+#include "devices/alsa_mixer.h"
 #include "devices/mic_portaudio_capture.h"
 #include "devices/midi_devices.h"
 #include "devices/wave_player.h"
@@ -21,16 +22,21 @@
 #include "settings/registry.h"
 #include "settings/settings_file.h"
 #include "sound/microphone.h"
+#include "sound/mixer.h"
 #include "store/user_store.h"
 #include "tutor/tutor_course.h"
 #include "ui/dialogs.h"
 #include "ui/exercise_menu.h"
 #include "ui/exercise_window_qt.h"
 #include "ui/file_chooser.h"
+#include "ui/guitar_tuner.h"
 #include "ui/key_filters.h"
 #include "ui/main_window.h"
+#include "ui/mic_wizard.h"
+#include "ui/settings_dialog.h"
 #include "ui/setup_window.h"
 #include "ui/test_driver.h"
+#include "ui/test_mic_capture.h"
 #include "ui/ui_event_pump.h"
 
 namespace vl {
@@ -105,7 +111,7 @@ class Program {
     // The setup window's run and, with OK, its setup and chords made current.
     void TakeEditedSetup(bool active);
     void PreviewTones(const std::vector<tToneDef>& tones, int style, bool guitar);
-    // ---- the dialogs of the user and the start (program_dialogs.cpp) ----
+    // ---- the dialogs of the user and the start (program_user_dialogs.cpp) ----
     // The configuration wizard when its pages are due; the settings saved after it.
     void RunConfigWizard();
     void EditUserInfo();
@@ -119,6 +125,14 @@ class Program {
     void ExportCommand(int tag);
     void ImportCommand();
     void OfferOldData();
+    // ---- the settings dialog, the microphone wizard, the tuner, the mixer (program_dialogs.cpp)
+    void ShowProgramSettings(int page);
+    void RunMicWizard();
+    void RunTuner();
+    WizardMicrophone WizardMic();
+    void SetUpMixer();
+    // The volumes to store at the end (before the record is saved).
+    void CollectMixerVolumes();
 
     QApplication& app_;
     ProgramOptions options_;
@@ -133,7 +147,8 @@ class Program {
     std::unique_ptr<QSplashScreen> splash_;
     LatePoster poster_;
     std::unique_ptr<DeviceMidiSystem> devices_;
-    std::unique_ptr<PortAudioCapture> capture_;
+    std::unique_ptr<AudioCapture> capture_;
+    ScriptedMicCapture* scriptedMic_ = nullptr;  // capture_ in scripted runs that sing
     std::unique_ptr<Microphone> microphone_;
     std::unique_ptr<MicrophonePort> micPort_;
     std::unique_ptr<UserStore> store_;
@@ -151,6 +166,14 @@ class Program {
     ClapKeyFilter clapKeys_;
     std::unique_ptr<ExerciseKeyFilter> keys_;
     std::unique_ptr<TestDriver> driver_;
+    std::unique_ptr<Mixer> mixer_;
+    std::unique_ptr<LevelStore> levels_;
+    std::unique_ptr<MixerService> mixerService_;
+    // Made on first use; the main window owns them.
+    TProgramSettings* settingsDialog_ = nullptr;
+    TGuitarTuner* tuner_ = nullptr;
+    TMicrophoneWizard* wizard_ = nullptr;  // while it runs
+    bool devicesSwitched_ = false;
     int textsId_ = -1;
     bool shutDown_ = false;
     bool scripted_ = false;

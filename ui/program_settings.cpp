@@ -43,11 +43,14 @@ void Program::ApplyDeviceSettings(const MidiDeviceNames& names) {
     for (const std::string& text : OpenStoredDevices(*kernel_, names))
         news << Q(text);
     ShowDeviceStatus(main_.get(), news.join("  "));
+    // The volumes for the program's run, once the output is open.
+    SetUpMixer();
 }
 
 void Program::CollectSettings() {
     // Before the kernel saves the record: what the devices and menus hold.
     CollectDeviceSettings(*kernel_);
+    CollectMixerVolumes();
 }
 
 void Program::SaveComputerSettings() {

@@ -30,11 +30,8 @@ constexpr ActionId kUnavailable[] = {
     ActionId::Action_Tutor_LessonInfo,
     ActionId::Action_TutorEdit,
     ActionId::Action_UsersStatistics,
-    ActionId::Action_MicrophoneTuneWiz,
-    ActionId::Menub_Programsettings,
 };
-constexpr const char* kUnavailableItems[] = {"Menub_ShowGuitarTuner", "Menub_DeleteResults",
-                                             "Menub_MidiDevices", "Menub_ExportResults"};
+constexpr const char* kUnavailableItems[] = {"Menub_DeleteResults", "Menub_ExportResults"};
 
 }  // namespace
 
@@ -58,7 +55,14 @@ void Program::CreateObjects() {
     devices_ = std::make_unique<DeviceMidiSystem>(devOptions, &poster_);
     store_ = std::make_unique<UserStore>(folders_.data);
     // The microphone opens its device only when an exercise first asks for it.
-    capture_ = std::make_unique<PortAudioCapture>();
+    // Scripted runs may sing into it from WAV files instead (VL_TEST_MICROPHONE=wav).
+    if (scripted_ && qEnvironmentVariable("VL_TEST_MICROPHONE") == "wav") {
+        auto scripted = std::make_unique<ScriptedMicCapture>();
+        scriptedMic_ = scripted.get();
+        capture_ = std::move(scripted);
+    } else {
+        capture_ = std::make_unique<PortAudioCapture>();
+    }
     microphone_ = std::make_unique<Microphone>(*capture_, poster_);
     micPort_ = std::make_unique<MicrophonePort>(*microphone_);
     KernelDeps deps;
@@ -188,6 +192,24 @@ void Program::Wire() {
         }
     };
     menu_->loadSetup = [this] { LoadSetupFile(); };
+    // The microphone's services and the wizard before the first microphone answer.
+    kernel_->wizardPitch = [this](int note, int cents, double f) {
+        if (wizard_) wizard_->ShowWizardPitch(note, cents, f);
+    };
+    kernel_->wizardClap = [this] {
+        if (wizard_) wizard_->AdvanceClapMarker();
+    };
+    kernel_->wizardLevel = [this](int level) {
+        if (wizard_) wizard_->ShowLevel(level);
+    };
+    kernel_->tunerPitch = [this](int note, int cents, double f) {
+        if (tuner_) tuner_->ShowTunerPitch(note, cents, f);
+    };
+    kernel_->microphoneWizard = [this] { RunMicWizard(); };
+    // Queued, as the setup window: whoever triggered the action is not held in the modal loop.
+    QObject::connect(
+        window_->Action(ActionId::Action_MicrophoneTuneWiz), &QAction::triggered, main_.get(),
+        [this] { RunMicWizard(); }, Qt::QueuedConnection);
     // Begin in the customized mode opens the setup window of the exercise entered.
     kernel_->customSetupChosen = [this] { return menu_->ChosenMode() == menu_mode::kCustomSetup; };
     kernel_->exerciseSetupCommand = [this] {

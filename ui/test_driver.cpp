@@ -3,6 +3,8 @@
 #include "ui/caption_walk.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,11 +13,16 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QSlider>
+#include <QSpinBox>
 #include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -516,6 +523,35 @@ bool TestDriver::Run(const QStringList& w) {
         Key(arg);
         return true;
     }
+    if (cmd == "mic-play") {
+        if (!singWav || !singWav(arg)) throw std::runtime_error("cannot play " + arg.toStdString());
+        return true;
+    }
+    if (cmd == "log-modal-text") {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* label = modal ? modal->findChild<QLabel*>(arg) : nullptr;
+        if (!label) throw std::runtime_error("no label " + arg.toStdString());
+        LogJson(QJsonObject{{"label", arg}, {"text", label->text()}});
+        return true;
+    }
+    if (cmd == "answer-sing") {
+        if (!singWav || !micIdle) throw std::runtime_error("no scripted microphone");
+        if (!singing_) {
+            for (int pitch : QuestionPitches())
+                if (!singWav(arg + QString("/tone-%1.wav").arg(pitch)))
+                    throw std::runtime_error("cannot sing tone " + std::to_string(pitch));
+            singing_ = true;
+            sungAt_ = 0;
+            return false;
+        }
+        if (!micIdle()) return false;
+        // The last tone's end has still to reach the exercise.
+        if (sungAt_ == 0) sungAt_ = Now();
+        if (Now() - sungAt_ < 600) return false;
+        singing_ = false;
+        Evaluate();
+        return true;
+    }
     if (cmd == "wait-answered") {
         TExerciseBaseClass* ex = kernel_.Active();
         return ex && ex->Answered;
@@ -544,12 +580,67 @@ bool TestDriver::Run(const QStringList& w) {
         return true;
     }
     if (cmd == "wait-modal") {
-        const QWidget* modal = QApplication::activeModalWidget();
-        return modal && modal->objectName() == arg;
+        QWidget* modal = QApplication::activeModalWidget();
+        return modal && modal->objectName() == arg && modal->isVisible();
     }
-    if (cmd == "modal-click" || cmd == "modal-text" || cmd == "modal-screenshot" ||
-        cmd == "log-modal")
-        return ModalCommand(cmd, w.mid(1));
+    if (cmd == "modal-text" || cmd == "log-modal") return ModalCommand(cmd, w.mid(1));
+    if (cmd == "modal-screenshot") {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) throw std::runtime_error("no modal window is open");
+        const bool ok = modal->grab().save(arg);
+        LogJson(QJsonObject{{"screenshot", arg}, {"saved", ok}});
+        return true;
+    }
+    if (cmd == "log-modal-page") {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* tabs = modal ? modal->findChild<QTabWidget*>() : nullptr;
+        if (!tabs) throw std::runtime_error("no modal window with pages is open");
+        LogJson(QJsonObject{{"modalPage", arg}, {"page", tabs->currentIndex()}});
+        return true;
+    }
+    if (cmd == "modal-page" || cmd == "modal-click" || cmd == "modal-value" ||
+        cmd == "modal-select") {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) throw std::runtime_error("no modal window is open");
+        if (cmd == "modal-page") {
+            auto* tabs = modal->findChild<QTabWidget*>();
+            if (!tabs) throw std::runtime_error("the modal window has no pages");
+            QTabBar* bar = tabs->tabBar();
+            Click(bar, bar->tabRect(arg.toInt()).center());
+            return tabs->currentIndex() == arg.toInt();
+        }
+        QWidget* target = modal->findChild<QWidget*>(arg);
+        if (!target || !target->isEnabled())
+            throw std::runtime_error(cmd.toStdString() + ": no enabled " + arg.toStdString());
+        const QString value = w.mid(2).join(' ');
+        if (cmd == "modal-click") {
+            Click(target, target->rect().center());
+        } else if (cmd == "modal-value") {
+            if (auto* spin = qobject_cast<QSpinBox*>(target))
+                spin->setValue(value.toInt());
+            else if (auto* slider = qobject_cast<QSlider*>(target))
+                slider->setValue(value.toInt());
+            else if (auto* box = qobject_cast<QCheckBox*>(target))
+                box->setChecked(value.toInt() != 0);
+            else
+                throw std::runtime_error("modal-value: not a value control");
+        } else if (auto* list = qobject_cast<QListWidget*>(target)) {
+            const QList<QListWidgetItem*> items = list->findItems(value, Qt::MatchFixedString);
+            if (items.isEmpty())
+                throw std::runtime_error("modal-select: no item " + value.toStdString());
+            list->scrollToItem(items.front());
+            Click(list->viewport(), list->visualItemRect(items.front()).center());
+        } else if (auto* combo = qobject_cast<QComboBox*>(target)) {
+            const int i = combo->findText(value, Qt::MatchFixedString);
+            if (i < 0) throw std::runtime_error("modal-select: no entry " + value.toStdString());
+            combo->setCurrentIndex(i);
+            emit combo->activated(i);
+        } else {
+            throw std::runtime_error("modal-select: not a list");
+        }
+        LogJson(QJsonObject{{cmd, arg}, {"value", value}});
+        return true;
+    }
     if (cmd == "log-setup") {
         TExSetupParentForm* form = SetupWindow();
         if (!form) throw std::runtime_error("the setup window is not open");

@@ -27,6 +27,11 @@
 //   answer-keys right|wrong   with the keyboard only: Tab into the answer buttons, arrows to
 //                             the button, Enter
 //   wait-answered             until the question is answered
+//   mic-play FILE             the scripted microphone hears the WAV file (VL_TEST_MICROPHONE=wav)
+//   log-modal-text NAME       write the text of the modal window's label of that object name
+//   answer-sing DIR           sing the question's tones into the microphone (VL_TEST_MICROPHONE
+//                             =wav): DIR/tone-N.wav for each tone N, one after another, then
+//                             Evaluate once all has been heard
 //   log NAME                  write the information line, icon, score labels, the captions
 //                             of the answer buttons shown, the focused widget, the tips asked
 //                             for and whether a popup menu is open
@@ -35,10 +40,14 @@
 //   wait-no-modal             until no modal window is open
 //   modal-key KEYS            a key to the focused widget of the modal window, its shortcuts
 //                             and mnemonics first
-//   wait-modal NAME           until the modal window of that object name is open
-//   modal-click NAME          click the modal window's widget of that object name
-//   modal-text NAME TEXT      empty the modal window's text field NAME, then type TEXT
+//   wait-modal NAME           until the modal window of that object name shows
 //   modal-screenshot FILE     save a picture of the modal window
+//   modal-page N              click tab N of the modal window's pages
+//   log-modal-page NAME       write the page the modal window shows
+//   modal-click NAME          click the control of that object name in the modal window
+//   modal-value NAME N        set a spin box, slider or check box (0/1) of the modal window
+//   modal-select NAME TEXT    click the entry TEXT of a list, or choose it in a combo box
+//   modal-text NAME TEXT      empty the modal window's text field NAME, then type TEXT
 //   log-modal NAME            write the modal window's named text fields and list rows
 //   setup-keep-items N...     on the item page: the deselect-all tool button, then each item N
 //                             (1 = the first of the list) clicked and checked with Space;
@@ -83,6 +92,10 @@ class TestDriver : public QObject {
     void Observe(const UiEvent& event);
     // Saves the setup under the name given, as Save As does; false when it failed.
     std::function<bool(const QString& file)> saveSetupAs;
+    // The scripted microphone: queues a WAV file (false when it cannot), and whether all
+    // queued has been heard.
+    std::function<bool(const QString& wav)> singWav;
+    std::function<bool()> micIdle;
 
   private:
     void Next();
@@ -126,6 +139,8 @@ class TestDriver : public QObject {
     int playEndsAtQuestion_ = 0;
     int synthStatus_ = -1;
     QStringList tips_;  // the tips the program asked to show
+    bool singing_ = false;
+    qint64 sungAt_ = 0;
 };
 
 }  // namespace vl

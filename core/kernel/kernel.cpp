@@ -521,8 +521,10 @@ void tKelKernel::HandleExerciseCallback(int number, int32_t value) {
         }
     } else if (number == 255) {
         window_.ShowBeat(value & 15, value >> 8);
+    } else if (number == 254 && settingsDialogOpen_ && settingsSyncMark) {
+        // The settings dialog's test playback.
+        settingsSyncMark(value);
     }
-    // 254 belongs to the settings dialog's test playback.
 }
 
 // ---- closing ----

@@ -94,6 +94,7 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
     bool RestoreTutor() const { return restoreTutor_; }
     void SetRestoreTutor(bool on) { restoreTutor_ = on; }
     bool SettingsDialogOpen() const { return settingsDialogOpen_; }
+    void SetSettingsDialogOpen(bool open) { settingsDialogOpen_ = open; }
     // The user's own catalogue entries were changed (they are saved at shutdown).
     bool SetupDataChanged() const { return setupDataChanged_; }
     void SetSetupDataChanged(bool changed) { setupDataChanged_ = changed; }
@@ -200,6 +201,19 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
     // The MIDI-input target of the chord editor, and who takes its messages while it listens.
     static constexpr int kChordEditorMidiTarget = 16;
     std::function<void(uint32_t message)> chordEditorMidiIn;
+    // The settings dialog: the MIDI messages while it learns a remote key (target 15), and the
+    // marks of its synchronisation test (addressee 254).
+    std::function<void(uint32_t message)> settingsMidiIn;
+    std::function<void(int code)> settingsSyncMark;
+    // The microphone's services: the wizard's tone (owner 20), claps (21) and level bar (20 and
+    // 21), the tuner's readings (22).
+    std::function<void(int note, int cents, double frequency)> wizardPitch;
+    std::function<void()> wizardClap;
+    std::function<void(int level)> wizardLevel;
+    std::function<void(int note, int cents, double frequency)> tunerPitch;
+    // Runs before microphone answer input is first switched on while the microphone wizard has
+    // not been completed (the wizard).
+    std::function<void()> microphoneWizard;
     // The exercise menu's training mode is the customized exercise; leaving the menu for an
     // exercise in that mode runs the exercise setup command (the setup window) as well.
     std::function<bool()> customSetupChosen;

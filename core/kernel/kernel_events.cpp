@@ -23,13 +23,13 @@ void tKelKernel::HandleMicClap(int64_t value) {
                 clap->Clap(true, value, 0);
         if (target == exercise::kRhythmImitation || target == exercise::kRhythmReading)
             window_.StartTimer(TimerId::Timer_ClapAni);
+        if (target == kMicOwnerWizardClaps && wizardClap) wizardClap();
     } catch (const std::exception& e) {
         ShowErrorBox("Error using Microphone claps", e.what());
     }
 }
 
 void tKelKernel::HandleMicPitch(int note, int deviation, double frequency) {
-    (void)frequency;
     try {
         if (note > 9) {
             const int shift =
@@ -39,6 +39,8 @@ void tKelKernel::HandleMicPitch(int note, int deviation, double frequency) {
         const int target = MicTarget();
         if (family::SungAnswer(target) && Exercise(target) && target == activeExercise_)
             Exercise(target)->SungTone(note);
+        if (target == kMicOwnerWizardPitch && wizardPitch) wizardPitch(note, deviation, frequency);
+        if (target == kMicOwnerTuner && tunerPitch) tunerPitch(note, deviation, frequency);
         if (target > 0) window_.ShowPitch(deviation, note);
     } catch (const std::exception& e) {
         ShowErrorBox("Error using Microphone pitches", e.what());
@@ -48,8 +50,11 @@ void tKelKernel::HandleMicPitch(int note, int deviation, double frequency) {
 void tKelKernel::HandleMicLevel(int level) {
     try {
         const int target = MicTarget();
-        if (target > 0 && target != kMicOwnerWizardPitch && target != kMicOwnerWizardClaps)
+        if (target == kMicOwnerWizardPitch || target == kMicOwnerWizardClaps) {
+            if (wizardLevel) wizardLevel(level);
+        } else if (target > 0) {
             window_.SetInputLevel(level);
+        }
     } catch (const std::exception& e) {
         ShowErrorBox("Error using Microphone peakmeter data", e.what());
     }

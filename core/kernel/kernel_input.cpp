@@ -244,6 +244,8 @@ void tKelKernel::MicrophoneToggled(bool fromUser) {
     const bool on = window_.ActionChecked(ActionId::Action_AnswerInput_Microphone);
     if (fromUser) micOn_ = on;
     if (on) {
+        // The wizard comes first until it has been completed once.
+        if (fromUser && !S().On(setting::kMicWizardDone) && microphoneWizard) microphoneWizard();
         if (!deps_.microphone || !deps_.microphone->StartMicrophone(activeExercise_)) {
             // The exercise goes on with its other inputs.
             window_.SetActionChecked(ActionId::Action_AnswerInput_Microphone, false);
@@ -707,6 +709,8 @@ void tKelKernel::HandleMidiIn(uint32_t message) {
             }
         } else if (target == kChordEditorMidiTarget && chordEditorMidiIn) {
             chordEditorMidiIn(message);
+        } else if (target == kMidiInTargetSettings && settingsDialogOpen_ && settingsMidiIn) {
+            settingsMidiIn(message);
         }
     } catch (const std::exception& e) {
         ShowErrorBox("Error using MIDI in data", e.what());

@@ -350,6 +350,68 @@ TEST_F(Kernel, MicrophoneEventsReachTheWindowByOwner) {
     }
 }
 
+// The microphone's services get their owners' results: the wizard its tone, claps and level,
+// the tuner its readings with the frequency; the wizard runs before the first microphone
+// answer until it has been completed.
+TEST_F(Kernel, TheWizardAndTheTunerGetTheirOwnersResults) {
+    HeadlessMicrophone mic;
+    HeadlessKernel::Options o;
+    o.microphone = &mic;
+    Make(o);
+    std::vector<std::string> got;
+    K().wizardPitch = [&](int n, int c, double) {
+        got.push_back("wp" + std::to_string(n) + "/" + std::to_string(c));
+    };
+    K().wizardClap = [&] { got.push_back("wc"); };
+    K().wizardLevel = [&](int l) { got.push_back("wl" + std::to_string(l)); };
+    K().tunerPitch = [&](int n, int, double f) {
+        got.push_back("t" + std::to_string(n) + "@" + std::to_string(int(f)));
+    };
+    for (int owner :
+         {int(kMicOwnerWizardPitch), int(kMicOwnerWizardClaps), int(kMicOwnerTuner), 1}) {
+        mic.user = owner;
+        h->Deliver(MakeMicClapEvent(1'500'000'000));
+        h->Deliver(MakeMicLevelEvent(false, 30));
+        h->Deliver(mic.Sing(57, 12, 221.0));
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"wl30", "wp57/12", "wc", "wl30", "t57@221"}));
+
+    int wizards = 0;
+    K().microphoneWizard = [&] {
+        ++wizards;
+        Settings().SetOn(setting::kMicWizardDone, true);
+    };
+    mic.user = 0;
+    Select(1);
+    W().Trigger(ActionId::Action_AnswerInput_Microphone);
+    EXPECT_EQ(wizards, 1);
+    EXPECT_EQ(mic.user, 1);
+    W().Trigger(ActionId::Action_AnswerInput_Microphone);
+    W().Trigger(ActionId::Action_AnswerInput_Microphone);
+    EXPECT_EQ(wizards, 1);
+}
+
+// While the settings dialog is open it takes the MIDI messages of target 15 and the marks of
+// addressee 254; closed, neither reaches it.
+TEST_F(Kernel, TheSettingsDialogGetsTarget15AndMark254WhileOpen) {
+    std::vector<uint32_t> midi;
+    std::vector<int> marks;
+    K().settingsMidiIn = [&](uint32_t m) { midi.push_back(m); };
+    K().settingsSyncMark = [&](int c) { marks.push_back(c); };
+    K().MidiIn().SetTarget(kMidiInTargetSettings);
+    Midi(0x93, 69, 80);
+    K().HandleExerciseCallback(254, 1);
+    EXPECT_TRUE(midi.empty());
+    EXPECT_TRUE(marks.empty());
+    K().SetSettingsDialogOpen(true);
+    Midi(0x93, 69, 80);
+    K().HandleExerciseCallback(254, 2);
+    ASSERT_EQ(midi.size(), 1u);
+    EXPECT_EQ(midi[0] & 0xFFFF, 0x4593u);
+    EXPECT_EQ(marks, std::vector<int>{2});
+    K().SetSettingsDialogOpen(false);
+}
+
 // A silent synthesizer is told once: in the status bar at start-up, in a box (and only there)
 // while the user picks a device.
 TEST_F(Kernel, SynthesizerFailureIsReportedOnce) {

@@ -159,8 +159,34 @@ bool IsData(const QString& caption, const QString& userName, const QStringList& 
            courseTitles.contains(caption);
 }
 
-const char* kScript = R"(wait-menu
+const char* kScript = R"(wait-modal TConfigWizard
+log-captions wizard-sound
+modal-click next
+log-captions wizard-instrument
+modal-click next
+wait-no-modal
+wait-menu
 log-captions menu
+action Action_LoginUserInfo
+wait-modal TUserProperties
+log-captions user
+modal-key Escape
+wait-no-modal
+action Action_LoadExSetup
+wait-modal TVLfileChooser
+log-captions chooser
+modal-key Escape
+wait-no-modal
+action Action_Highscore
+wait-modal THighscore
+log-captions ranking
+modal-key Escape
+wait-no-modal
+action Menub_ExportAdvanced
+wait-modal TExportImport
+log-captions export
+modal-key Escape
+wait-no-modal
 menu-exercise 1
 begin
 wait-setup
@@ -209,6 +235,10 @@ TEST_P(Captions, EveryCaptionComesFromTheLanguageFile) {
     if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     const auto [language, locale] = GetParam();
     vltest::TempDir home("vl_captions");
+    // This home wants the first start's wizard, which test homes otherwise switch off.
+    std::filesystem::create_directories(home / ".config" / "Halvaro");
+    std::ofstream(home / ".config" / "Halvaro" / "Virandole Lumen.ini")
+        << "[5.0]\nConfigWizard=TRUE\n";
     const vltest::ToolRun program = RunScript(
         home, kScript, 240, std::string("LANG=") + locale + " LC_ALL=" + locale + " USER=Tester");
     std::ifstream log(home / "log.jsonl");
@@ -254,7 +284,8 @@ TEST_P(Captions, EveryCaptionComesFromTheLanguageFile) {
         }
     }
     // Each window of the script was walked and had captions.
-    for (const char* w : {"menu", "setup", "chords", "intervals", "comparison"})
+    for (const char* w : {"wizard-sound", "wizard-instrument", "menu", "user", "chooser", "ranking",
+                          "export", "setup", "chords", "intervals", "comparison"})
         EXPECT_GT(windows[w], 10) << language << ": " << w;
     EXPECT_EQ(missing, 0);
 }
