@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -584,6 +585,12 @@ bool TestDriver::Run(const QStringList& w) {
         return modal && modal->objectName() == arg && modal->isVisible();
     }
     if (cmd == "modal-text" || cmd == "log-modal") return ModalCommand(cmd, w.mid(1));
+    if (cmd == "modal-close") {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) throw std::runtime_error("no modal dialog is open");
+        dialog->reject();
+        return true;
+    }
     if (cmd == "modal-screenshot") {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal) throw std::runtime_error("no modal window is open");

@@ -49,6 +49,7 @@
 //   modal-select NAME TEXT    click the entry TEXT of a list, or choose it in a combo box
 //   modal-text NAME TEXT      empty the modal window's text field NAME, then type TEXT
 //   log-modal NAME            write the modal window's named text fields and list rows
+//   modal-close               close the modal dialog as Cancel or Escape would
 //   setup-keep-items N...     on the item page: the deselect-all tool button, then each item N
 //                             (1 = the first of the list) clicked and checked with Space;
 //                             writes the checked items

@@ -170,22 +170,22 @@ log-captions menu
 action Action_LoginUserInfo
 wait-modal TUserProperties
 log-captions user
-modal-key Escape
+modal-close
 wait-no-modal
 action Action_LoadExSetup
 wait-modal TVLfileChooser
 log-captions chooser
-modal-key Escape
+modal-close
 wait-no-modal
 action Action_Highscore
 wait-modal THighscore
 log-captions ranking
-modal-key Escape
+modal-close
 wait-no-modal
 action Menub_ExportAdvanced
 wait-modal TExportImport
 log-captions export
-modal-key Escape
+modal-close
 wait-no-modal
 menu-exercise 1
 begin
