@@ -63,6 +63,12 @@ void Program::Command(MainCommand command, int tag) {
         case MainCommand::ResetControllers:
             kernel_->MidiOut().ResetAllControllers();
             break;
+        case MainCommand::DeleteResults:
+            Results().ShowDeleteResults();
+            break;
+        case MainCommand::ExportResults:
+            Results().ShowExportResults();
+            break;
         case MainCommand::HelpTopic:
             ShowHelpTopic(main_.get(), tag);
             break;
@@ -242,6 +248,30 @@ void Program::TakeEditedSetup(bool active) {
             if (active) kernel_->ApplyExerciseOptions();
         }
     }
+}
+
+}  // namespace vl
+
+namespace vl {
+
+ResultsWindow& Program::Results() {
+    if (!results_) {
+        results_ = new ResultsWindow(*store_, settings_.record, main_.get());
+        results_->activeExercise = [this] { return kernel_->ActiveExercise(); };
+        results_->exportFolder = QString::fromStdString(folders_.personal.string());
+        // The run of the active exercise not stored yet is shown (and never printed).
+        results_->previewedRun = [this](int e) -> std::optional<TResultInfo> {
+            uint32_t withAnswers = 0;
+            if (e != kernel_->ActiveExercise() ||
+                !kernel_->ExercisesWithAnswers(1u << (e - 1), 1, withAnswers) || !withAnswers)
+                return std::nullopt;
+            kernel_->StoreResults(1u << (e - 1), kernel_->TutorMode(), true);
+            const TResultInfo& p = kernel_->PendingResult(e);
+            if (!IsPreviewedRun(p)) return std::nullopt;
+            return p;
+        };
+    }
+    return *results_;
 }
 
 }  // namespace vl

@@ -28,6 +28,7 @@
 #include "ui/exercise_window_qt.h"
 #include "ui/key_filters.h"
 #include "ui/main_window.h"
+#include "ui/results_window.h"
 #include "ui/setup_window.h"
 #include "ui/test_driver.h"
 #include "ui/ui_event_pump.h"
@@ -102,6 +103,8 @@ class Program {
     // The setup window's run and, with OK, its setup and chords made current.
     void TakeEditedSetup(bool active);
     void PreviewTones(const std::vector<tToneDef>& tones, int style, bool guitar);
+    // The result window of the active exercise (made on first use, owned by the main window).
+    ResultsWindow& Results();
 
     QApplication& app_;
     ProgramOptions options_;
@@ -128,6 +131,7 @@ class Program {
     TExSetupParentObject setupObject_;
     // Made on first use; the main window owns it and takes it down with itself.
     TExSetupParentForm* setupForm_ = nullptr;
+    ResultsWindow* results_ = nullptr;
     ExerciseMenu* menu_ = nullptr;
     std::unique_ptr<UiEventPump> pump_;
     QtMessageSink sink_;

@@ -23,16 +23,14 @@ namespace {
 // have yet (result views, tutor lessons, imports and exports, settings dialog, wizards). They
 // stay disabled instead of doing nothing.
 constexpr ActionId kUnavailable[] = {
-    ActionId::Action_Results,        ActionId::Action_Highscore,
-    ActionId::Action_Print,          ActionId::Action_Tutor,
+    ActionId::Action_Highscore,      ActionId::Action_Tutor,
     ActionId::Action_Tutor_Open,     ActionId::Action_Tutor_LessonInfo,
     ActionId::Action_TutorEdit,      ActionId::Action_UsersStatistics,
     ActionId::Action_LoginUserInfo,  ActionId::Action_MicrophoneTuneWiz,
     ActionId::Menub_Programsettings, ActionId::Menub_Import,
     ActionId::Menub_Export,
 };
-constexpr const char* kUnavailableItems[] = {"Menub_ShowGuitarTuner", "Menub_DeleteResults",
-                                             "Menub_MidiDevices"};
+constexpr const char* kUnavailableItems[] = {"Menub_ShowGuitarTuner", "Menub_MidiDevices"};
 
 }  // namespace
 
@@ -202,6 +200,13 @@ void Program::Wire() {
     QObject::connect(
         window_->Action(ActionId::Action_ExSetup), &QAction::triggered, main_.get(),
         [this] { EditExerciseSetup(); }, Qt::QueuedConnection);
+    // The result window and its report; queued like the setup window, for the same reason.
+    QObject::connect(
+        window_->Action(ActionId::Action_Results), &QAction::triggered, main_.get(),
+        [this] { Results().Open(kernel_->ActiveExercise()); }, Qt::QueuedConnection);
+    QObject::connect(
+        window_->Action(ActionId::Action_Print), &QAction::triggered, main_.get(),
+        [this] { Results().ShowReports(); }, Qt::QueuedConnection);
     QObject::connect(window_->Action(ActionId::Action_HelpContext), &QAction::triggered,
                      main_.get(), [this] { ShowHelpTopic(main_.get(), help::kContents); });
 

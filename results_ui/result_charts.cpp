@@ -1,0 +1,121 @@
+#include "results_ui/result_charts.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QGraphicsScene>
+#include <QHorizontalBarSeries>
+#include <QLineSeries>
+#include <QPainter>
+#include <QScatterSeries>
+#include <QValueAxis>
+#include <algorithm>
+#include <memory>
+
+#include "base/datetime.h"
+#include "results_ui/result_texts.h"
+
+namespace vl {
+namespace {
+
+qint64 MsecsOf(TDateTime t) {
+    return static_cast<qint64>(ToUnixTime(t)) * 1000;
+}
+
+}  // namespace
+
+QChart* MakeScoreChart(const std::vector<ScorePoint>& points, bool percent) {
+    auto* chart = new QChart;
+    chart->setTitle(rtxt::QText(rtxt::kScoreOverTime));
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    auto* runs = new QScatterSeries;
+    runs->setName(rtxt::QText(rtxt::kRunScore));
+    runs->setMarkerSize(6);
+    runs->setColor(QColor(60, 110, 200));
+    runs->setBorderColor(QColor(60, 110, 200));
+    auto* average = new QLineSeries;
+    average->setName(rtxt::QText(rtxt::kMovingAverage));
+    QPen pen(QColor(55, 160, 60));
+    pen.setWidthF(2.0);
+    average->setPen(pen);
+    double top = percent ? 100 : 0;
+    for (const ScorePoint& p : points) {
+        const qreal x = static_cast<qreal>(MsecsOf(p.start));
+        runs->append(x, p.score);
+        average->append(x, p.average);
+        top = std::max(top, p.score);
+    }
+    chart->addSeries(runs);
+    chart->addSeries(average);
+    auto* time = new QDateTimeAxis;
+    time->setFormat("dd.MM.yy");
+    time->setTickCount(6);
+    if (!points.empty()) {
+        QDateTime first = QDateTime::fromMSecsSinceEpoch(MsecsOf(points.front().start));
+        QDateTime last = QDateTime::fromMSecsSinceEpoch(MsecsOf(points.back().start));
+        if (first == last) {
+            first = first.addDays(-1);
+            last = last.addDays(1);
+        }
+        time->setRange(first, last);
+    }
+    auto* value = new QValueAxis;
+    value->setRange(0, top > 0 ? top : 100);
+    value->setLabelFormat(percent ? "%d%%" : "%d");
+    chart->addAxis(time, Qt::AlignBottom);
+    chart->addAxis(value, Qt::AlignLeft);
+    for (QAbstractSeries* s : chart->series()) {
+        s->attachAxis(time);
+        s->attachAxis(value);
+    }
+    return chart;
+}
+
+QChart* MakeItemChart(const std::vector<ItemStat>& items, int maxItems) {
+    auto* chart = new QChart;
+    chart->setTitle(rtxt::QText(rtxt::kItemsWorstFirst));
+    chart->legend()->hide();
+    const size_t n = std::min(items.size(), static_cast<size_t>(std::max(maxItems, 0)));
+    auto* set = new QBarSet(rtxt::QText(rtxt::kPercentRight));
+    set->setColor(QColor(55, 213, 74));
+    QStringList names;
+    // A horizontal bar series draws its first category at the bottom: the worst goes last.
+    for (size_t i = n; i-- > 0;) {
+        const ItemStat& s = items[i];
+        *set << s.Rate();
+        names << QString("%1 (%2/%3)")
+                     .arg(QString::fromStdString(s.name))
+                     .arg(s.correct)
+                     .arg(s.asked);
+    }
+    auto* series = new QHorizontalBarSeries;
+    series->append(set);
+    series->setLabelsVisible(true);
+    series->setLabelsFormat("@value%");
+    series->setLabelsPrecision(3);
+    chart->addSeries(series);
+    auto* categories = new QBarCategoryAxis;
+    categories->append(names);
+    auto* value = new QValueAxis;
+    value->setRange(0, 100);
+    value->setLabelFormat("%d%%");
+    chart->addAxis(categories, Qt::AlignLeft);
+    chart->addAxis(value, Qt::AlignBottom);
+    series->attachAxis(categories);
+    series->attachAxis(value);
+    return chart;
+}
+
+void PaintChart(QPainter& painter, const QRectF& target, QChart* chart) {
+    // A chart paints through a scene of its own, laid out at the target's size.
+    QGraphicsScene scene;
+    scene.addItem(chart);
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->setGeometry(QRectF(QPointF(0, 0), target.size()));
+    scene.setSceneRect(chart->geometry());
+    scene.render(&painter, target, scene.sceneRect());
+    scene.removeItem(chart);
+}
+
+}  // namespace vl
