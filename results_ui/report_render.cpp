@@ -132,12 +132,12 @@ int PaintReport(QPagedPaintDevice& device, QPainter& painter, const ReportConten
     pages.y() += lineH + 10;
 
     std::vector<Column> cols = {
-        {rtxt::QText(rtxt::kColumnDate), 80, Qt::AlignLeft},
-        {rtxt::QText(rtxt::kColumnTime), 60, Qt::AlignLeft},
+        {rtxt::QText(rtxt::kColumnDate), 90, Qt::AlignLeft},
+        {rtxt::QText(rtxt::kColumnTime), 70, Qt::AlignLeft},
         {rtxt::QText(rtxt::kColumnLesson), 0, Qt::AlignLeft},
-        {rtxt::QText(rtxt::kColumnAttempts), 60, Qt::AlignRight},
-        {rtxt::QText(rtxt::kColumnDuration), 60, Qt::AlignRight},
-        {rtxt::QText(rtxt::kQuestions), 70, Qt::AlignRight},
+        {rtxt::QText(rtxt::kColumnAttempts), 70, Qt::AlignRight},
+        {rtxt::QText(rtxt::kColumnDuration), 70, Qt::AlignRight},
+        {rtxt::QText(rtxt::kQuestions), 80, Qt::AlignRight},
         {rtxt::QText(rtxt::kCorrect), 90, Qt::AlignRight},
     };
     // The attempts are not printed with all attempts; the lesson takes their room.
@@ -205,25 +205,24 @@ int PaintReport(QPagedPaintDevice& device, QPainter& painter, const ReportConten
             drawRow(foot, bold);
         }
         pages.y() += 8;
-        // ---- the plots of the exercise ----
-        const bool scores = s.scores.size() >= 1, items = !s.items.empty();
-        if (scores || items) {
-            const int plotH = 240;
+        // ---- the plots of the exercise, one under the other at the page's width ----
+        const int plotH = 230;
+        if (!s.scores.empty()) {
             pages.Need(plotH + 8);
-            const int half = items && scores ? W / 2 - 4 : W;
-            int x = 0;
-            if (scores) {
-                std::unique_ptr<QChart> chart(MakeScoreChart(s.scores, s.percentForm));
-                PaintChart(p, QRectF(x, pages.y(), half, plotH), chart.get());
-                x += half + 8;
-            }
-            if (items) {
-                std::unique_ptr<QChart> chart(MakeItemChart(s.items, 12));
-                PaintChart(p, QRectF(x, pages.y(), half, plotH), chart.get());
-            }
-            pages.y() += plotH + 12;
-            p.setFont(base);
+            std::unique_ptr<QChart> chart(MakeScoreChart(s.scores, s.percentForm));
+            PaintChart(p, QRectF(0, pages.y(), W, plotH), chart.get());
+            pages.y() += plotH + 8;
         }
+        if (!s.items.empty()) {
+            // Room for every bar shown, at least the height of the score plot.
+            const int shown = static_cast<int>(std::min<size_t>(s.items.size(), 12));
+            const int itemsH = std::max(plotH, 90 + 22 * shown);
+            pages.Need(itemsH + 8);
+            std::unique_ptr<QChart> chart(MakeItemChart(s.items, 12));
+            PaintChart(p, QRectF(0, pages.y(), W, itemsH), chart.get());
+            pages.y() += itemsH + 12;
+        }
+        p.setFont(base);
     }
     return pages.page();
 }

@@ -2,8 +2,10 @@
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDateTimeAxis>
+#include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QHorizontalBarSeries>
 #include <QLineSeries>
@@ -49,16 +51,22 @@ QChart* MakeScoreChart(const std::vector<ScorePoint>& points, bool percent) {
     chart->addSeries(runs);
     chart->addSeries(average);
     auto* time = new QDateTimeAxis;
-    time->setFormat("dd.MM.yy");
-    time->setTickCount(6);
+    time->setTickCount(5);
+    time->setFormat("dd.MM.");
     if (!points.empty()) {
-        QDateTime first = QDateTime::fromMSecsSinceEpoch(MsecsOf(points.front().start));
-        QDateTime last = QDateTime::fromMSecsSinceEpoch(MsecsOf(points.back().start));
-        if (first == last) {
-            first = first.addDays(-1);
-            last = last.addDays(1);
+        qint64 first = MsecsOf(points.front().start), last = MsecsOf(points.back().start);
+        constexpr qint64 kDay = 86400000;
+        if (last - first < kDay) {
+            first -= kDay / 2;
+            last += kDay / 2;
         }
-        time->setRange(first, last);
+        // A little room on both sides, so the first and last runs are not cut at the frame.
+        const qint64 margin = (last - first) / 20;
+        first -= margin;
+        last += margin;
+        // Within a few days the hours tell the runs apart.
+        if (last - first < 4 * kDay) time->setFormat("dd.MM. HH:mm");
+        time->setRange(QDateTime::fromMSecsSinceEpoch(first), QDateTime::fromMSecsSinceEpoch(last));
     }
     auto* value = new QValueAxis;
     value->setRange(0, top > 0 ? top : 100);
@@ -79,11 +87,15 @@ QChart* MakeItemChart(const std::vector<ItemStat>& items, int maxItems) {
     const size_t n = std::min(items.size(), static_cast<size_t>(std::max(maxItems, 0)));
     auto* set = new QBarSet(rtxt::QText(rtxt::kPercentRight));
     set->setColor(QColor(55, 213, 74));
+    // The bars of items answered right half the time or less are orange, as in the grid; a
+    // bar set has one colour, its selected bars a second one.
+    set->setSelectedColor(QColor(253, 121, 12));
     QStringList names;
     // A horizontal bar series draws its first category at the bottom: the worst goes last.
     for (size_t i = n; i-- > 0;) {
         const ItemStat& s = items[i];
         *set << s.Rate();
+        if (s.correct * 2 <= s.asked) set->selectBar(set->count() - 1);
         names << QString("%1 (%2/%3)")
                      .arg(QString::fromStdString(s.name))
                      .arg(s.correct)
@@ -97,6 +109,7 @@ QChart* MakeItemChart(const std::vector<ItemStat>& items, int maxItems) {
     chart->addSeries(series);
     auto* categories = new QBarCategoryAxis;
     categories->append(names);
+    categories->setTruncateLabels(false);
     auto* value = new QValueAxis;
     value->setRange(0, 100);
     value->setLabelFormat("%d%%");
@@ -113,6 +126,10 @@ void PaintChart(QPainter& painter, const QRectF& target, QChart* chart) {
     scene.addItem(chart);
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->setGeometry(QRectF(QPointF(0, 0), target.size()));
+    // The axes lay themselves out on a posted layout request; a chart painted at once needs it
+    // now, else its labels are measured for no room at all.
+    QCoreApplication::sendPostedEvents(chart, QEvent::LayoutRequest);
+    if (chart->layout()) chart->layout()->activate();
     scene.setSceneRect(chart->geometry());
     scene.render(&painter, target, scene.sceneRect());
     scene.removeItem(chart);

@@ -43,6 +43,15 @@ int RunReport(const Args& a) {
         if (!day) throw vltool::UsageError("--since must look like 2025-03-31");
         options.since = vl::DateOf(*day);
     }
+    const std::filesystem::path outFile = *out;
+    const std::filesystem::path outFolder =
+        outFile.has_parent_path() ? outFile.parent_path() : std::filesystem::path(".");
+    if (!std::filesystem::is_directory(outFolder, ec))
+        throw std::runtime_error("the report could not be written to " + *out +
+                                 ": there is no folder " + outFolder.string());
+    // The tool answers in one line; Qt's own notes (no runtime folder, a painter that did not
+    // start) are not for its callers.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     // The plots are Qt Charts, which need an application object; no display is needed.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     int argc = 1;

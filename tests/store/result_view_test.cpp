@@ -26,7 +26,7 @@ TEST(ResultBar, ValuesColoursAndLabels) {
     } cases[] = {
         {7, 9, true, 77, true, kBarGreen, "77%", "7/9"},
         {4, 9, true, 44, true, kBarOrange, "44%", "4/9"},
-        {0, 0, true, 100, false, kBarGreen, "", "0/0"},  // a frame only
+        {0, 0, true, 100, false, kBarGreen, "", "0/0"},    // a frame only
         {1, 2, true, 50, true, kBarOrange, "50%", "1/2"},  // 50 is still orange
         {51, 100, true, 51, true, kBarGreen, "51%", "51/100"},
         {83, 10, false, 83, true, kBarGreen, "83%", "10"},  // points: the score itself
@@ -133,9 +133,9 @@ TEST(ResultPlots, ItemsWorstFirstOverAllRuns) {
     runs[0].header.SetStart(45000);
     runs[1].header.SetStart(45001);
     runs[0].header.SetItem(1, 9, 10);
-    runs[1].header.SetItem(1, 1, 10);  // 10/20 = 50 %
-    runs[0].header.SetItem(3, 1, 4);   // 25 %
-    runs[1].header.SetItem(4, 3, 4);   // 75 %
+    runs[1].header.SetItem(1, 1, 10);                                       // 10/20 = 50 %
+    runs[0].header.SetItem(3, 1, 4);                                        // 25 %
+    runs[1].header.SetItem(4, 3, 4);                                        // 75 %
     runs[1].details.push_back(TFileResultExtV5::Make(0, 2, "Tritone up"));  // 0 %
     const auto items = ItemStats(runs, 2, {"Unison", "", "Major second"});
     ASSERT_EQ(items.size(), 4u);
