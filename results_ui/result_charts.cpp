@@ -27,7 +27,10 @@ qint64 MsecsOf(TDateTime t) {
 
 }  // namespace
 
-QChart* MakeScoreChart(const std::vector<ScorePoint>& points, bool percent) {
+QChart* MakeScoreChart(const std::vector<ScorePoint>& all, bool percent) {
+    // A long history is shown by evenly spaced runs: a chart draws every marker as an item of
+    // its own, and more of them than pixels shows nothing more.
+    const std::vector<ScorePoint> points = ThinPoints(all, kMaxPlotPoints);
     auto* chart = new QChart;
     chart->setTitle(rtxt::QText(rtxt::kScoreOverTime));
     chart->legend()->setAlignment(Qt::AlignBottom);
@@ -42,12 +45,18 @@ QChart* MakeScoreChart(const std::vector<ScorePoint>& points, bool percent) {
     pen.setWidthF(2.0);
     average->setPen(pen);
     double top = percent ? 100 : 0;
+    // Handed over whole: a series redraws at every single append.
+    QList<QPointF> scores, averages;
+    scores.reserve(static_cast<qsizetype>(points.size()));
+    averages.reserve(static_cast<qsizetype>(points.size()));
     for (const ScorePoint& p : points) {
         const qreal x = static_cast<qreal>(MsecsOf(p.start));
-        runs->append(x, p.score);
-        average->append(x, p.average);
+        scores.append({x, p.score});
+        averages.append({x, p.average});
         top = std::max(top, p.score);
     }
+    runs->replace(scores);
+    average->replace(averages);
     chart->addSeries(runs);
     chart->addSeries(average);
     auto* time = new QDateTimeAxis;

@@ -13,6 +13,10 @@ class QPainter;
 
 namespace vl {
 
+// The most runs a score chart draws; a longer history is shown by evenly spaced runs (their
+// moving average still taken over every run).
+inline constexpr size_t kMaxPlotPoints = 1500;
+
 // A chart of the runs' scores (points) and their moving average (a line); `percent` fixes the
 // value axis at 0..100.
 QChart* MakeScoreChart(const std::vector<ScorePoint>& points, bool percent);

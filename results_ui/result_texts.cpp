@@ -48,8 +48,6 @@ const std::vector<std::pair<int, const char*>>& English() {
          "taken for is not stored."},
         {kReportButton, "&Report..."},
         {kExportButton, "&Export..."},
-        {kNoRuns, "No runs of this exercise yet."},
-        {kScore, "Score"},
         {kRecentDuration, "Time:"},
         {kAverageAnswerTime, "Per answer:"},
         {kRunScore, "Run"},
@@ -67,7 +65,6 @@ const std::vector<std::pair<int, const char*>>& English() {
         {kCorrect, "Correct"},
         {kTotal, "Total"},
         {kClass, "Class"},
-        {kBandError, "error"},
         {kLessonFormat, "%s, lesson %d: %s"},
         {kAllResults, "All results"},
         {kExercises, "Exercises"},
@@ -80,7 +77,6 @@ const std::vector<std::pair<int, const char*>>& English() {
         {kBrowse, "&Browse..."},
         {kExportRun, "E&xport"},
         {kPage, "Page %d"},
-        {kCsvNotSaved, "The results could not be exported to %s."},
     };
     return texts;
 }

@@ -41,8 +41,6 @@ enum : int {
     kTakenForUnknown = 4535,
     kReportButton = 4536,
     kExportButton = 4537,
-    kNoRuns = 4538,
-    kScore = 4539,
     kRecentDuration = 4540,
     kAverageAnswerTime = 4541,
     kRunScore = 4542,
@@ -61,7 +59,6 @@ enum : int {
     kCorrect = 6010,
     kTotal = 6011,
     kClass = 6012,
-    kBandError = 6013,
     kLessonFormat = 6014,
     kAllResults = 6015,
     kExercises = 6016,
@@ -74,7 +71,6 @@ enum : int {
     kBrowse = 6023,
     kExportRun = 6024,
     kPage = 6025,
-    kCsvNotSaved = 6026,
 };
 
 // The loaded text of number n, else its English text.

@@ -33,6 +33,17 @@ std::vector<ScorePoint> ScoreOverTime(std::span<const TResultInfo> runs, int exe
     return points;
 }
 
+std::vector<ScorePoint> ThinPoints(const std::vector<ScorePoint>& points, size_t maxPoints) {
+    if (maxPoints < 2 || points.size() <= maxPoints) return points;
+    std::vector<ScorePoint> out;
+    out.reserve(maxPoints);
+    const double step = static_cast<double>(points.size() - 1) / static_cast<double>(maxPoints - 1);
+    for (size_t i = 0; i < maxPoints; ++i)
+        out.push_back(points[static_cast<size_t>(static_cast<double>(i) * step + 0.5)]);
+    out.back() = points.back();
+    return out;
+}
+
 std::vector<ItemStat> ItemStats(std::span<const TResultInfo> runs, int exercise,
                                 const std::vector<std::string>& builtin) {
     std::vector<ItemStat> items(kAnswerTypePairs);

@@ -23,6 +23,10 @@ struct ScorePoint {
 std::vector<ScorePoint> ScoreOverTime(std::span<const TResultInfo> runs, int exercise,
                                       int window = 5);
 
+// At most `maxPoints` of the points, evenly spaced and always with the last, for a plot that
+// cannot show more than its width anyway; fewer points are returned unchanged.
+std::vector<ScorePoint> ThinPoints(const std::vector<ScorePoint>& points, size_t maxPoints);
+
 struct ItemStat {
     std::string name;
     long long correct = 0;

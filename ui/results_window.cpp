@@ -99,8 +99,6 @@ class BarDelegate : public QStyledItemDelegate {
         if (option.state & QStyle::State_Selected)
             p->fillRect(option.rect, option.palette.highlight().color().lighter(170));
         const auto* model = static_cast<const ResultGridModel*>(index.model());
-        const ResultGridModel::Role r = ResultGridModel::BarRole;
-        (void)r;
         const QVariantList parts = v.toList();
         ResultBar bar;
         bar.value = parts[0].toInt();

@@ -126,6 +126,19 @@ TEST(ResultPlots, ScoresInOrderWithAMovingAverage) {
     EXPECT_DOUBLE_EQ(points[4].average, 50);
 }
 
+TEST(ResultPlots, ThinningKeepsEvenlySpacedRunsAndTheLast) {
+    std::vector<ScorePoint> points(10);
+    for (size_t i = 0; i < points.size(); ++i)
+        points[i].score = static_cast<double>(i);
+    EXPECT_EQ(ThinPoints(points, 20).size(), 10u);
+    const auto thin = ThinPoints(points, 4);
+    ASSERT_EQ(thin.size(), 4u);
+    EXPECT_DOUBLE_EQ(thin[0].score, 0);
+    EXPECT_DOUBLE_EQ(thin[1].score, 3);
+    EXPECT_DOUBLE_EQ(thin[2].score, 6);
+    EXPECT_DOUBLE_EQ(thin[3].score, 9);
+}
+
 TEST(ResultPlots, ItemsWorstFirstOverAllRuns) {
     std::vector<TResultInfo> runs(2);
     for (auto& r : runs)
