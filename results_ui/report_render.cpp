@@ -89,7 +89,7 @@ ReportNaming InterfaceReportNaming() {
     n.attemptsCaption = rtxt::Text(rtxt::kShowAllAttempts);
     n.lessonFormat = rtxt::Text(rtxt::kLessonFormat);
     n.shortDate = [](TDateTime t) {
-        return QLocale().toString(QtDateTime(t).date(), QLocale::ShortFormat).toStdString();
+        return rtxt::ShortDateText(QtDateTime(t).date()).toStdString();
     };
     return n;
 }

@@ -1,5 +1,7 @@
 #include "results_ui/result_texts.h"
 
+#include <QDate>
+#include <QLocale>
 #include <utility>
 #include <vector>
 
@@ -91,6 +93,12 @@ std::string Text(int n) {
 
 QString QText(int n) {
     return QString::fromStdString(Text(n));
+}
+
+QString ShortDateText(const QDate& date) {
+    const QLocale locale;
+    if (locale.language() == QLocale::C) return date.toString(Qt::ISODate);
+    return locale.toString(date, QLocale::ShortFormat);
 }
 
 QString ExerciseName(int exercise) {

@@ -2,6 +2,7 @@
 // text used when no language file has set them (Language/English.lan holds the same).
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <string>
 
@@ -76,6 +77,9 @@ enum : int {
 // The loaded text of number n, else its English text.
 std::string Text(int n);
 QString QText(int n);
+// A date in the short form of the user's locale; in the C locale, which has no short numeric
+// form of its own, as 2025-03-10.
+QString ShortDateText(const QDate& date);
 // The exercise's name (texts 200, 400, 600, 1000 for exercises 1, 2, 3, 5).
 QString ExerciseName(int exercise);
 

@@ -164,7 +164,7 @@ QVariant ResultGridModel::data(const QModelIndex& index, int role) const {
     switch (c.id) {
         case kColDate:
             return previewed ? rtxt::QText(rtxt::kPreviewedDate)
-                             : locale.toString(QtDateTime(h.Start()).date(), QLocale::ShortFormat);
+                             : rtxt::ShortDateText(QtDateTime(h.Start()).date());
         case kColTime:
             return previewed ? rtxt::QText(rtxt::kPreviewedTime)
                              : locale.toString(QtDateTime(h.Start()).time(), QLocale::ShortFormat);
@@ -447,8 +447,9 @@ void ResultsWindow::UpdateStatus() {
     TUserInfo* u = store_.CurrentUser();
     if (!u) return;
     const TCalculateItem& item = u->data.calc.Item(exercise_);
-    durationLabel_->setText(rtxt::QText(rtxt::kRecentDuration) + " " +
-                            Q(FormatDuration(item.recentDuration, false, false)));
+    durationLabel_->setText(
+        rtxt::QText(rtxt::kRecentDuration) + " " +
+        Q(FormatDuration(item.recentDuration, true, true, rtxt::Text(rtxt::kSecondsFormat))));
     answerLabel_->setText(
         rtxt::QText(rtxt::kAverageAnswerTime) + " " +
         Q(FormatDuration(item.recentAnswerTime, true, true, rtxt::Text(rtxt::kSecondsFormat))));
