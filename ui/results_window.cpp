@@ -257,6 +257,8 @@ ResultsWindow::ResultsWindow(UserStore& store, SettingsRecord& record, QWidget* 
     allAttempts_->setCheckable(true);
     connect(allAttempts_, &QAction::toggled, this, [this](bool on) {
         record_.SetOn(setting::kStatsBestOnly, !on);
+        // The attempts column belongs to the best-only view.
+        record_.Set(setting::kStatsColumnShown[kColAttempts], uint8_t(on ? 0 : 1));
         RefreshResultView();
     });
     onlyTutor_ = view->addAction(rtxt::QText(rtxt::kOnlyTutor));
@@ -473,6 +475,13 @@ void ResultsWindow::BuildPlots() {
 
 void ResultsWindow::StoreSettings() {
     if (periodIndex_ >= 0) record_.Set(setting::kResultPeriod, uint16_t(periodIndex_));
+}
+
+void ResultsWindow::changeEvent(QEvent* e) {
+    // Runs stored or deleted elsewhere while the window stood behind show when it comes back.
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && isVisible())
+        RefreshResultView();
+    QWidget::changeEvent(e);
 }
 
 void ResultsWindow::hideEvent(QHideEvent* e) {

@@ -102,6 +102,7 @@ class ResultsWindow : public QWidget {
 
   protected:
     void hideEvent(QHideEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
   private:
     void ChoosePeriod(int index, bool force);

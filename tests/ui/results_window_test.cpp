@@ -183,6 +183,7 @@ TEST_F(ResultsUiTest, TheWindowListsTheRunsWithAPreviewedRunAndTheWeekPeriod) {
     // All attempts: the attempts column goes and both Triads runs are rows.
     w.AllAttemptsAction()->trigger();
     EXPECT_FALSE(record.On(setting::kStatsBestOnly));
+    EXPECT_EQ(record.Get(setting::kStatsColumnShown[kColAttempts]), 0);
     EXPECT_EQ(w.Model()->rowCount(), 4);
     for (const auto& c : w.Model()->Columns())
         EXPECT_NE(c.id, kColAttempts);
