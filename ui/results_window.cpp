@@ -1,5 +1,6 @@
 #include "ui/results_window.h"
 
+#include <QAction>
 #include <QActionGroup>
 #include <QChartView>
 #include <QComboBox>
@@ -93,7 +94,21 @@ class BarDelegate : public QStyledItemDelegate {
                const QModelIndex& index) const override {
         const QVariant v = index.data(ResultGridModel::BarRole);
         if (!v.isValid()) {
-            QStyledItemDelegate::paint(p, option, index);
+            const QVariant lesson = index.data(ResultGridModel::LessonTitleRole);
+            if (!lesson.isValid()) {
+                QStyledItemDelegate::paint(p, option, index);
+                return;
+            }
+            // A tutor lesson's title is shortened inside its quotes: 3 - "Major tri..."
+            QStyleOptionViewItem o = option;
+            initStyleOption(&o, index);
+            const QStringList parts = lesson.toStringList();
+            const QString head = parts[0] + " - \"";
+            const int room = o.rect.width() - 8 - o.fontMetrics.horizontalAdvance(head + "\"");
+            o.text =
+                head + o.fontMetrics.elidedText(parts[1], Qt::ElideRight, std::max(room, 0)) + "\"";
+            o.textElideMode = Qt::ElideNone;
+            o.widget->style()->drawControl(QStyle::CE_ItemViewItem, &o, p, o.widget);
             return;
         }
         if (option.state & QStyle::State_Selected)
@@ -156,6 +171,10 @@ QVariant ResultGridModel::data(const QModelIndex& index, int role) const {
         if (c.id >= kColFirstAnswerType)
             if (auto bar = AnswerTypeBar(*r, c)) return BarVariant(*bar, false);
         return {};
+    }
+    if (role == LessonTitleRole) {
+        if (c.id != kColLesson || h.LessonNumber() == 0) return {};
+        return QStringList{QString::number(h.LessonNumber()), Q(h.LessonTitle())};
     }
     if (role == Qt::TextAlignmentRole && c.id == kColAttempts)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
@@ -346,6 +365,10 @@ ResultsWindow::ResultsWindow(UserStore& store, SettingsRecord& record, QWidget* 
     status->addWidget(recentBar_);
     status->addStretch(1);
     layout->addLayout(status);
+    auto* close = new QAction(this);
+    close->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(close, &QAction::triggered, this, &QWidget::close);
+    addAction(close);
     resize(900, 520);
 }
 

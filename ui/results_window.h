@@ -31,7 +31,7 @@ class TReports;
 // view asks for them.
 class ResultGridModel : public QAbstractTableModel {
   public:
-    enum Role { BarRole = Qt::UserRole + 1 };
+    enum Role { BarRole = Qt::UserRole + 1, LessonTitleRole };
     using QAbstractTableModel::QAbstractTableModel;
     void Reset(std::vector<const TResultInfo*> runs, std::vector<GridColumn> columns,
                bool detailsText, std::vector<std::string> answerTypeNames);

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QProcess>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <cstdlib>
@@ -18,6 +21,8 @@
 #include "base/clock.h"
 #include "base/messages.h"
 #include "results_ui/delete_dialog.h"
+#include "results_ui/export_results_dialog.h"
+#include "results_ui/report_dialog.h"
 #include "results_ui/report_render.h"
 #include "results_ui/result_bar_paint.h"
 #include "settings/settings_record.h"
@@ -247,6 +252,63 @@ TEST_F(ResultsUiTest, ThePdfReportWithBestOnlyPrintsOneRowWithTwoAttempts) {
                              QString::fromStdString((shots / "results-report").string())});
         EXPECT_TRUE(std::filesystem::exists(shots / "results-report.png"));
     }
+}
+
+TEST_F(ResultsUiTest, TheExportDialogWritesTheUsersCsvIntoAnExistingFolderOnly) {
+    TFileUserV5& u = store->CurrentUser()->Record();
+    u.SetUserName("JDOE");
+    Append(1, Day(2025, 3, 1), 6, 10, "Triads", 2);
+    Append(1, Day(2025, 3, 9), 8, 10, "Triads", 2);
+    Append(3, Day(2025, 3, 9), 5, 5, "Compare");
+    // With interval comparison active only its box is checked; All shows the mixed state.
+    TExportResultsForm form(*store, 3, QString::fromStdString((dir.path() / "missing").string()));
+    EXPECT_TRUE(form.ExerciseBox(3)->isChecked());
+    EXPECT_FALSE(form.ExerciseBox(1)->isChecked());
+    EXPECT_EQ(form.AllBox()->checkState(), Qt::PartiallyChecked);
+    form.AllBox()->click();
+    EXPECT_TRUE(form.ExerciseBox(1)->isChecked());
+    EXPECT_EQ(form.AllBox()->checkState(), Qt::Checked);
+    // A missing folder: text 4113, nothing written.
+    form.show();
+    EXPECT_FALSE(form.ExportNow());
+    ASSERT_EQ(messages.entries.size(), 1u);
+    EXPECT_EQ(messages.entries[0].text, "The destination folder does not exist.");
+    EXPECT_EQ(form.focusWidget(), form.FolderEdit());
+    // Since 5 March, into the folder, named after the login name.
+    form.FolderEdit()->setText(QString::fromStdString(dir.path().string()));
+    form.SinceChoice()->setChecked(true);
+    form.SinceDate()->setDate(QDate(2025, 3, 5));
+    ASSERT_TRUE(form.ExportNow());
+    std::ifstream in(dir.path() / "JDOE.csv");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u);  // two exercises, each a header and one run
+    EXPECT_EQ(lines[0].rfind("\"Date\",\"Time\",\"Exercise\",\"Duration\",\"Tutor\","
+                             "\"LessonNumber\",\"LessonName\",\"Questions\",\"Correct%\"",
+                             0),
+              0u)
+        << lines[0];
+    EXPECT_NE(lines[1].find("\"Interval comparison\""), std::string::npos) << lines[1];
+    EXPECT_NE(lines[3].find("\"2025-03-09\""), std::string::npos) << lines[3];
+    EXPECT_NE(messages.entries.back().text.find("JDOE.csv"), std::string::npos);
+}
+
+TEST_F(ResultsUiTest, TheReportDialogKeepsItsPlaceAndHandsOnItsChoices) {
+    Append(1, Day(2025, 3, 8), 6, 10, "Triads");
+    Append(1, Day(2025, 3, 9), 8, 10, "Triads");
+    TReports dialog(*store, record);
+    dialog.show();
+    dialog.move(123, 77);
+    dialog.AllAttemptsBox()->setChecked(true);
+    const ReportOptions o = dialog.Options();
+    EXPECT_TRUE(o.allAttempts);
+    EXPECT_FALSE(o.since.has_value());
+    EXPECT_EQ(o.exerciseBits, (1u << 0) | (1u << 1) | (1u << 2) | (1u << 4));
+    EXPECT_EQ(dialog.Build().sections.at(0).rows.size(), 2u);
+    dialog.reject();
+    EXPECT_EQ(record.Placement(6).left, dialog.x());
+    EXPECT_EQ(record.Placement(6).top, dialog.y());
 }
 
 TEST_F(ResultsUiTest, TheToolWritesTheReportAndRefusesInOneLine) {
