@@ -491,8 +491,14 @@ void ResultsWindow::BuildPlots() {
     if (HasAnswerTypeCounts(exercise_) && naming.builtinAnswerTypes)
         names = naming.builtinAnswerTypes(exercise_);
     const auto& runs = store_.Results();
-    scoreView_->setChart(MakeScoreChart(ScoreOverTime(runs, exercise_), PercentageForm(exercise_)));
-    itemView_->setChart(MakeItemChart(ItemStats(runs, exercise_, names)));
+    // A chart view gives the chart it held back to the caller, who deletes it.
+    auto replace = [](QChartView* view, QChart* chart) {
+        QChart* old = view->chart();
+        view->setChart(chart);
+        delete old;
+    };
+    replace(scoreView_, MakeScoreChart(ScoreOverTime(runs, exercise_), PercentageForm(exercise_)));
+    replace(itemView_, MakeItemChart(ItemStats(runs, exercise_, names)));
     itemView_->setVisible(HasAnswerTypeCounts(exercise_));
 }
 
