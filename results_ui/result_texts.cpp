@@ -28,7 +28,7 @@ const std::vector<std::pair<int, const char*>>& English() {
         {kColumns, "Columns"},
         {kPreviewedTime, "now"},
         {kRecentResults, "Recent results"},
-        {kPeriod1Day, "Today"},
+        {kPeriod1Day, "1 day"},
         {kPeriod1Day + 1, "3 days"},
         {kPeriod1Day + 2, "1 week"},
         {kPeriod1Day + 3, "2 weeks"},

@@ -30,6 +30,7 @@
 #include "store/csv_export.h"
 #include "store/result_plots.h"
 #include "store/result_report.h"
+#include "ui/ui_texts.h"
 
 namespace vl {
 namespace {
@@ -525,7 +526,10 @@ void ResultsWindow::ShowDeleteResults() {
         deleteDialog_ = new TDeleteDialog(store_, this);
         deleteDialog_->deleted = [this] { RefreshResultView(); };
     }
-    deleteDialog_->Prepare(u->Record(), rtxt::QText(rtxt::kDeleteButton));
+    // The dialog is captioned as the menu item that opens it, without its hint and dots.
+    QString caption = Q(InterfaceTextOr(uitxt::kDeleteResults, "&Delete results..."));
+    caption = caption.section('|', 0, 0).remove('&').remove("...");
+    deleteDialog_->Prepare(u->Record(), caption);
     deleteDialog_->exec();
 }
 
