@@ -3,6 +3,7 @@
 // come here too.
 #include <QFileDialog>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "base/texts.h"
@@ -265,9 +266,14 @@ ResultsWindow& Program::Results() {
             if (e != kernel_->ActiveExercise() ||
                 !kernel_->ExercisesWithAnswers(1u << (e - 1), 1, withAnswers) || !withAnswers)
                 return std::nullopt;
-            kernel_->StoreResults(1u << (e - 1), kernel_->TutorMode(), true);
-            const TResultInfo& p = kernel_->PendingResult(e);
-            if (!IsPreviewedRun(p)) return std::nullopt;
+            // Built without storing and without stopping the exercise's clocks; a start below
+            // 1.0 (the time of day only) marks it as not stored.
+            TResultInfo p;
+            if (!kernel_->BuildResult(e, kernel_->TutorMode(), p.header, p.details))
+                return std::nullopt;
+            p.header.SetStart(p.header.Start() - std::floor(p.header.Start()));
+            p.attempts = 0;
+            p.origin = 1;
             return p;
         };
     }
