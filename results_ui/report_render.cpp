@@ -94,7 +94,26 @@ ReportNaming InterfaceReportNaming() {
     return n;
 }
 
+QString FitLessonText(const QFontMetrics& fm, int width, const std::string& format,
+                      const QString& course, int lesson, const QString& title) {
+    // The course takes at most two fifths of the room; the title loses words from its end,
+    // marked with "...", until the whole fits.
+    const QString shortCourse = fm.elidedText(course, Qt::ElideRight, width * 2 / 5);
+    auto compose = [&](const QString& t) {
+        return Q(FormatText(
+            format, {shortCourse.toStdString(), static_cast<long long>(lesson), t.toStdString()}));
+    };
+    QStringList words = title.split(' ', Qt::SkipEmptyParts);
+    QString text = compose(title);
+    while (fm.horizontalAdvance(text) > width && words.size() > 1) {
+        words.removeLast();
+        text = compose(words.join(' ') + "...");
+    }
+    return text;
+}
+
 int PaintReport(QPagedPaintDevice& device, QPainter& painter, const ReportContent& c) {
+    const std::string lessonFormat = rtxt::Text(rtxt::kLessonFormat);
     QFont base("DejaVu Sans");
     base.setPointSizeF(9);
     painter.setFont(base);
@@ -176,9 +195,13 @@ int PaintReport(QPagedPaintDevice& device, QPainter& painter, const ReportConten
         for (const ReportRow& r : s.rows) {
             pages.Need(lineH);
             const QDateTime dt = QtDateTime(r.start);
-            std::vector<QString> cells = {locale.toString(dt.date(), QLocale::ShortFormat),
-                                          locale.toString(dt.time(), QLocale::ShortFormat),
-                                          Q(r.lesson)};
+            const QString lesson =
+                r.lessonNumber != 0
+                    ? FitLessonText(QFontMetrics(base), cols[2].width - 4, lessonFormat,
+                                    Q(r.courseTitle), r.lessonNumber, Q(r.lessonTitle))
+                    : Q(r.lesson);
+            std::vector<QString> cells = {rtxt::ShortDateText(dt.date()),
+                                          locale.toString(dt.time(), QLocale::ShortFormat), lesson};
             if (!c.allAttempts) cells.push_back(QString::number(r.attempts));
             cells.push_back(Q(FormatDuration(r.duration, false, false)));
             cells.push_back(QString::number(r.questions));

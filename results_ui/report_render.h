@@ -2,7 +2,9 @@
 // the totals and its two plots. Printing, the preview and the PDF file share this painter.
 #pragma once
 
+#include <QFontMetrics>
 #include <QString>
+#include <string>
 
 #include "store/result_report.h"
 
@@ -13,6 +15,11 @@ namespace vl {
 
 // The texts of the title band and the column captions, from the interface texts.
 ReportNaming InterfaceReportNaming();
+
+// The lesson of a tutor run in `width` pixels: the course shortened to two fifths of it, the
+// lesson number and the title shortened word by word with "...".
+QString FitLessonText(const QFontMetrics& fm, int width, const std::string& format,
+                      const QString& course, int lesson, const QString& title);
 
 // Paints the report onto the device's pages (the device is at 96 dots per inch, so fonts and
 // charts keep their screen sizes). Returns the number of pages.

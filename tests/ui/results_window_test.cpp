@@ -254,6 +254,27 @@ TEST_F(ResultsUiTest, ThePdfReportWithBestOnlyPrintsOneRowWithTwoAttempts) {
     }
 }
 
+TEST_F(ResultsUiTest, ATutorLessonIsShortenedWordByWordToFitItsColumn) {
+    QFont font("DejaVu Sans");
+    font.setPointSize(9);
+    const QFontMetrics fm(font);
+    const QString course = "The standard course of ear training";
+    const QString title = "Major and minor triads in root position";
+    const std::string format = "%s, lesson %d: %s";
+    // Room enough: all of it.
+    const QString whole = FitLessonText(fm, 2000, format, course, 3, title);
+    EXPECT_EQ(whole, course + ", lesson 3: " + title);
+    const int width = fm.horizontalAdvance(course + ", lesson 3: Major and minor");
+    const QString fitted = FitLessonText(fm, width, format, course, 3, title);
+    EXPECT_LE(fm.horizontalAdvance(fitted), width) << fitted.toStdString();
+    EXPECT_TRUE(fitted.endsWith("...")) << fitted.toStdString();
+    EXPECT_TRUE(fitted.contains(", lesson 3: Major")) << fitted.toStdString();
+    EXPECT_FALSE(fitted.contains("position"));
+    // The course never takes more than two fifths.
+    const QString narrow = FitLessonText(fm, 200, format, course, 3, title);
+    EXPECT_LE(fm.horizontalAdvance(narrow.section(", lesson", 0, 0)), 80) << narrow.toStdString();
+}
+
 TEST_F(ResultsUiTest, TheExportDialogWritesTheUsersCsvIntoAnExistingFolderOnly) {
     TFileUserV5& u = store->CurrentUser()->Record();
     u.SetUserName("JDOE");
