@@ -11,6 +11,8 @@ packages=(
   g++ cmake ninja-build pkg-config
   # Qt 6: widgets, SVG, print support
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
+  # plots of the results; Debian's Qt Charts package leaves out the OpenGL headers it needs
+  qt6-charts-dev libqt6opengl6-dev
   # built-in synthesizer and its General MIDI soundfont
   libfluidsynth-dev timgm6mb-soundfont
   # MIDI devices, mixer, audio capture; name the JACK 2 headers so apt keeps jackd2
@@ -27,6 +29,8 @@ packages=(
   fonts-freefont-ttf fontconfig
   # sound checks in tests
   sox
+  # the text and pictures of PDF reports in tests
+  poppler-utils
 )
 for arg in "$@"; do
   case "$arg" in

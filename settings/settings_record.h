@@ -118,6 +118,9 @@ inline constexpr Field<uint8_t> kLastExercise{so::kLastExercise};
 inline constexpr Field<uint8_t> kStatsBestOnly{so::kStatsBestOnly};
 inline constexpr Field<uint8_t> kStatsTutorOnly{so::kStatsTutorOnly};
 inline constexpr Field<uint16_t> kResultPeriod{so::kResultPeriod};
+// The result grid's columns 0..9: shown flag and width, 8 bytes apart.
+inline constexpr FieldArray<Field<uint8_t>, 10, 8> kStatsColumnShown{so::kStatsColumns};
+inline constexpr FieldArray<Field<int32_t>, 10, 8> kStatsColumnWidth{so::kStatsColumns + 4};
 inline constexpr FieldArray<Field<uint16_t>, 3> kChooserColumns{so::kChooserColumns};
 inline constexpr Field<uint16_t> kChooserCourseView{so::kChooserCourseView};
 inline constexpr StrField<77> kFontName{so::kFontName};

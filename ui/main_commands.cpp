@@ -2,6 +2,7 @@
 // saving setups, the setup window and the custom-strings dialog. The commands of later dialogs
 // come here too.
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "base/texts.h"
@@ -78,6 +79,12 @@ void Program::Command(MainCommand command, int tag) {
         case MainCommand::GuitarTuner:
             QMetaObject::invokeMethod(
                 main_.get(), [this] { RunTuner(); }, Qt::QueuedConnection);
+            break;
+        case MainCommand::DeleteResults:
+            Results().ShowDeleteResults();
+            break;
+        case MainCommand::ExportResults:
+            Results().ShowExportResults();
             break;
         case MainCommand::HelpTopic:
             ShowHelpTopic(main_.get(), tag);
@@ -298,6 +305,35 @@ void Program::OfferOldData() {
         FormatText(ExchangeText(kTextOldDataTaken), {static_cast<long long>(taken.runsAdded),
                                                      static_cast<long long>(taken.answerTypes)}),
         old->string(), MsgButtons::Ok, MsgIcon::Information);
+}
+
+}  // namespace vl
+
+namespace vl {
+
+ResultsWindow& Program::Results() {
+    if (!results_) {
+        results_ = new ResultsWindow(*store_, settings_.record, main_.get());
+        results_->activeExercise = [this] { return kernel_->ActiveExercise(); };
+        results_->exportFolder = QString::fromStdString(folders_.personal.string());
+        // The run of the active exercise not stored yet is shown (and never printed).
+        results_->previewedRun = [this](int e) -> std::optional<TResultInfo> {
+            uint32_t withAnswers = 0;
+            if (e != kernel_->ActiveExercise() ||
+                !kernel_->ExercisesWithAnswers(1u << (e - 1), 1, withAnswers) || !withAnswers)
+                return std::nullopt;
+            // Built without storing and without stopping the exercise's clocks; a start below
+            // 1.0 (the time of day only) marks it as not stored.
+            TResultInfo p;
+            if (!kernel_->BuildResult(e, kernel_->TutorMode(), p.header, p.details))
+                return std::nullopt;
+            p.header.SetStart(p.header.Start() - std::floor(p.header.Start()));
+            p.attempts = 0;
+            p.origin = 1;
+            return p;
+        };
+    }
+    return *results_;
 }
 
 }  // namespace vl

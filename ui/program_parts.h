@@ -33,6 +33,7 @@
 #include "ui/key_filters.h"
 #include "ui/main_window.h"
 #include "ui/mic_wizard.h"
+#include "ui/results_window.h"
 #include "ui/settings_dialog.h"
 #include "ui/setup_window.h"
 #include "ui/test_driver.h"
@@ -133,6 +134,8 @@ class Program {
     void SetUpMixer();
     // The volumes to store at the end (before the record is saved).
     void CollectMixerVolumes();
+    // The result window of the active exercise (made on first use, owned by the main window).
+    ResultsWindow& Results();
 
     QApplication& app_;
     ProgramOptions options_;
@@ -160,6 +163,7 @@ class Program {
     TExSetupParentObject setupObject_;
     // Made on first use; the main window owns it and takes it down with itself.
     TExSetupParentForm* setupForm_ = nullptr;
+    ResultsWindow* results_ = nullptr;
     ExerciseMenu* menu_ = nullptr;
     std::unique_ptr<UiEventPump> pump_;
     QtMessageSink sink_;

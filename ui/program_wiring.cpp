@@ -20,18 +20,12 @@ namespace vl {
 namespace {
 
 // The actions whose windows belong to other parts of the program that this version does not
-// have yet (result views, tutor lessons, imports and exports, settings dialog, wizards). They
+// have yet (tutor lessons, the course editor, the users' statistics). They
 // stay disabled instead of doing nothing.
 constexpr ActionId kUnavailable[] = {
-    ActionId::Action_Results,
-    ActionId::Action_Print,
-    ActionId::Action_Tutor,
-    ActionId::Action_Tutor_Open,
-    ActionId::Action_Tutor_LessonInfo,
-    ActionId::Action_TutorEdit,
-    ActionId::Action_UsersStatistics,
+    ActionId::Action_Tutor,     ActionId::Action_Tutor_Open,      ActionId::Action_Tutor_LessonInfo,
+    ActionId::Action_TutorEdit, ActionId::Action_UsersStatistics,
 };
-constexpr const char* kUnavailableItems[] = {"Menub_DeleteResults", "Menub_ExportResults"};
 
 }  // namespace
 
@@ -135,8 +129,6 @@ void Program::Wire() {
 
     for (ActionId id : kUnavailable)
         window_->SetUnavailable(id);
-    for (const char* name : kUnavailableItems)
-        if (QAction* a = main_->ItemNamed(name)) a->setEnabled(false);
     for (ActionId id : kHiddenNoteTools)
         window_->SetActionVisible(id, false);
 
@@ -229,6 +221,13 @@ void Program::Wire() {
     QObject::connect(
         window_->Action(ActionId::Action_ExSetup), &QAction::triggered, main_.get(),
         [this] { EditExerciseSetup(); }, Qt::QueuedConnection);
+    // The result window and its report; queued like the setup window, for the same reason.
+    QObject::connect(
+        window_->Action(ActionId::Action_Results), &QAction::triggered, main_.get(),
+        [this] { Results().Open(kernel_->ActiveExercise()); }, Qt::QueuedConnection);
+    QObject::connect(
+        window_->Action(ActionId::Action_Print), &QAction::triggered, main_.get(),
+        [this] { Results().ShowReports(); }, Qt::QueuedConnection);
     QObject::connect(window_->Action(ActionId::Action_HelpContext), &QAction::triggered,
                      main_.get(), [this] { ShowHelpTopic(main_.get(), help::kContents); });
     // Queued like the setup window: the dialogs' modal loops do not run inside the trigger.

@@ -24,6 +24,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -564,6 +565,32 @@ bool TestDriver::Run(const QStringList& w) {
     if (cmd == "screenshot") {
         const bool ok = main_.grab().save(arg);
         QJsonObject o{{"screenshot", arg}, {"saved", ok}};
+        Log(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
+        return true;
+    }
+    if (cmd == "wait-window" || cmd == "window-screenshot" || cmd == "log-grid") {
+        QWidget* found = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->objectName() == arg) found = top;
+        if (cmd == "wait-window") return found != nullptr;
+        if (!found) throw std::runtime_error("no window " + arg.toStdString() + " is shown");
+        QJsonObject o{{"window", arg}};
+        if (cmd == "window-screenshot") {
+            o["screenshot"] = w.value(2);
+            o["saved"] = found->grab().save(w.value(2));
+        } else {
+            auto* grid = found->findChild<QTableView*>();
+            if (!grid || !grid->model()) throw std::runtime_error("the window has no grid");
+            const QAbstractItemModel* m = grid->model();
+            QJsonArray header, firstColumn;
+            for (int c = 0; c < m->columnCount(); ++c)
+                header.append(m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+            for (int r = 0; r < m->rowCount() && r < 20; ++r)
+                firstColumn.append(m->index(r, 0).data().toString());
+            o["rows"] = m->rowCount();
+            o["header"] = header;
+            o["firstColumn"] = firstColumn;
+        }
         Log(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
         return true;
     }

@@ -36,6 +36,10 @@
 //                             of the answer buttons shown, the focused widget, the tips asked
 //                             for and whether a popup menu is open
 //   screenshot FILE           save a picture of the main window
+//   wait-window NAME          until a top-level window of that object name shows
+//   window-screenshot NAME FILE  save a picture of that window
+//   log-grid NAME             write the header and first column (20 rows at most) of the grid
+//                             of that window, and its row count
 //   wait-setup                until the setup window is the modal window
 //   wait-no-modal             until no modal window is open
 //   modal-key KEYS            a key to the focused widget of the modal window, its shortcuts
