@@ -29,7 +29,9 @@ bool ClapKeyFilter::eventFilter(QObject* watched, QEvent* event) {
             // A key event travels to the parents too; only a change of state counts.
             if (down_[size_t(side)] != pressed) {
                 down_[size_t(side)] = pressed;
-                if (onControl) onControl(side ? kRightControlKey : kLeftControlKey, pressed);
+                if (onControl)
+                    onControl(side ? kRightControlKey : kLeftControlKey, pressed,
+                              qint64(e->timestamp()));
             }
         }
     }

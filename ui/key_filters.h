@@ -21,8 +21,9 @@ inline constexpr int kRightControlKey = 163;
 class ClapKeyFilter : public QObject {
   public:
     explicit ClapKeyFilter(QObject* parent = nullptr) : QObject(parent) {}
-    // key: kLeftControlKey or kRightControlKey; pressed: down (true) or up.
-    std::function<void(int key, bool pressed)> onControl;
+    // key: kLeftControlKey or kRightControlKey; pressed: down (true) or up; stampMs: the key
+    // event's own time stamp (the window system's clock, 0 when it has none).
+    std::function<void(int key, bool pressed, qint64 stampMs)> onControl;
     bool Down(int side) const { return down_[size_t(side)]; }
 
   protected:

@@ -83,10 +83,9 @@ bool Program::StartUp() {
         ShowErrorBox("Error creating Kernel objects", e.what());
     }
     SplashIfSlow();
-    // An exercise without an object to run it, or that the window cannot show, is not offered.
+    // An exercise without an object to run it is not offered.
     for (int n = 1; n <= kExerciseCount; ++n)
-        if (!kernel_->Exercise(n) || !WindowShowsExercise(n))
-            window_->SetActionVisible(ExerciseAction(n), false);
+        if (!kernel_->Exercise(n)) window_->SetActionVisible(ExerciseAction(n), false);
     main_->setWindowTitle(kAppTitle);
 
     // 11-13: the user from the login name, the rights, the settings.

@@ -40,6 +40,15 @@
 //   log-setup NAME            write the exercise whose page the setup window shows
 //   save-setup FILE           Save As with the file named instead of asked
 //   message-answer yes|no     the answer to the next message box
+//   control-button N          press control button N (0..4) once it is enabled
+//   rhythm-setup BARS TEMPO   rhythm reading asks BARS bars of quarter notes in 4/4 at TEMPO,
+//                             normal strictness
+//   rhythm-taps [late N MS] [busy N MS]
+//                             once the attempt is prepared: taps Ctrl on every note of the
+//                             rhythm from half a second on, each key event stamped with its
+//                             moment; note N MS late; the UI thread held MS from just
+//                             before note N (log gives tapsHandledLateMs)
+//   busy MS                   the UI thread sleeps MS
 //   wait MS
 //   close                     close the main window (the program ends)
 //
@@ -101,6 +110,8 @@ class TestDriver : public QObject {
     void Evaluate();
     void Click(QWidget* widget, QPoint at, Qt::MouseButton button = Qt::LeftButton);
     std::vector<int> QuestionPitches() const;
+    void RhythmSetup(int bars, int tempo);
+    bool RhythmTaps(const QStringList& words);
 
     TVirandoleMain& main_;
     QtExerciseWindow& window_;
@@ -116,7 +127,8 @@ class TestDriver : public QObject {
     int playEnds_ = 0;  // playback-finished marks seen
     int playEndsAtQuestion_ = 0;
     int synthStatus_ = -1;
-    QStringList tips_;  // the tips the program asked to show
+    QStringList tips_;   // the tips the program asked to show
+    int tapLateMs_ = 0;  // the longest a scripted tap waited for the UI thread
 };
 
 }  // namespace vl

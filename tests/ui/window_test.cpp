@@ -643,15 +643,25 @@ TEST(MainWindow, ToolLayoutGoesIntoTheEntriesAndBack) {
     main.canClose = [] { return true; };
 }
 
-TEST(ClapKeys, HeldControlGivesOnePressAndOneRelease) {
+TEST(ClapKeys, HeldControlGivesOnePressAndOneReleaseWithTheirOwnStamps) {
     App();
     ClapKeyFilter filter;
-    std::vector<std::pair<int, bool>> seen;
-    filter.onControl = [&](int key, bool pressed) { seen.push_back({key, pressed}); };
+    struct Seen {
+        int key;
+        bool pressed;
+        qint64 stamp;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> seen;
+    filter.onControl = [&](int key, bool pressed, qint64 stamp) {
+        seen.push_back({key, pressed, stamp});
+    };
     QObject target;
     target.installEventFilter(&filter);
+    ulong stamp = 1000;
     auto send = [&](QEvent::Type type, bool repeat, quint32 keysym) {
         QKeyEvent e(type, Qt::Key_Control, Qt::ControlModifier, 0, keysym, 0, QString(), repeat);
+        e.setTimestamp(stamp += 10);
         QApplication::sendEvent(&target, &e);
     };
     send(QEvent::KeyPress, false, 0xFFE3);
@@ -663,10 +673,11 @@ TEST(ClapKeys, HeldControlGivesOnePressAndOneRelease) {
     send(QEvent::KeyRelease, false, 0xFFE3);
     send(QEvent::KeyPress, false, 0xFFE4);  // right Ctrl
     send(QEvent::KeyRelease, false, 0xFFE4);
-    EXPECT_EQ(seen, (std::vector<std::pair<int, bool>>{{kLeftControlKey, true},
-                                                       {kLeftControlKey, false},
-                                                       {kRightControlKey, true},
-                                                       {kRightControlKey, false}}));
+    // Each change carries the stamp of the event that made it, not the moment it was seen.
+    EXPECT_EQ(seen, (std::vector<Seen>{{kLeftControlKey, true, 1010},
+                                       {kLeftControlKey, false, 1130},
+                                       {kRightControlKey, true, 1140},
+                                       {kRightControlKey, false, 1150}}));
 }
 
 TEST(ExerciseMenu, BeginFollowsThePressedExercise) {
