@@ -15,6 +15,8 @@
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
+#include <map>
 #include <thread>
 
 #include "base/clock.h"
@@ -537,7 +539,11 @@ bool TestDriver::Run(const QStringList& w) {
         return true;
     }
     if (cmd == "rhythm-setup") {
-        RhythmSetup(w.value(1).toInt(), w.value(2).toInt());
+        std::vector<int> entries;
+        for (int i = 3; i < int(w.size()); ++i)
+            entries.push_back(w[i].toInt());
+        if (entries.empty()) entries.push_back(kQuarterEntry);
+        RhythmSetup(w.value(1).toInt(), w.value(2).toInt(), entries);
         return true;
     }
     if (cmd == "rhythm-taps") return RhythmTaps(w.mid(1));
@@ -565,13 +571,13 @@ bool TestDriver::Run(const QStringList& w) {
     throw std::runtime_error("unknown command " + cmd.toStdString());
 }
 
-void TestDriver::RhythmSetup(int bars, int tempo) {
+void TestDriver::RhythmSetup(int bars, int tempo, const std::vector<int>& entries) {
     tExSetupV5 edited = kernel_.CurrentSetup();
     tRhythmExSetup& r = edited.RhythmEx(exercise::kRhythmReading);
     for (int n = 1; n <= 14; ++n)
         r.SetTimeSignature(n, n == 4);  // 4/4
     for (int n = 1; n <= kNoteEntryCount; ++n)
-        r.SetNoteEntry(n, n == kQuarterEntry);
+        r.SetNoteEntry(n, std::find(entries.begin(), entries.end(), n) != entries.end());
     r.SetBars(std::clamp(bars, tRhythmExSetup::kMinBars, tRhythmExSetup::kMaxBars));
     r.SetRests(false);
     r.SetTies(false);
@@ -584,14 +590,14 @@ void TestDriver::RhythmSetup(int bars, int tempo) {
 bool TestDriver::RhythmTaps(const QStringList& words) {
     auto* reading = dynamic_cast<TRhythmReading*>(kernel_.Active());
     if (!reading || !reading->RecordClaps) return false;  // until the attempt is prepared
-    int lateNote = 0, lateMs = 0, busyNote = 0, busyMs = 0;
-    for (int i = 0; i + 2 < int(words.size()) + 1; i += 3) {
-        if (words.value(i) == "late") {
-            lateNote = words.value(i + 1).toInt();
-            lateMs = words.value(i + 2).toInt();
-        } else if (words.value(i) == "busy") {
-            busyNote = words.value(i + 1).toInt();
-            busyMs = words.value(i + 2).toInt();
+    std::map<int, int> lateMs;                            // by note (from 1)
+    int busyNote = 0, busyMs = 0;
+    for (int i = 0; i + 2 < int(words.size()); i += 3) {
+        if (words[i] == "late")
+            lateMs[words[i + 1].toInt()] = words[i + 2].toInt();
+        else if (words[i] == "busy") {
+            busyNote = words[i + 1].toInt();
+            busyMs = words[i + 2].toInt();
         }
     }
     // The notes to clap, at their onsets from the first one, which starts the clock.
@@ -608,7 +614,7 @@ bool TestDriver::RhythmTaps(const QStringList& words) {
     for (size_t i = 0; i < onsets.size(); ++i) {
         const int64_t gap = i + 1 < onsets.size() ? onsets[i + 1] - onsets[i] : 200;
         int64_t at = firstMs + onsets[i] - onsets[0];
-        if (int(i) + 1 == lateNote) at += lateMs;
+        if (auto late = lateMs.find(int(i) + 1); late != lateMs.end()) at += late->second;
         const int64_t release = at + std::clamp<int64_t>(gap / 2, 20, 120);
         planned.append(qint64(at - firstMs));
         // Each key event carries the moment it stands for as its time stamp (monotonic ms),

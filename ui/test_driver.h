@@ -41,8 +41,10 @@
 //   save-setup FILE           Save As with the file named instead of asked
 //   message-answer yes|no     the answer to the next message box
 //   control-button N          press control button N (0..4) once it is enabled
-//   rhythm-setup BARS TEMPO   rhythm reading asks BARS bars of quarter notes in 4/4 at TEMPO,
-//                             normal strictness
+//   rhythm-setup BARS TEMPO [ENTRY...]
+//                             rhythm reading asks BARS bars in 4/4 at TEMPO, normal
+//                             strictness, no rests or ties, of the note entries given (1..23;
+//                             none: quarter notes)
 //   rhythm-taps [late N MS] [busy N MS]
 //                             once the attempt is prepared: taps Ctrl on every note of the
 //                             rhythm from half a second on, each key event stamped with its
@@ -110,7 +112,7 @@ class TestDriver : public QObject {
     void Evaluate();
     void Click(QWidget* widget, QPoint at, Qt::MouseButton button = Qt::LeftButton);
     std::vector<int> QuestionPitches() const;
-    void RhythmSetup(int bars, int tempo);
+    void RhythmSetup(int bars, int tempo, const std::vector<int>& entries);
     bool RhythmTaps(const QStringList& words);
 
     TVirandoleMain& main_;

@@ -134,6 +134,8 @@ void TRhythmReading::NewRhythm() {
     for (int i = 2; i <= 4; ++i)
         SetButtonEnabled(i, false);
     SetInfoText(Text(kTextPressClap));
+    // The verdict of the last rhythm does not belong to this one.
+    SetInfoIcon(kIconNone);
     rhythm_.ResetClaps();
     ShowRhythm();
 }
@@ -234,6 +236,8 @@ void TRhythmReading::Clap(bool fromMicrophone, int64_t value, int spare) {
             RepaintMetronome();
         }
         rhythm_.RecordClap(false, at);
+        // Once the user claps, the time to begin is over: the rhythm sets the pace.
+        if (first) Win().StopTimer(TimerId::QuestionTimeLimitTimer);
         if (first && LeadIn()) SetInfoText(clappingText_, true);
     }
     if (!fromMicrophone && output_) {
@@ -357,6 +361,10 @@ void TRhythmReading::EvaluateAttempt() {
     if (!IsActive() || !w.ClapPadFocused())
         if (LastCorrect || !WinState.Buttons[1].Enabled) FocusButton(0);
     RepaintMetronome();
+}
+
+void TRhythmReading::TimeOut() {
+    if (RecordClaps && rhythm_.ClapCount() == 0) EvaluateAttempt();
 }
 
 // ---- playback ----

@@ -64,6 +64,8 @@ class TRhythmReading : public tClapExercise {
     TapLatencies Latency;
     // Ends the attempt and scores it.
     void EvaluateAttempt();
+    // The answer time ran out before the first clap: the attempt is judged as it stands.
+    void TimeOut() override;
 
     // A new rhythm, shown and waiting to be clapped.
     void NewRhythm();
