@@ -188,6 +188,11 @@ void Program::LoadSettings(uint16_t userId) {
         // this computer's values follow, then the kernel takes its part.
         settings_.Load(folders_.data, userId, system, area);
         names = ApplySettingsData(settings_, folders_, registry_, area);
+        TapLatencies latencies;
+        const auto measured = LoadTapLatencies(registry_, TapLatencies::kLimitMs);
+        for (int i = 0; i < kTapSourceCount; ++i)
+            latencies.Set(static_cast<TapSource>(i), measured[size_t(i)]);
+        kernel_->SetTapLatencies(latencies);
         LoadCustomCatalog(*kernel_, *store_);
         kernel_->ApplyProgramSettings();
         microphone_->ApplyConfig(MicConfigOf(ReadMicView(settings_.record)));

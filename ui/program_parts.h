@@ -100,6 +100,8 @@ class Program {
     // The setup window's run and, with OK, its setup and chords made current.
     void TakeEditedSetup(bool active);
     void PreviewTones(const std::vector<tToneDef>& tones, int style, bool guitar);
+    // The tap-latency measurement; OK keeps its values for this computer.
+    void MeasureTapLatency();
 
     QApplication& app_;
     ProgramOptions options_;

@@ -221,7 +221,9 @@ void Program::Wire() {
     // The rhythm exercises take the Ctrl keys as claps, pressed and released, each at the
     // moment of its key event; so do the clap pad and the rhythm rows.
     clapKeys_.onControl = [this](int, bool pressed, qint64 stampMs) {
-        if (family::Clap(kernel_->ActiveExercise()))
+        if (kernel_->tapProbe)
+            kernel_->tapProbe(TapSource::kKeyboard, pressed, TapMoment(stampMs));
+        else if (family::Clap(kernel_->ActiveExercise()))
             kernel_->Tap(TapSource::kKeyboard, pressed, TapMoment(stampMs));
     };
     window_->tapped = [this](TapSource source, bool pressed, qint64 stampMs) {

@@ -254,6 +254,13 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
     // The measured latency of each tap input, taken off its taps.
     void SetTapLatencies(const TapLatencies& latencies);
     const TapLatencies& TapLatencyValues() const { return tapLatencies_; }
+    // While set, MIDI note-ons and -offs and microphone claps go here instead of the exercise
+    // (the tap-latency measurement listens to every input).
+    std::function<void(TapSource source, bool pressed, int64_t timeNs)> tapProbe;
+    // Clicks for tapping along: `count` clicks 500 ms apart; returns the moment the first one
+    // is heard (the sync delay included). EndClicks stops them and restores the tempo.
+    int64_t PlayClicks(int count);
+    void EndClicks();
 
     // The answer inputs of the four screen inputs (bit 0 buttons .. bit 3 staff).
     void ApplyAnswerInputs(int inputs);

@@ -571,6 +571,24 @@ void tKelKernel::Tap(TapSource source, bool pressed, int64_t timeNs) {
         reading->Tap(source, pressed, timeNs);
 }
 
+int64_t tKelKernel::PlayClicks(int count) {
+    player_->StopPlaying();
+    // At tempo 135 a tick is 2/3 ms: 750 ticks are exactly 500 ms.
+    player_->SetTempo(135);
+    for (int i = 0; i < count; ++i)
+        rhythmOutput_->AddClick(750, 0, false, i % 4 == 0, 0);
+    const int64_t start = clock_.MonotonicNs();
+    rhythmOutput_->Play();
+    // The player's time base lies its start delay after the start; what is heard comes the
+    // sync delay later.
+    return start + deps_.playerOptions.startDelayNs + int64_t(S().SyncroDelay()) * 1'000'000;
+}
+
+void tKelKernel::EndClicks() {
+    player_->StopPlaying();
+    ApplyTempo();
+}
+
 void tKelKernel::SetTapLatencies(const TapLatencies& latencies) {
     tapLatencies_ = latencies;
     if (auto* reading = dynamic_cast<TRhythmReading*>(Exercise(exercise::kRhythmReading)))

@@ -2,6 +2,7 @@
 // bars, taps come as MIDI note-ons, Ctrl presses and microphone claps at chosen moments.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "setup/note_values.h"
@@ -348,6 +349,40 @@ TEST_F(RhythmReading, TheLatencyOfEachInputIsTakenOffItsTaps) {
             else
                 EXPECT_LT(R().LastScore, 100);
         }
+    }
+}
+
+// A user 30 ms late with a spread of 5 ms: the measurement finds the 30 ms, and with it taken
+// off the same user's attempt at strict judging (exact within 20 ms) is exact; without it the
+// taps are late.
+TEST_F(RhythmReading, AfterMeasuringTheLatencyTheSameTapsScoreFull) {
+    UseSetup([](tExSetupV5& s) { s.RhythmEx(exercise::kRhythmReading).SetStrictness(2); });
+    const int jitter[] = {-5, 5, 0, 3, -3, 5, -5, 1, -1, 4, -4, 2, -2, 5, -5, 0};
+    std::vector<double> taps;
+    for (int i = 0; i < 16; ++i)
+        taps.push_back(i * 500.0 + 30 + jitter[i]);
+    const TapCalibration c = CalibrateTaps(taps, 120);
+    EXPECT_NEAR(c.offsetMs, 30, 2);
+    for (bool calibrated : {false, true}) {
+        SCOPED_TRACE(calibrated);
+        TapLatencies l;
+        if (calibrated) l.Set(TapSource::kKeyboard, int(std::lround(c.offsetMs)));
+        K().SetTapLatencies(l);
+        AskWith(1, Quarters(4));
+        const int64_t reference = WaitForReference();
+        for (int i = 0; i < 4; ++i) {
+            const int64_t at = reference + (Rhythm().Note(i).Onset + 30 + jitter[i]) * kMs;
+            RunTo(at);
+            K().Tap(TapSource::kKeyboard, true, at);
+            K().Tap(TapSource::kKeyboard, false, at + 40 * kMs);
+        }
+        for (int i = 0; i < 1000 && !R().Answered; ++i)
+            RunTo(Now() + 5 * kMs);
+        ASSERT_TRUE(R().Answered);
+        if (calibrated)
+            EXPECT_EQ(R().LastScore, 100);
+        else
+            EXPECT_LT(R().LastScore, 100);
     }
 }
 

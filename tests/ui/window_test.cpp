@@ -23,6 +23,7 @@
 #include "ui/exercise_window_qt.h"
 #include "ui/key_filters.h"
 #include "ui/main_window.h"
+#include "ui/tap_latency_dialog.h"
 
 namespace vl {
 namespace {
@@ -678,6 +679,49 @@ TEST(ClapKeys, HeldControlGivesOnePressAndOneReleaseWithTheirOwnStamps) {
                                        {kLeftControlKey, false, 1130},
                                        {kRightControlKey, true, 1140},
                                        {kRightControlKey, false, 1150}}));
+}
+
+// Tapping along to the clicks on one input: the median offset becomes that input's latency
+// (taps of other inputs do not count), the spread is shown; too few taps measure nothing and
+// keep what was there.
+TEST(TapLatencyDialog, TheMedianOffsetOfTheChosenInputBecomesItsLatency) {
+    App();
+    LoadEnglish();
+    TapLatencies before;
+    before.Set(TapSource::kMidi, 12);
+    TapLatencyDialog dialog(before);
+    constexpr int64_t kFirst = 5'000'000'000;
+    int started = 0, stopped = 0;
+    dialog.startClicks = [&] {
+        ++started;
+        return kFirst;
+    };
+    dialog.stopClicks = [&] { ++stopped; };
+    dialog.Choose(TapSource::kMouse);
+    dialog.Start();
+    EXPECT_TRUE(dialog.Running());
+    const int jitter[] = {-5, 5, 0, 3, -3, 5, -5, 1, -1, 4, -4, 2, -2, 5, -5, 0};
+    for (int i = 0; i < TapLatencyDialog::kClicks; ++i) {
+        const int64_t at = kFirst + (i * 500 + 30 + jitter[i]) * int64_t(1'000'000);
+        dialog.Tap(TapSource::kMouse, true, at);
+        dialog.Tap(TapSource::kMouse, false, at + 60'000'000);
+        dialog.Tap(TapSource::kKeyboard, true, at + 200'000'000);  // another input: ignored
+    }
+    ASSERT_TRUE(dialog.Finish());
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(stopped, 1);
+    EXPECT_FALSE(dialog.Running());
+    EXPECT_NEAR(dialog.LastMeasurement().offsetMs, 30, 2);
+    EXPECT_EQ(dialog.LastMeasurement().used, 16);
+    EXPECT_EQ(dialog.Result().Of(TapSource::kMouse), 30);
+    EXPECT_EQ(dialog.Result().Of(TapSource::kMidi), 12);
+    EXPECT_EQ(dialog.Result().Of(TapSource::kKeyboard), 0);
+    EXPECT_EQ(dialog.ResultText().toStdString(), "Mouse: 30 ms late, spread 4 ms (16 taps)");
+
+    dialog.Choose(TapSource::kMidi);
+    dialog.Start();
+    EXPECT_FALSE(dialog.Finish());
+    EXPECT_EQ(dialog.Result().Of(TapSource::kMidi), 12);
 }
 
 TEST(ExerciseMenu, BeginFollowsThePressedExercise) {
