@@ -47,6 +47,7 @@ rhythm-taps busy 3 80
 wait-answered
 log busy
 rhythm-setup 3 90 3 4 5 13 14 16 20 9
+resize 960 520
 wait 300
 screenshot {shots}/rhythm-reading-question.png
 control-button 1
