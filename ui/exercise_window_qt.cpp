@@ -335,6 +335,11 @@ bool QtExerciseWindow::Usable(QWidget* w) const {
 }
 
 bool QtExerciseWindow::FocusAnswerArea() {
+    // The clapping exercises answer on the clap pad.
+    if ((panel_->ShownFlags() & view::kClapPad) && Usable(panel_->ClapPad())) {
+        panel_->ClapPad()->setFocus(Qt::TabFocusReason);
+        return true;
+    }
     if (!(panel_->ShownFlags() & view::kAnswerButtons)) return false;
     AnswerButton* target = panel_->Answer(focusedAnswer_);
     if (!Usable(target)) {
