@@ -386,6 +386,49 @@ TEST_F(RhythmReading, AfterMeasuringTheLatencyTheSameTapsScoreFull) {
     }
 }
 
+// While the latency is measured, MIDI and microphone taps go to the measurement and not to the
+// exercise, and the clicks to tap along to come 500 ms apart from the moment reported.
+TEST_F(RhythmReading, TheMeasurementHearsEveryInputAndGetsEvenClicks) {
+    HeadlessMicrophone mic;
+    HeadlessKernel::Options o;
+    o.microphone = &mic;
+    Make(o);
+    Start(1, false);
+    mic.user = exercise::kRhythmReading;
+    AskWith(1, Quarters(4));
+    std::vector<std::pair<TapSource, bool>> heard;
+    K().tapProbe = [&](TapSource s, bool pressed, int64_t) { heard.emplace_back(s, pressed); };
+    Midi(0x99, 38, 100);
+    Midi(0x89, 38, 0);
+    h->Deliver(MakeMicClapEvent(Now()));
+    EXPECT_EQ(heard, (std::vector<std::pair<TapSource, bool>>{{TapSource::kMidi, true},
+                                                              {TapSource::kMidi, false},
+                                                              {TapSource::kMicrophone, true}}));
+    EXPECT_EQ(Rhythm().ClapCount(), 0);
+
+    R().Stop(true, false);
+    Settings().SetSyncroDelay(30);
+    K().ApplyProgramSettings();
+    h->port.Take();
+    const int64_t start = Now();
+    const int64_t first = K().PlayClicks(16);
+    EXPECT_EQ(first - start, (20 + 30) * kMs);
+    h->PlayToEnd();
+    std::vector<int64_t> clicks;
+    for (const auto& sent : h->port.Take())
+        if ((sent.message & 0xF0) == 0x90 && MidiData2(sent.message) > 0 && sent.dueNs >= 0)
+            clicks.push_back(sent.dueNs);
+    ASSERT_EQ(clicks.size(), 16u);
+    EXPECT_EQ(clicks.front(), first - 30 * kMs);  // heard the sync delay after it is sent
+    for (size_t i = 1; i < clicks.size(); ++i)
+        EXPECT_EQ(clicks[i] - clicks[i - 1], 500 * kMs) << i;
+    K().EndClicks();
+    EXPECT_FALSE(K().MidiPlayer().Playing());
+    K().tapProbe = nullptr;
+    Midi(0x99, 38, 100);
+    EXPECT_TRUE(R().Clapping);  // the exercise has its taps again
+}
+
 // A stored latency beyond what any input has is a tap on the wrong click: it is limited.
 TEST(TapLatencies, AreLimitedAndCorrectTheirOwnInputOnly) {
     TapLatencies l;
