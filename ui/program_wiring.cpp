@@ -226,6 +226,9 @@ void Program::Wire() {
         else if (family::Clap(kernel_->ActiveExercise()))
             kernel_->Tap(TapSource::kKeyboard, pressed, TapMoment(stampMs));
     };
+    clapKeys_.onStamp = [this](qint64 stampMs) {
+        eventClock_.ToMonotonic(stampMs, DefaultClock().MonotonicNs());
+    };
     window_->tapped = [this](TapSource source, bool pressed, qint64 stampMs) {
         kernel_->Tap(source, pressed, TapMoment(stampMs));
     };

@@ -609,6 +609,13 @@ bool TestDriver::RhythmTaps(const QStringList& words) {
         Fail("rhythm-taps: the rhythm has no note to clap");
         return true;
     }
+    // A key that taps nothing, stamped now, lets the program learn the clock of the stamps
+    // before the first tap, as a user's earlier keys and clicks do.
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(type, Qt::Key_Shift, Qt::NoModifier);
+        e.setTimestamp(ulong(DefaultClock().MonotonicMs()));
+        QApplication::sendEvent(&main_, &e);
+    }
     const int64_t firstMs = DefaultClock().MonotonicMs() + 500;
     QJsonArray planned;
     for (size_t i = 0; i < onsets.size(); ++i) {

@@ -660,6 +660,8 @@ TEST(ClapKeys, HeldControlGivesOnePressAndOneReleaseWithTheirOwnStamps) {
     filter.onControl = [&](int key, bool pressed, qint64 stamp) {
         seen.push_back({key, pressed, stamp});
     };
+    std::vector<qint64> stamps;
+    filter.onStamp = [&](qint64 stamp) { stamps.push_back(stamp); };
     QObject target;
     target.installEventFilter(&filter);
     ulong stamp = 1000;
@@ -682,6 +684,16 @@ TEST(ClapKeys, HeldControlGivesOnePressAndOneReleaseWithTheirOwnStamps) {
                                        {kLeftControlKey, false, 1130},
                                        {kRightControlKey, true, 1140},
                                        {kRightControlKey, false, 1150}}));
+    // Every key event's stamp is seen, so the clock of the stamps is known before a tap; an
+    // event without a stamp is not.
+    EXPECT_EQ(stamps.size(), 15u);
+    QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+    shift.setTimestamp(2000);
+    QApplication::sendEvent(&target, &shift);
+    QKeyEvent unstamped(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    QApplication::sendEvent(&target, &unstamped);
+    EXPECT_EQ(stamps.back(), 2000);
+    EXPECT_EQ(stamps.size(), 16u);
 }
 
 // The rhythm rows lay the rhythm out for their width and write each note's place back into
