@@ -163,4 +163,13 @@ tClapRhythm::DrawPosition tClapRhythm::PositionAt(int ms, int fromNote) const {
     return p;
 }
 
+void tClapRhythm::SetNotePlaces(std::span<const NotePlace> places) {
+    std::vector<tRhythmNote>& notes = MutableNotes(0);
+    for (size_t i = 0; i < notes.size() && i < places.size(); ++i) {
+        notes[i].X = places[i].X;
+        notes[i].Y = places[i].Y;
+        notes[i].Row = places[i].Row;
+    }
+}
+
 }  // namespace vl

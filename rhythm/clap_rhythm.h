@@ -22,6 +22,7 @@
 
 #include "base/clock.h"
 #include "rhythm/basic_rhythm.h"
+#include "rhythm/rhythm_layout.h"
 
 namespace vl {
 
@@ -114,6 +115,9 @@ class tClapRhythm : public tBasicRhythm {
     DrawPosition PositionAt(int ms, int fromNote = 1) const;
     // Width in pixels of a note of `durationTicks` by the notation spacing setting.
     int NoteWidth(int durationTicks) const;
+    int NotationSpacing() const { return spacing_; }
+    // Where the drawing put each note of part 0 (X, Y, Row), by note index.
+    void SetNotePlaces(std::span<const NotePlace> places);
 
     // The tolerance and the exact zone of a strictness, ms.
     static int ToleranceMs(int strictness);

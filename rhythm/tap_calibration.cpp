@@ -53,4 +53,8 @@ TapCalibration CalibrateTaps(std::span<const double> tapsMs, int tempo) {
     return c;
 }
 
+void TapLatencies::Set(TapSource s, int latencyMs) {
+    ms[static_cast<size_t>(s)] = std::clamp(latencyMs, -kLimitMs, kLimitMs);
+}
+
 }  // namespace vl

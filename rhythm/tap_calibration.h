@@ -11,6 +11,8 @@
 // not move either.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -32,5 +34,25 @@ class CalibrationError : public std::runtime_error {
 };
 
 TapCalibration CalibrateTaps(std::span<const double> tapsMs, int tempo = 120);
+
+// Where a tap comes from; each input has a latency of its own (a key switch, a mouse button, a
+// MIDI pad, the microphone's buffer).
+enum class TapSource : int { kKeyboard = 0, kMouse = 1, kMidi = 2, kMicrophone = 3 };
+inline constexpr int kTapSourceCount = 4;
+
+// The measured latency of each input in milliseconds (positive: the taps come late), taken off
+// every tap of that input before it is recorded.
+struct TapLatencies {
+    // A calibration further off than this is a mistake (taps on the wrong click), not latency.
+    static constexpr int kLimitMs = 400;
+    std::array<int, kTapSourceCount> ms{};
+
+    int Of(TapSource s) const { return ms[static_cast<size_t>(s)]; }
+    void Set(TapSource s, int latencyMs);
+    // The moment the tap was made: `timeNs` less the input's latency.
+    int64_t Correct(TapSource s, int64_t timeNs) const {
+        return timeNs - static_cast<int64_t>(Of(s)) * 1'000'000;
+    }
+};
 
 }  // namespace vl

@@ -3,6 +3,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QString>
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -159,6 +160,41 @@ void SaveMidiDeviceNames(Registry& reg, const SettingsRecord& record,
         reg.SetUserValue(k + "InputDevice", names.input);
         reg.SetUserValue(k + "OutputDevice", names.output);
         reg.SetUserValue(k + "Syncrodelay", delay);
+    } catch (const std::exception& e) {
+        ShowErrorBox("Error writing to registry", e.what());
+    }
+}
+
+namespace {
+
+constexpr const char* kTapLatencyKeys[kTapLatencyInputs] = {
+    "5.0/Rhythm/TapLatencyKeyboard", "5.0/Rhythm/TapLatencyMouse", "5.0/Rhythm/TapLatencyMIDI",
+    "5.0/Rhythm/TapLatencyMicrophone"};
+
+}  // namespace
+
+std::array<int, kTapLatencyInputs> LoadTapLatencies(const Registry& reg, int limitMs) {
+    std::array<int, kTapLatencyInputs> ms{};
+    try {
+        for (int i = 0; i < kTapLatencyInputs; ++i) {
+            std::optional<std::string> v = reg.UserValue(kTapLatencyKeys[i]);
+            if (!v) v = reg.SystemValue(kTapLatencyKeys[i]);
+            if (!v || v->empty()) continue;
+            char* end = nullptr;
+            const long n = std::strtol(v->c_str(), &end, 10);
+            if (*end != '\0') continue;
+            ms[size_t(i)] = int(std::clamp<long>(n, -limitMs, limitMs));
+        }
+    } catch (const std::exception& e) {
+        ShowErrorBox("Error reading from registry", e.what());
+    }
+    return ms;
+}
+
+void SaveTapLatencies(Registry& reg, const std::array<int, kTapLatencyInputs>& latenciesMs) {
+    try {
+        for (int i = 0; i < kTapLatencyInputs; ++i)
+            reg.SetUserValue(kTapLatencyKeys[i], std::to_string(latenciesMs[size_t(i)]));
     } catch (const std::exception& e) {
         ShowErrorBox("Error writing to registry", e.what());
     }

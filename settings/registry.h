@@ -5,8 +5,10 @@
 //
 //   [5.0]       Datapath_DefaultIsCommonApp, CommonAppDataFolder, Firsttime, ExportPath
 //   [5.0/MIDI]  InputDevice, OutputDevice, Syncrodelay
+//   [5.0/Rhythm] TapLatencyKeyboard, TapLatencyMouse, TapLatencyMIDI, TapLatencyMicrophone
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -59,5 +61,13 @@ MidiDeviceNames LoadMidiDeviceNames(const Registry& reg, SettingsRecord& record)
 // Writes the names and the record's delay to the user's file, unless the system file holds the
 // same three values already.
 void SaveMidiDeviceNames(Registry& reg, const SettingsRecord& record, const MidiDeviceNames& names);
+
+// The measured tap latency of each input of this computer in milliseconds, in the order
+// keyboard, mouse, MIDI, microphone: the user's file, else the system file; a value that is
+// missing or not a number gives 0, one beyond +-limitMs is held at the limit.
+inline constexpr int kTapLatencyInputs = 4;
+std::array<int, kTapLatencyInputs> LoadTapLatencies(const Registry& reg, int limitMs);
+// Writes them to the user's file; a failure shows "Error writing to registry".
+void SaveTapLatencies(Registry& reg, const std::array<int, kTapLatencyInputs>& latenciesMs);
 
 }  // namespace vl

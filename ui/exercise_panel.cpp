@@ -55,12 +55,14 @@ ExercisePanel::ExercisePanel(QWidget* parent) : QWidget(parent) {
     resize(693, 493);
 
     // The clap pad comes before the buttons (it is created first on the panel).
-    clapPad_ = new PlaceholderDisplay("ClapPad", this);
-    clapPad_->setGeometry(4, 2, 64, 45);
+    clapPad_ = new tClapControl(this);
+    clapPad_->setGeometry(8, 0, 50, 49);
     clapPad_->hide();
 
     info_ = new InfoPanel(this);
     info_->setGeometry(0, 0, width(), 49);
+    // The pad lies on the information band, left of the icon.
+    clapPad_->raise();
 
     for (int i = 0; i < 5; ++i) {
         auto* b = new ControlButton(i, this);
@@ -98,6 +100,8 @@ ExercisePanel::ExercisePanel(QWidget* parent) : QWidget(parent) {
 
     staff_ = new SheetView(this);
     staff_->setObjectName("PaintBox_Staff");
+    rhythm_ = new RhythmStaff(this);
+    rhythm_->hide();
     staff2_ = new StaffFrameView(this);
     staff2_->setObjectName("PaintBox_Staff2");
     chordQuality_ = new ChordQualityPanel(this);
@@ -131,10 +135,13 @@ void ExercisePanel::SetVisible(QWidget* w, bool on) {
 }
 
 void ExercisePanel::ShowViews(uint32_t f, int count) {
+    // The exercises answered by clapping show their rhythm rows in the staff's place.
+    rhythmMode_ = f & view::kClapPad;
     SetVisible(clapPad_, f & view::kClapPad);
     SetVisible(tip_, f & view::kTipButton);
     SetVisible(bars_, f & view::kBars);
-    SetVisible(staff_, f & view::kStaff);
+    SetVisible(staff_, (f & view::kStaff) && !rhythmMode_);
+    SetVisible(rhythm_, (f & view::kStaff) && rhythmMode_);
     SetVisible(staff2_, f & view::kStaff2);
     SetVisible(guitar_, f & view::kGuitar);
     SetVisible(piano_, f & view::kPiano);
@@ -181,6 +188,7 @@ PanelLayoutResult ExercisePanel::ApplyLayout(const tExWinState& state) {
     put(Shape(ShapeId::ShapeA), r.shapeA);
     put(Shape(ShapeId::ShapeB), r.shapeB);
     put(staff_, r.staff);
+    put(rhythm_, r.staff);
     put(staff2_, r.staff2);
     put(chordQuality_, r.chordQuality);
     put(guitar_, r.guitar);

@@ -20,6 +20,7 @@
 #include "exercises/base/exercise_window.h"
 #include "ui/panel_layout.h"
 #include "ui/panel_widgets.h"
+#include "ui/rhythm_staff.h"
 
 namespace vl {
 
@@ -42,7 +43,10 @@ class ExercisePanel : public QWidget {
     PianoView* Piano() const { return piano_; }
     QWidget* Bars() const { return bars_; }
     ChordQualityPanel* ChordQuality() const { return chordQuality_; }
-    QWidget* ClapPad() const { return clapPad_; }
+    tClapControl* ClapPad() const { return clapPad_; }
+    // The rhythm rows, shown in the staff's place while the clap pad is shown.
+    RhythmStaff* Rhythm() const { return rhythm_; }
+    bool RhythmMode() const { return rhythmMode_; }
 
     // Shows and hides the parts for the view flags; the first `answerButtons` are shown.
     void ShowViews(uint32_t flags, int answerButtons);
@@ -77,7 +81,9 @@ class ExercisePanel : public QWidget {
     ChordQualityPanel* chordQuality_;
     QWidget* bars_;
     QToolButton* tip_;
-    QWidget* clapPad_;
+    tClapControl* clapPad_;
+    RhythmStaff* rhythm_;
+    bool rhythmMode_ = false;
     uint32_t shown_ = 0;
     int controlGap_ = 4;
 };

@@ -279,6 +279,11 @@ bool QtExerciseWindow::TimerRunning(TimerId id) const {
 // ---- panel ------------------------------------------------------------------------------
 
 void QtExerciseWindow::WirePanel() {
+    auto tap = [this](TapSource source, bool pressed, qint64 stampMs) {
+        if (!closing_ && tapped) tapped(source, pressed, stampMs);
+    };
+    panel_->ClapPad()->onTap = tap;
+    panel_->Rhythm()->onTap = tap;
     for (int i = 0; i < 5; ++i) {
         ControlButton* b = panel_->Control(i);
         connect(b, &QPushButton::clicked, this, [this, i]() {
@@ -330,6 +335,11 @@ bool QtExerciseWindow::Usable(QWidget* w) const {
 }
 
 bool QtExerciseWindow::FocusAnswerArea() {
+    // The clapping exercises answer on the clap pad.
+    if ((panel_->ShownFlags() & view::kClapPad) && Usable(panel_->ClapPad())) {
+        panel_->ClapPad()->setFocus(Qt::TabFocusReason);
+        return true;
+    }
     if (!(panel_->ShownFlags() & view::kAnswerButtons)) return false;
     AnswerButton* target = panel_->Answer(focusedAnswer_);
     if (!Usable(target)) {
@@ -800,6 +810,35 @@ void QtExerciseWindow::AssignGuitarStrings(std::span<tToneRec> tones) const {
 
 void QtExerciseWindow::ScrollStaff(int position) {
     panel_->Staff()->SetScrollPosition(position);
+    panel_->Rhythm()->SetScrollPosition(position);
+}
+
+void QtExerciseWindow::ShowRhythm(tClapRhythm* rhythm, bool judged) {
+    panel_->Rhythm()->SetRhythm(rhythm, judged);
+}
+
+void QtExerciseWindow::MarkBar(int bar) {
+    panel_->Rhythm()->MarkBar(bar);
+}
+
+void QtExerciseWindow::RepaintMetronome() {
+    // The metronome shows no beat until the next click; the claps drawn so far are redrawn.
+    if (main_) main_->ShowBeat(0, 0);
+    panel_->Rhythm()->Update();
+}
+
+void QtExerciseWindow::FocusClapPad() {
+    if (!closing_ && panel_->ClapPad()->isVisible()) panel_->ClapPad()->setFocus();
+}
+
+bool QtExerciseWindow::ClapPadFocused() const {
+    return panel_->ClapPad()->hasFocus();
+}
+
+void QtExerciseWindow::SetClapLamp(bool lit) {
+    panel_->ClapPad()->SetLit(lit);
+    // A tap came or went: its mark is drawn where it fell.
+    panel_->Rhythm()->Update();
 }
 
 void QtExerciseWindow::WireDisplays() {

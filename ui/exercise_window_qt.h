@@ -66,6 +66,8 @@ class QtExerciseWindow : public QObject, public ExerciseWindow {
     std::function<void(ActionId)> beforeReport;
     // The piano's caption stepped its instrument to this program.
     std::function<void(int)> instrumentStepped;
+    // A tap on the clap pad or the rhythm rows, with its input event's time stamp (ms).
+    std::function<void(TapSource source, bool pressed, qint64 stampMs)> tapped;
 
     // ---- ExerciseWindow ----
     void SetActionEnabled(ActionId id, bool enabled) override;
@@ -133,16 +135,12 @@ class QtExerciseWindow : public QObject, public ExerciseWindow {
     void ScrollStaff(int position) override;
     void SetStaffCursor(int cursor) override;
     int StaffCursor() const { return staffCursor_; }
-    // The rhythm display and the clap pad are not drawn in this window yet: the rhythm is kept
-    // and the calls are accepted, so the exercise runs (and can be tapped with Ctrl or MIDI).
-    void ShowRhythm(const tClapRhythm* rhythm, bool judged) override {
-        shownRhythm_ = rhythm;
-        (void)judged;
-    }
-    void MarkBar(int bar) override { (void)bar; }
-    void RepaintMetronome() override {}
-    void FocusClapPad() override {}
-    bool ClapPadFocused() const override { return false; }
+    void ShowRhythm(tClapRhythm* rhythm, bool judged) override;
+    void MarkBar(int bar) override;
+    void RepaintMetronome() override;
+    void FocusClapPad() override;
+    bool ClapPadFocused() const override;
+    void SetClapLamp(bool lit) override;
 
     void SetProgress(int percent) override;
     void SetMidiInLamp(MidiInLamp lamp) override;
@@ -195,7 +193,6 @@ class QtExerciseWindow : public QObject, public ExerciseWindow {
     bool closing_ = false;
     bool pitchExercise_ = false;
     int staffCursor_ = 0;
-    const tClapRhythm* shownRhythm_ = nullptr;
     KeyRangeResult keyRange_;
     int questionLow_ = 48, questionHigh_ = 84;
     void ComputeKeyRange();

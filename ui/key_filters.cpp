@@ -21,6 +21,11 @@ bool IsRightControl(const QKeyEvent* e) {
 }  // namespace
 
 bool ClapKeyFilter::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (onStamp && (type == QEvent::KeyPress || type == QEvent::KeyRelease ||
+                    type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease))
+        if (const ulong stamp = static_cast<QInputEvent*>(event)->timestamp(); stamp != 0)
+            onStamp(qint64(stamp));
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         auto* e = static_cast<QKeyEvent*>(event);
         if (e->key() == Qt::Key_Control && !e->isAutoRepeat()) {
@@ -29,7 +34,9 @@ bool ClapKeyFilter::eventFilter(QObject* watched, QEvent* event) {
             // A key event travels to the parents too; only a change of state counts.
             if (down_[size_t(side)] != pressed) {
                 down_[size_t(side)] = pressed;
-                if (onControl) onControl(side ? kRightControlKey : kLeftControlKey, pressed);
+                if (onControl)
+                    onControl(side ? kRightControlKey : kLeftControlKey, pressed,
+                              qint64(e->timestamp()));
             }
         }
     }

@@ -21,8 +21,12 @@ inline constexpr int kRightControlKey = 163;
 class ClapKeyFilter : public QObject {
   public:
     explicit ClapKeyFilter(QObject* parent = nullptr) : QObject(parent) {}
-    // key: kLeftControlKey or kRightControlKey; pressed: down (true) or up.
-    std::function<void(int key, bool pressed)> onControl;
+    // key: kLeftControlKey or kRightControlKey; pressed: down (true) or up; stampMs: the key
+    // event's own time stamp (the window system's clock, 0 when it has none).
+    std::function<void(int key, bool pressed, qint64 stampMs)> onControl;
+    // The time stamp of every key and mouse button event (not 0), so the clock of the stamps is
+    // known before a tap needs it.
+    std::function<void(qint64 stampMs)> onStamp;
     bool Down(int side) const { return down_[size_t(side)]; }
 
   protected:

@@ -16,6 +16,7 @@
 #include "ui/export_dialog.h"
 #include "ui/program_parts.h"
 #include "ui/settings_apply.h"
+#include "ui/tap_latency_dialog.h"
 #include "ui/ui_texts.h"
 
 namespace vl {
@@ -61,6 +62,9 @@ void Program::Command(MainCommand command, int tag) {
             ApplyDisplaySettings();
             break;
         }
+        case MainCommand::TapLatency:
+            MeasureTapLatency();
+            break;
         case MainCommand::AllNotesOff:
             kernel_->MidiOut().AllNotesOff();
             break;
@@ -334,6 +338,26 @@ ResultsWindow& Program::Results() {
         };
     }
     return *results_;
+}
+
+void Program::MeasureTapLatency() {
+    // The exercise stops: its clicks and taps would mix with the measurement's.
+    if (window_->ActionEnabled(ActionId::Action_ExCtrl_Stop))
+        window_->Action(ActionId::Action_ExCtrl_Stop)->trigger();
+    TapLatencyDialog dialog(kernel_->TapLatencyValues(), main_.get());
+    dialog.startClicks = [this] { return kernel_->PlayClicks(TapLatencyDialog::kClicks); };
+    dialog.stopClicks = [this] { kernel_->EndClicks(); };
+    dialog.moment = [this](qint64 stampMs) { return TapMoment(stampMs); };
+    // MIDI, the microphone and the Ctrl keys reach the dialog while it is open.
+    kernel_->tapProbe = [&dialog](TapSource source, bool pressed, int64_t ns) {
+        dialog.Tap(source, pressed, ns);
+    };
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    kernel_->tapProbe = nullptr;
+    kernel_->EndClicks();
+    if (!ok) return;
+    kernel_->SetTapLatencies(dialog.Result());
+    SaveTapLatencies(registry_, dialog.Result().ms);
 }
 
 }  // namespace vl

@@ -371,8 +371,10 @@ void TVirandoleMain::BuildMenus() {
     options->addAction(settingsItem);
     connect(settingsItem, &QAction::triggered, this,
             [this] { Command(MainCommand::ProgramSettings); });
-    AddCommands(options, {{"Menub_MidiDevices", t::kMidiDevices, MainCommand::MidiDevices, 0,
-                           "act_input_midi"}});
+    AddCommands(
+        options,
+        {{"Menub_MidiDevices", t::kMidiDevices, MainCommand::MidiDevices, 0, "act_input_midi"},
+         {"Menub_TapLatency", t::kTapLatency, MainCommand::TapLatency, 0, "act_metronome"}});
     Add(options, {AI::Action_MicrophoneTuneWiz, kSeparator});
     QMenu* view = Menu("Menub_ViewSpeedbars", t::kMenuToolbars, options);
     const char* viewNames[5] = {"Action_ViewToolb_Standard", "Action_ViewToolb_Result",

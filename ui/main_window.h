@@ -51,6 +51,7 @@ enum class MainCommand : int {
     Support,
     Suggest,
     About,
+    TapLatency,
 };
 
 // The tag of an export item: how the archive goes out and what it holds.

@@ -83,10 +83,9 @@ bool Program::StartUp() {
         ShowErrorBox("Error creating Kernel objects", e.what());
     }
     SplashIfSlow();
-    // An exercise without an object to run it, or that the window cannot show, is not offered.
+    // An exercise without an object to run it is not offered.
     for (int n = 1; n <= kExerciseCount; ++n)
-        if (!kernel_->Exercise(n) || !WindowShowsExercise(n))
-            window_->SetActionVisible(ExerciseAction(n), false);
+        if (!kernel_->Exercise(n)) window_->SetActionVisible(ExerciseAction(n), false);
     main_->setWindowTitle(kAppTitle);
 
     // 11-13: the user from the login name, the rights, the settings.
@@ -196,6 +195,11 @@ void Program::LoadSettings(uint16_t userId) {
         // this computer's values follow, then the kernel takes its part.
         settings_.Load(folders_.data, userId, system, area);
         names = ApplySettingsData(settings_, folders_, registry_, area);
+        TapLatencies latencies;
+        const auto measured = LoadTapLatencies(registry_, TapLatencies::kLimitMs);
+        for (int i = 0; i < kTapSourceCount; ++i)
+            latencies.Set(static_cast<TapSource>(i), measured[size_t(i)]);
+        kernel_->SetTapLatencies(latencies);
         LoadCustomCatalog(*kernel_, *store_);
         kernel_->ApplyProgramSettings();
         microphone_->ApplyConfig(MicConfigOf(ReadMicView(settings_.record)));

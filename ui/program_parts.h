@@ -18,6 +18,7 @@
 #include "devices/midi_devices.h"
 #include "devices/wave_player.h"
 #include "exercises/base/exercise_families.h"
+#include "rhythm/tap_time.h"
 #include "settings/folders.h"
 #include "settings/registry.h"
 #include "settings/settings_file.h"
@@ -61,11 +62,6 @@ class LatePoster : public UiEventPoster {
 struct ProgramOptions {
     QString screenshot, script, log, fileArg;
 };
-// Exercises the kernel runs that the window cannot show yet (rhythm reading still lacks its
-// rhythm drawing and clap pad): they are not offered in the menus.
-inline bool WindowShowsExercise(int n) {
-    return n != exercise::kRhythmReading;
-}
 
 // The note tools the tone exercises do not use, and the separators between them.
 inline constexpr ActionId kHiddenNoteTools[] = {
@@ -94,6 +90,8 @@ class Program {
     void Wire();
     MenuState MenuStateNow();
     void Entering(int exercise);
+    // A key or mouse event's time stamp on the monotonic clock (0: none, now).
+    int64_t TapMoment(qint64 stampMs);
     // ---- the settings between the record and the windows and devices (program_settings.cpp)
     void ApplyDisplaySettings();
     void ApplyDeviceSettings(const MidiDeviceNames& names);
@@ -136,6 +134,8 @@ class Program {
     void CollectMixerVolumes();
     // The result window of the active exercise (made on first use, owned by the main window).
     ResultsWindow& Results();
+    // The tap-latency measurement; OK keeps its values for this computer.
+    void MeasureTapLatency();
 
     QApplication& app_;
     ProgramOptions options_;
@@ -168,6 +168,8 @@ class Program {
     std::unique_ptr<UiEventPump> pump_;
     QtMessageSink sink_;
     ClapKeyFilter clapKeys_;
+    // Key and mouse events are stamped by the window system's clock.
+    SourceClockMap eventClock_;
     std::unique_ptr<ExerciseKeyFilter> keys_;
     std::unique_ptr<TestDriver> driver_;
     std::unique_ptr<Mixer> mixer_;

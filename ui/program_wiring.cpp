@@ -160,9 +160,7 @@ void Program::Wire() {
 
     menu_->state = [this] { return MenuStateNow(); };
     menu_->switching = [this] { return kernel_->Switching(); };
-    menu_->exerciseAvailable = [this](int n) {
-        return kernel_->Exercise(n) != nullptr && WindowShowsExercise(n);
-    };
+    menu_->exerciseAvailable = [this](int n) { return kernel_->Exercise(n) != nullptr; };
     // The exercises share the answer buttons and name them when their setup is applied; an
     // exercise being entered applies its setup again so that the buttons carry its names.
     window_->beforeReport = [this](ActionId id) {
@@ -253,12 +251,26 @@ void Program::Wire() {
                !(mods & (Qt::ControlModifier | Qt::ShiftModifier | Qt::MetaModifier));
     };
     app_.installEventFilter(keys_.get());
-    clapKeys_.onControl = [this](int, bool pressed) {
-        // The rhythm exercises take the Ctrl keys as claps.
-        if (pressed && family::Clap(kernel_->ActiveExercise()))
-            kernel_->KeyPressed(keys::kControl, true);
+    // The rhythm exercises take the Ctrl keys as claps, pressed and released, each at the
+    // moment of its key event; so do the clap pad and the rhythm rows.
+    clapKeys_.onControl = [this](int, bool pressed, qint64 stampMs) {
+        if (kernel_->tapProbe)
+            kernel_->tapProbe(TapSource::kKeyboard, pressed, TapMoment(stampMs));
+        else if (family::Clap(kernel_->ActiveExercise()))
+            kernel_->Tap(TapSource::kKeyboard, pressed, TapMoment(stampMs));
+    };
+    clapKeys_.onStamp = [this](qint64 stampMs) {
+        eventClock_.ToMonotonic(stampMs, DefaultClock().MonotonicNs());
+    };
+    window_->tapped = [this](TapSource source, bool pressed, qint64 stampMs) {
+        kernel_->Tap(source, pressed, TapMoment(stampMs));
     };
     app_.installEventFilter(&clapKeys_);
+}
+
+int64_t Program::TapMoment(qint64 stampMs) {
+    if (stampMs == 0) return 0;
+    return eventClock_.ToMonotonic(stampMs, DefaultClock().MonotonicNs());
 }
 
 void Program::Entering(int n) {

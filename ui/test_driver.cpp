@@ -28,9 +28,14 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
+#include <map>
+#include <thread>
 
+#include "base/clock.h"
 #include "core/kernel/kernel.h"
 #include "exercises/intervalcomp/interval_comparison.h"
+#include "exercises/rhythm/rhythm_reading.h"
 #include "exercises/tones/tones_exercise.h"
 #include "sound/player_event.h"
 #include "ui/caption_walk.h"
@@ -375,6 +380,20 @@ void TestDriver::LogState(const QString& name) {
         if (window_.Panel()->Answer(tag)->isVisible())
             buttons.append(window_.Panel()->Answer(tag)->text());
     o["buttons"] = buttons;
+    if (auto* reading = dynamic_cast<TRhythmReading*>(ex)) {
+        const tClapRhythm& r = reading->ClapRhythm();
+        o["lastScore"] = ex->LastScore;
+        o["claps"] = r.ClapCount();
+        o["verdictText"] = r.LastEvaluation().verdictText;
+        o["rhythmNotes"] = int(r.NoteCount());
+        o["rhythmRows"] = window_.Panel()->Rhythm()->Layout().rows;
+        o["clapPadFocused"] = window_.ClapPadFocused();
+        QStringList marks;
+        for (const tRhythmNote& n : r.Notes(0))
+            marks << QString::number(n.Mark);
+        o["marks"] = marks.join(' ');
+        o["tapsHandledLateMs"] = tapLateMs_;
+    }
     if (auto* tones = dynamic_cast<tExTonesID*>(ex)) {
         QStringList q, a;
         for (const tToneRec& t : tones->QuestionTones)
@@ -711,6 +730,26 @@ bool TestDriver::Run(const QStringList& w) {
                                               : MsgResult::Cancel);
         return true;
     }
+    if (cmd == "control-button") {
+        ControlButton* b = window_.Panel()->Control(std::clamp(arg.toInt(), 0, 4));
+        if (!b->isEnabled()) return false;
+        Click(b, b->rect().center());
+        return true;
+    }
+    if (cmd == "rhythm-setup") {
+        std::vector<int> entries;
+        for (int i = 3; i < int(w.size()); ++i)
+            entries.push_back(w[i].toInt());
+        if (entries.empty()) entries.push_back(kQuarterEntry);
+        RhythmSetup(w.value(1).toInt(), w.value(2).toInt(), entries);
+        return true;
+    }
+    if (cmd == "rhythm-taps") return RhythmTaps(w.mid(1));
+    if (cmd == "busy") {
+        // The UI thread does nothing else for a while, as under a slow repaint.
+        std::this_thread::sleep_for(std::chrono::milliseconds(arg.toInt()));
+        return true;
+    }
     if (cmd == "wait") {
         if (waitUntil_ == 0) waitUntil_ = Now() + arg.toInt();
         if (Now() < waitUntil_) return false;
@@ -728,6 +767,89 @@ bool TestDriver::Run(const QStringList& w) {
         return true;
     }
     throw std::runtime_error("unknown command " + cmd.toStdString());
+}
+
+void TestDriver::RhythmSetup(int bars, int tempo, const std::vector<int>& entries) {
+    tExSetupV5 edited = kernel_.CurrentSetup();
+    tRhythmExSetup& r = edited.RhythmEx(exercise::kRhythmReading);
+    for (int n = 1; n <= 14; ++n)
+        r.SetTimeSignature(n, n == 4);  // 4/4
+    for (int n = 1; n <= kNoteEntryCount; ++n)
+        r.SetNoteEntry(n, std::find(entries.begin(), entries.end(), n) != entries.end());
+    r.SetBars(std::clamp(bars, tRhythmExSetup::kMinBars, tRhythmExSetup::kMaxBars));
+    r.SetRests(false);
+    r.SetTies(false);
+    r.SetSwing(0);
+    r.SetStrictness(1);
+    r.SetSpeed(std::clamp(tempo, tRhythmExSetup::kMinSpeed, tRhythmExSetup::kMaxSpeed));
+    kernel_.SetupChanged(edited);
+}
+
+bool TestDriver::RhythmTaps(const QStringList& words) {
+    auto* reading = dynamic_cast<TRhythmReading*>(kernel_.Active());
+    if (!reading || !reading->RecordClaps) return false;  // until the attempt is prepared
+    std::map<int, int> lateMs;                            // by note (from 1)
+    int busyNote = 0, busyMs = 0;
+    for (int i = 0; i + 2 < int(words.size()); i += 3) {
+        if (words[i] == "late")
+            lateMs[words[i + 1].toInt()] = words[i + 2].toInt();
+        else if (words[i] == "busy") {
+            busyNote = words[i + 1].toInt();
+            busyMs = words[i + 2].toInt();
+        }
+    }
+    // The notes to clap, at their onsets from the first one, which starts the clock.
+    const tClapRhythm& r = reading->ClapRhythm();
+    std::vector<int> onsets;
+    for (const tRhythmNote& n : r.Notes(0))
+        if (!n.IsRest && !n.Tied) onsets.push_back(n.Onset);
+    if (onsets.empty()) {
+        Fail("rhythm-taps: the rhythm has no note to clap");
+        return true;
+    }
+    // A key that taps nothing, stamped now, lets the program learn the clock of the stamps
+    // before the first tap, as a user's earlier keys and clicks do.
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(type, Qt::Key_Shift, Qt::NoModifier);
+        e.setTimestamp(ulong(DefaultClock().MonotonicMs()));
+        QApplication::sendEvent(&main_, &e);
+    }
+    const int64_t firstMs = DefaultClock().MonotonicMs() + 500;
+    QJsonArray planned;
+    for (size_t i = 0; i < onsets.size(); ++i) {
+        const int64_t gap = i + 1 < onsets.size() ? onsets[i + 1] - onsets[i] : 200;
+        int64_t at = firstMs + onsets[i] - onsets[0];
+        if (auto late = lateMs.find(int(i) + 1); late != lateMs.end()) at += late->second;
+        const int64_t release = at + std::clamp<int64_t>(gap / 2, 20, 120);
+        planned.append(qint64(at - firstMs));
+        // Each key event carries the moment it stands for as its time stamp (monotonic ms),
+        // whenever the UI thread gets to it.
+        auto send = [this](bool press, int64_t stampMs) {
+            const int64_t due = stampMs - DefaultClock().MonotonicMs();
+            QTimer::singleShot(
+                std::max<int64_t>(0, due), Qt::PreciseTimer, this, [this, press, stampMs] {
+                    QKeyEvent e(press ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Control,
+                                press ? Qt::ControlModifier : Qt::NoModifier, 37, 0xFFE3, 0);
+                    e.setTimestamp(ulong(stampMs));
+                    // How late the UI thread got to the tap.
+                    const int64_t late = DefaultClock().MonotonicMs() - stampMs;
+                    if (press && late > tapLateMs_) tapLateMs_ = int(late);
+                    QApplication::sendEvent(&main_, &e);
+                });
+        };
+        send(true, at);
+        send(false, release);
+        if (int(i) + 1 == busyNote) {
+            // The UI thread is held from just before this tap until well after it.
+            const int64_t from = at - 10 - DefaultClock().MonotonicMs();
+            QTimer::singleShot(std::max<int64_t>(0, from), Qt::PreciseTimer, this, [busyMs] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(busyMs));
+            });
+        }
+    }
+    tapLateMs_ = 0;
+    LogJson(QJsonObject{{"rhythmTaps", planned}});
+    return true;
 }
 
 }  // namespace vl

@@ -61,6 +61,17 @@
 //   log-setup NAME            write the exercise whose page the setup window shows
 //   save-setup FILE           Save As with the file named instead of asked
 //   message-answer yes|no     the answer to the next message box
+//   control-button N          press control button N (0..4) once it is enabled
+//   rhythm-setup BARS TEMPO [ENTRY...]
+//                             rhythm reading asks BARS bars in 4/4 at TEMPO, normal
+//                             strictness, no rests or ties, of the note entries given (1..23;
+//                             none: quarter notes)
+//   rhythm-taps [late N MS] [busy N MS]
+//                             once the attempt is prepared: taps Ctrl on every note of the
+//                             rhythm from half a second on, each key event stamped with its
+//                             moment; note N MS late; the UI thread held MS from just
+//                             before note N (log gives tapsHandledLateMs)
+//   busy MS                   the UI thread sleeps MS
 //   wait MS
 //   close                     close the main window (the program ends)
 //
@@ -128,6 +139,8 @@ class TestDriver : public QObject {
     void Evaluate();
     void Click(QWidget* widget, QPoint at, Qt::MouseButton button = Qt::LeftButton);
     std::vector<int> QuestionPitches() const;
+    void RhythmSetup(int bars, int tempo, const std::vector<int>& entries);
+    bool RhythmTaps(const QStringList& words);
 
     TVirandoleMain& main_;
     QtExerciseWindow& window_;
@@ -146,6 +159,7 @@ class TestDriver : public QObject {
     QStringList tips_;  // the tips the program asked to show
     bool singing_ = false;
     qint64 sungAt_ = 0;
+    int tapLateMs_ = 0;  // the longest a scripted tap waited for the UI thread
 };
 
 }  // namespace vl

@@ -99,6 +99,7 @@ enum : int {
     kAutoAnswerToneCount = 91,
     kAutoAnswerCorrect = 92,
     kAutoShowRhythm = 93,
+    kTapLatency = 1011,  // the tap-latency measurement (Options menu)
     kPlayLeadIn = 94,
     kPlayRhythmMetronome = 95,
     kClapRhythmMetronome = 96,

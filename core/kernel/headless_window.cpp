@@ -336,7 +336,7 @@ void HeadlessWindow::ScrollStaff(int position) {
     Record("ScrollStaff " + std::to_string(position));
 }
 
-void HeadlessWindow::ShowRhythm(const tClapRhythm* rhythm, bool judged) {
+void HeadlessWindow::ShowRhythm(tClapRhythm* rhythm, bool judged) {
     shownRhythm_ = rhythm;
     rhythmJudged_ = judged;
     Record(std::string("ShowRhythm ") + B(rhythm != nullptr) + " " + B(judged));

@@ -170,7 +170,7 @@ class HeadlessWindow : public ExerciseWindow {
     void AssignGuitarStrings(std::span<tToneRec> tones) const override;
     void ScrollStaff(int position) override;
     void SetStaffCursor(int cursor) override { staffCursor_ = cursor; }
-    void ShowRhythm(const tClapRhythm* rhythm, bool judged) override;
+    void ShowRhythm(tClapRhythm* rhythm, bool judged) override;
     void MarkBar(int bar) override;
     void RepaintMetronome() override { ++metronomeRepaints_; }
     void FocusClapPad() override { clapPadFocused_ = true; }
@@ -178,6 +178,8 @@ class HeadlessWindow : public ExerciseWindow {
     // What the rhythm display was last given, the underlined bar and the metronome repaints.
     const tClapRhythm* ShownRhythm() const { return shownRhythm_; }
     bool RhythmJudged() const { return rhythmJudged_; }
+    void SetClapLamp(bool lit) override { clapLamp_ = lit; }
+    bool ClapLampLit() const { return clapLamp_; }
     int MarkedBar() const { return markedBar_; }
     int MetronomeRepaints() const { return metronomeRepaints_; }
     int StaffCursor() const { return staffCursor_; }
@@ -231,6 +233,7 @@ class HeadlessWindow : public ExerciseWindow {
     int level_ = 0;
     int staffCursor_ = 0;
     const tClapRhythm* shownRhythm_ = nullptr;
+    bool clapLamp_ = false;
     bool rhythmJudged_ = false;
     int markedBar_ = 0;
     int metronomeRepaints_ = 0;

@@ -28,6 +28,7 @@
 #include "exercises/base/exercise_host.h"
 #include "music/chord_data.h"
 #include "rhythm/rhythm_output.h"
+#include "rhythm/tap_calibration.h"
 #include "settings/settings_file.h"
 #include "setup/setup_file.h"
 #include "setup/setup_record.h"
@@ -261,6 +262,19 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
     void KeyReleased(int key) override;
     void AddIntervalClicked(int steps) override;
     void FocusEntered(bool answerButton, int index) override;
+    // A tap of rhythm reading pressed or released at `timeNs` on the monotonic clock (0: now),
+    // from a key or the mouse; nothing unless rhythm reading is active.
+    void Tap(TapSource source, bool pressed, int64_t timeNs);
+    // The measured latency of each tap input, taken off its taps.
+    void SetTapLatencies(const TapLatencies& latencies);
+    const TapLatencies& TapLatencyValues() const { return tapLatencies_; }
+    // While set, MIDI note-ons and -offs and microphone claps go here instead of the exercise
+    // (the tap-latency measurement listens to every input).
+    std::function<void(TapSource source, bool pressed, int64_t timeNs)> tapProbe;
+    // Clicks for tapping along: `count` clicks 500 ms apart; returns the moment the first one
+    // is heard (the sync delay included). EndClicks stops them and restores the tempo.
+    int64_t PlayClicks(int count);
+    void EndClicks();
 
     // The answer inputs of the four screen inputs (bit 0 buttons .. bit 3 staff).
     void ApplyAnswerInputs(int inputs);
@@ -332,6 +346,7 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
     std::unique_ptr<TMidiIn> midiIn_;
     std::unique_ptr<MidiExercisePlayer> exercisePlayer_;
     std::unique_ptr<RhythmOutput> rhythmOutput_;
+    TapLatencies tapLatencies_;
     int64_t inputTimeNs_ = 0;  // the stamp of the MIDI input being handled
 
     tChordData catalog_;

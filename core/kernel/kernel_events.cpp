@@ -16,6 +16,10 @@ namespace vl {
 // ---- the microphone ----
 
 void tKelKernel::HandleMicClap(int64_t value) {
+    if (tapProbe) {
+        tapProbe(TapSource::kMicrophone, true, value);
+        return;
+    }
     try {
         const int target = MicTarget();
         if (target == exercise::kRhythmReading)
@@ -105,6 +109,13 @@ void tKelKernel::HandleUiEvent(const UiEvent& event) {
             }
             case kEvMidiInData: {
                 const MidiInEvent in = AsMidiIn(event);
+                if (tapProbe) {
+                    const int type = MidiStatus(in.message) & 0xF0;
+                    if (type == 0x90 || type == 0x80)
+                        tapProbe(TapSource::kMidi, type == 0x90 && MidiData2(in.message) > 0,
+                                 in.timeNs);
+                    break;
+                }
                 inputTimeNs_ = in.timeNs;
                 HandleMidiIn(in.message);
                 inputTimeNs_ = 0;

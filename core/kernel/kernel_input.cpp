@@ -11,6 +11,7 @@
 #include "core/kernel/device_settings.h"
 #include "core/kernel/kernel.h"
 #include "exercises/base/exercise_texts.h"
+#include "exercises/rhythm/rhythm_reading.h"
 #include "music/names.h"
 
 namespace vl {
@@ -281,122 +282,162 @@ void tKelKernel::ResetResults() {
 
 // What executing an action does, by runs of actions in the order of ActionId. A handler gets
 // the action and its place in its run.
-const tKelKernel::ActionRange tKelKernel::kActionRanges[] = {
-    {ActionId::Action_Overview, ActionId::Action_Ex12_IntvSing,
-     [](tKelKernel& k, ActionId, int n) {
-         if (!k.switching_) k.SelectExercise(n);
-     }},
-    {ActionId::Action_ExCtrl_NewQuestion, ActionId::Action_ExCtrl_Undo,
-     [](tKelKernel& k, ActionId, int tag) { k.ControlAction(tag); }},
-    {ActionId::Action_Clef_Double, ActionId::Action_Clef_Text,
-     [](tKelKernel& k, ActionId id, int i) { k.ClefChosen(id, i + 1); }},
-    {ActionId::Action_Note_Rubber, ActionId::Action_Note_32th,
-     [](tKelKernel& k, ActionId, int tool) { k.SelectNoteTool(tool); }},
-    {ActionId::Action_Note_Doubleflat, ActionId::Action_Note_Doublesharp,
-     [](tKelKernel& k, ActionId id, int i) { k.AccidentalChosen(id, kAccidentalTags[i]); }},
-    {ActionId::Menub_AnswerTimeLimit_0, TimeLimitItem(kTimeLimitItems - 1),
-     [](tKelKernel& k, ActionId id, int i) { k.TimeLimitChosen(id, kTimeLimitSeconds[i]); }},
-    {ActionId::Action_AnswerInput_Staff, ActionId::Action_AnswerInput_Guitar,
-     [](tKelKernel& k, ActionId, int) { k.ScreenInputChanged(); }},
-    {ActionId::Action_AnswerInput_MidiIn, ActionId::Action_AnswerInput_MidiIn,
-     [](tKelKernel& k, ActionId, int) { k.MidiInputToggled(1, true); }},
-    {ActionId::Action_MIDIremote, ActionId::Action_MIDIremote,
-     [](tKelKernel& k, ActionId, int) { k.MidiInputToggled(2, true); }},
-    {ActionId::Action_AnswerInput_Microphone, ActionId::Action_AnswerInput_Microphone,
-     [](tKelKernel& k, ActionId, int) { k.MicrophoneToggled(true); }},
-    {ActionId::Action_Playstyle_Up, ActionId::Action_Playstyle_Harm,
-     [](tKelKernel& k, ActionId id, int i) {
-         static constexpr int kStyles[] = {psArpUpHeld, psArpDownHeld, psSimultaneous};
-         k.window_.SetActionChecked(id, true);
-         if (TExerciseBaseClass* ex = k.Active(); ex && family::Pitch(k.activeExercise_))
-             ex->SetPlayStyle(kStyles[i]);
-     }},
-    {ActionId::Menub_PlayToneOnClick, ActionId::Menub_Showkeyname,
-     [](tKelKernel& k, ActionId id, int i) {
-         static constexpr Field<uint8_t> kFields[] = {
-             setting::kPlayToneOnClick, setting::kShowFirstTone, setting::kShowKeySignature,
-             setting::kShowKeyName};
-         const bool on = !k.window_.ActionChecked(id);
-         k.S().SetOn(kFields[i], on);
-         k.window_.SetActionChecked(id, on);
-         if (TExerciseBaseClass* ex = k.Active()) {
-             ex->RefreshAnswerState();
-             ex->RefreshDisplays();
-         }
-         k.window_.RepaintDisplays();
-     }},
-    {ActionId::Action_Note_MouseAccidentals, ActionId::Action_Note_MouseAccidentals,
-     [](tKelKernel& k, ActionId id, int) {
-         // An auto-check action: the window has set its check mark.
-         k.S().SetOn(setting::kMouseAccidentals, k.window_.ActionChecked(id));
-         k.window_.RepaintDisplays();
-     }},
-    {ActionId::Menub_AutoAnswer_Disabled, ActionId::Menub_AutoAnswer_CorrectCount,
-     [](tKelKernel& k, ActionId id, int choice) {
-         k.S().Set(setting::kAutoAnswerChoice, static_cast<uint8_t>(choice));
-         k.window_.SetActionChecked(id, true);
-         if (TExerciseBaseClass* ex = k.Active()) ex->RefreshAnswerState();
-     }},
-    {ActionId::Menub_Tonenaming_Standard, ActionId::Menub_Tonenaming_MovableDo,
-     [](tKelKernel& k, ActionId id, int mode) {
-         k.S().Set(setting::kToneNaming, static_cast<uint8_t>(mode));
-         SetToneNamingMode(mode);
-         k.window_.SetActionChecked(id, true);
-         if (TExerciseBaseClass* ex = k.Active()) ex->RefreshDisplays();
-         k.window_.RepaintDisplays();
-     }},
-    {ActionId::Menub_NoteIDAbsolute, ActionId::Menub_NoteIDRelative,
-     [](tKelKernel& k, ActionId id, int mode) {
-         k.noteIdMode_ = mode;
-         if (k.activeExercise_ >= 1)
-             k.S().Set(setting::kNoteIdentification[static_cast<size_t>(k.activeExercise_) - 1],
-                       static_cast<uint8_t>(mode));
-         k.window_.SetActionChecked(id, true);
-     }},
-    {ActionId::Menub_PlayQuestionNoLimit, ActionId::Menub_PlayQuestion3times,
-     [](tKelKernel& k, ActionId id, int limit) {
-         k.S().Set(setting::kPlayLimit, static_cast<uint8_t>(limit));
-         if (TExerciseBaseClass* ex = k.Active()) ex->PlayLimit = static_cast<uint8_t>(limit);
-         k.window_.SetActionChecked(id, true);
-         k.UpdateTimeInfo();
-     }},
-    {ActionId::Menub_AutoNew_Disabled, ActionId::Menub_AutoNew_Always,
-     [](tKelKernel& k, ActionId id, int tag) {
-         k.S().SetOn(setting::kAutoNewQuestion, tag != 0);
-         if (tag != 0) k.S().SetOn(setting::kAutoNewOnlyIfCorrect, tag == 1);
-         k.window_.SetActionChecked(id, true);
-         if (TExerciseBaseClass* ex = k.Active()) {
-             ex->AutoNew = tag != 0;
-             ex->AutoNewIfCorrect = tag == 1;
-         }
-         if (tag == 0) k.window_.StopTimer(TimerId::AutoNewQuestTimer);
-     }},
-    {ActionId::Menub_AutoReplayQuestion, ActionId::Menub_AutoReplayQuestion,
-     [](tKelKernel& k, ActionId id, int) {
-         const bool on = !k.window_.ActionChecked(id);
-         k.S().SetOn(setting::kAutoReplay, on);
-         k.window_.SetActionChecked(id, on);
-         if (TExerciseBaseClass* ex = k.Active()) ex->AutoReplay = on;
-         if (!on) k.window_.StopTimer(TimerId::AutoRepeatQuestionTimer);
-     }},
-    {ActionId::Menu_PlayTonic, ActionId::Menu_PlayTonic,
-     [](tKelKernel& k, ActionId, int) {
-         if (TExerciseBaseClass* ex = k.Active(); ex && ToneAnswerSlot(k.activeExercise_))
-             ex->PlayTonicNow();
-     }},
-    {ActionId::Action_ResetResults, ActionId::Action_ResetResults,
-     [](tKelKernel& k, ActionId, int) { k.ResetResults(); }},
-    {ActionId::Action_SaveExSetup, ActionId::Action_SaveExSetup,
-     [](tKelKernel& k, ActionId, int) {
-         if (!k.IsAutosave()) k.SaveExerciseSetup(k.setupFileName_, true);
-     }},
-    {ActionId::Action_Tutor, ActionId::Action_Tutor,
-     [](tKelKernel& k, ActionId id, int) {
-         if (k.deps_.tutorFlow)
-             k.tutorMode_ = k.deps_.tutorFlow->SwitchTutor(k.window_.ActionChecked(id), false);
-         else
-             k.window_.SetActionChecked(id, false);
-     }},
+const tKelKernel::ActionRange
+    tKelKernel::kActionRanges
+        [] =
+            {
+                {ActionId::Action_Overview, ActionId::Action_Ex12_IntvSing,
+                 [](tKelKernel& k, ActionId, int n) {
+                     if (!k.switching_) k.SelectExercise(n);
+                 }},
+                {ActionId::Action_ExCtrl_NewQuestion, ActionId::Action_ExCtrl_Undo,
+                 [](tKelKernel& k, ActionId, int tag) { k.ControlAction(tag); }},
+                {ActionId::Action_Clef_Double, ActionId::Action_Clef_Text,
+                 [](tKelKernel& k, ActionId id, int i) { k.ClefChosen(id, i + 1); }},
+                {ActionId::Action_Note_Rubber, ActionId::Action_Note_32th,
+                 [](tKelKernel& k, ActionId, int tool) { k.SelectNoteTool(tool); }},
+                {ActionId::Action_Note_Doubleflat, ActionId::Action_Note_Doublesharp,
+                 [](tKelKernel& k, ActionId id, int i) {
+                     k.AccidentalChosen(id, kAccidentalTags[i]);
+                 }},
+                {ActionId::Menub_AnswerTimeLimit_0, TimeLimitItem(kTimeLimitItems - 1),
+                 [](tKelKernel& k, ActionId id, int i) {
+                     k.TimeLimitChosen(id, kTimeLimitSeconds[i]);
+                 }},
+                {ActionId::Action_AnswerInput_Staff, ActionId::Action_AnswerInput_Guitar,
+                 [](tKelKernel& k, ActionId, int) { k.ScreenInputChanged(); }},
+                {ActionId::Action_AnswerInput_MidiIn, ActionId::Action_AnswerInput_MidiIn,
+                 [](tKelKernel& k, ActionId, int) { k.MidiInputToggled(1, true); }},
+                {ActionId::Action_MIDIremote, ActionId::Action_MIDIremote,
+                 [](tKelKernel& k, ActionId, int) { k.MidiInputToggled(2, true); }},
+                {ActionId::Action_AnswerInput_Microphone, ActionId::Action_AnswerInput_Microphone,
+                 [](tKelKernel& k, ActionId, int) { k.MicrophoneToggled(true); }},
+                {ActionId::Action_Playstyle_Up, ActionId::Action_Playstyle_Harm,
+                 [](tKelKernel& k, ActionId id, int i) {
+                     static constexpr int kStyles[] = {psArpUpHeld, psArpDownHeld, psSimultaneous};
+                     k.window_.SetActionChecked(id, true);
+                     if (TExerciseBaseClass* ex = k.Active();
+                         ex && family::Pitch(k.activeExercise_))
+                         ex->SetPlayStyle(kStyles[i]);
+                 }},
+                {ActionId::Menub_PlayToneOnClick, ActionId::Menub_Showkeyname,
+                 [](tKelKernel& k, ActionId id, int i) {
+                     static constexpr Field<uint8_t> kFields[] = {
+                         setting::kPlayToneOnClick, setting::kShowFirstTone,
+                         setting::kShowKeySignature, setting::kShowKeyName};
+                     const bool on = !k.window_.ActionChecked(id);
+                     k.S().SetOn(kFields[i], on);
+                     k.window_.SetActionChecked(id, on);
+                     if (TExerciseBaseClass* ex = k.Active()) {
+                         ex->RefreshAnswerState();
+                         ex->RefreshDisplays();
+                     }
+                     k.window_.RepaintDisplays();
+                 }},
+                {ActionId::Action_Note_MouseAccidentals, ActionId::Action_Note_MouseAccidentals,
+                 [](tKelKernel& k, ActionId id, int) {
+                     // An auto-check action: the window has set its check mark.
+                     k.S().SetOn(setting::kMouseAccidentals, k.window_.ActionChecked(id));
+                     k.window_.RepaintDisplays();
+                 }},
+                {ActionId::Menub_AutoAnswer_Disabled, ActionId::Menub_AutoAnswer_CorrectCount,
+                 [](tKelKernel& k, ActionId id, int choice) {
+                     k.S().Set(setting::kAutoAnswerChoice, static_cast<uint8_t>(choice));
+                     k.window_.SetActionChecked(id, true);
+                     if (TExerciseBaseClass* ex = k.Active()) ex->RefreshAnswerState();
+                 }},
+                {ActionId::Menub_Tonenaming_Standard, ActionId::Menub_Tonenaming_MovableDo,
+                 [](tKelKernel& k, ActionId id, int mode) {
+                     k.S().Set(setting::kToneNaming, static_cast<uint8_t>(mode));
+                     SetToneNamingMode(mode);
+                     k.window_.SetActionChecked(id, true);
+                     if (TExerciseBaseClass* ex = k.Active()) ex->RefreshDisplays();
+                     k.window_.RepaintDisplays();
+                 }},
+                {ActionId::Menub_NoteIDAbsolute, ActionId::Menub_NoteIDRelative,
+                 [](tKelKernel& k, ActionId id, int mode) {
+                     k.noteIdMode_ = mode;
+                     if (k.activeExercise_ >= 1)
+                         k.S().Set(
+                             setting::kNoteIdentification[static_cast<size_t>(k.activeExercise_) -
+                                                          1],
+                             static_cast<uint8_t>(mode));
+                     k.window_.SetActionChecked(id, true);
+                 }},
+                {ActionId::Menub_PlayQuestionNoLimit, ActionId::Menub_PlayQuestion3times,
+                 [](tKelKernel& k, ActionId id, int limit) {
+                     k.S().Set(setting::kPlayLimit, static_cast<uint8_t>(limit));
+                     if (TExerciseBaseClass* ex = k.Active())
+                         ex->PlayLimit = static_cast<uint8_t>(limit);
+                     k.window_.SetActionChecked(id, true);
+                     k.UpdateTimeInfo();
+                 }},
+                {ActionId::Menub_AutoNew_Disabled, ActionId::Menub_AutoNew_Always,
+                 [](tKelKernel& k, ActionId id, int tag) {
+                     k.S().SetOn(setting::kAutoNewQuestion, tag != 0);
+                     if (tag != 0) k.S().SetOn(setting::kAutoNewOnlyIfCorrect, tag == 1);
+                     k.window_.SetActionChecked(id, true);
+                     if (TExerciseBaseClass* ex = k.Active()) {
+                         ex->AutoNew = tag != 0;
+                         ex->AutoNewIfCorrect = tag == 1;
+                     }
+                     if (tag == 0) k.window_.StopTimer(TimerId::AutoNewQuestTimer);
+                 }},
+                {ActionId::Menub_AutoReplayQuestion, ActionId::Menub_AutoReplayQuestion,
+                 [](tKelKernel& k, ActionId id, int) {
+                     const bool on = !k.window_.ActionChecked(id);
+                     k.S().SetOn(setting::kAutoReplay, on);
+                     k.window_.SetActionChecked(id, on);
+                     if (TExerciseBaseClass* ex = k.Active()) ex->AutoReplay = on;
+                     if (!on) k.window_.StopTimer(TimerId::AutoRepeatQuestionTimer);
+                 }},
+                {ActionId::Menu_PlayTonic, ActionId::Menu_PlayTonic,
+                 [](tKelKernel& k, ActionId, int) {
+                     if (TExerciseBaseClass* ex = k.Active();
+                         ex && ToneAnswerSlot(k.activeExercise_))
+                         ex->PlayTonicNow();
+                 }},
+                {ActionId::Action_ResetResults, ActionId::Action_ResetResults,
+                 [](tKelKernel& k, ActionId, int) { k.ResetResults(); }},
+                {ActionId::Action_SaveExSetup, ActionId::Action_SaveExSetup,
+                 [](tKelKernel& k, ActionId, int) {
+                     if (!k.IsAutosave()) k.SaveExerciseSetup(k.setupFileName_, true);
+                 }},
+                {ActionId::Action_MetronomeSound, ActionId::Action_MetronomeSound,
+                 [](tKelKernel& k, ActionId id, int) {
+                     const bool on = !k.window_.ActionChecked(id);
+                     k.S().SetOn(setting::kMetronomeSound, on);
+                     k.window_.SetActionChecked(id, on);
+                     k.player_->SetMetronomeSound(on);
+                 }},
+                {ActionId::Menub_PlayRhythmwithmetronome, ActionId::Menub_PlayLeadIn,
+                 [](tKelKernel& k, ActionId id, int i) {
+                     static constexpr Field<uint8_t> kFields[] = {setting::kPlayRhythmWithMetronome,
+                                                                  setting::kClapRhythmWithMetronome,
+                                                                  setting::kPlayLeadIn};
+                     const bool on = !k.window_.ActionChecked(id);
+                     k.S().SetOn(kFields[i], on);
+                     k.window_.SetActionChecked(id, on);
+                 }},
+                {ActionId::Menub_EvaluateNoteLength, ActionId::Menub_EvaluateNoteLength,
+                 [](tKelKernel& k, ActionId id, int) {
+                     const bool on = !k.window_.ActionChecked(id);
+                     k.S().SetOn(setting::kEvaluateNoteLength, on);
+                     k.window_.SetActionChecked(id, on);
+                     // The microphone hears when a clap begins, never when it ends.
+                     if (on && k.window_.ActionChecked(ActionId::Action_AnswerInput_Microphone)) {
+                         k.window_.SetActionChecked(ActionId::Action_AnswerInput_Microphone, false);
+                         k.MicrophoneToggled(true);
+                     }
+                 }},
+                {ActionId::Action_Tutor, ActionId::Action_Tutor,
+                 [](tKelKernel& k, ActionId id, int) {
+                     if (k.deps_.tutorFlow)
+                         k.tutorMode_ =
+                             k.deps_.tutorFlow->SwitchTutor(k.window_.ActionChecked(id), false);
+                     else
+                         k.window_.SetActionChecked(id, false);
+                 }},
 };
 
 void tKelKernel::ActionExecuted(ActionId id) {
@@ -524,6 +565,36 @@ bool tKelKernel::KeyPressed(int key, bool ctrl) {
 void tKelKernel::KeyReleased(int key) {
     if (key != keys::kControl || activeExercise_ != exercise::kRhythmReading) return;
     if (auto* clap = dynamic_cast<tClapExercise*>(Active())) clap->EndClap(false, 0);
+}
+
+void tKelKernel::Tap(TapSource source, bool pressed, int64_t timeNs) {
+    if (activeExercise_ != exercise::kRhythmReading) return;
+    if (auto* reading = dynamic_cast<TRhythmReading*>(Active()))
+        reading->Tap(source, pressed, timeNs);
+}
+
+int64_t tKelKernel::PlayClicks(int count) {
+    player_->StopPlaying();
+    // At tempo 135 a tick is 2/3 ms: 750 ticks are exactly 500 ms.
+    player_->SetTempo(135);
+    for (int i = 0; i < count; ++i)
+        rhythmOutput_->AddClick(750, 0, false, i % 4 == 0, 0);
+    const int64_t start = clock_.MonotonicNs();
+    rhythmOutput_->Play();
+    // The player's time base lies its start delay after the start; what is heard comes the
+    // sync delay later.
+    return start + deps_.playerOptions.startDelayNs + int64_t(S().SyncroDelay()) * 1'000'000;
+}
+
+void tKelKernel::EndClicks() {
+    player_->StopPlaying();
+    ApplyTempo();
+}
+
+void tKelKernel::SetTapLatencies(const TapLatencies& latencies) {
+    tapLatencies_ = latencies;
+    if (auto* reading = dynamic_cast<TRhythmReading*>(Exercise(exercise::kRhythmReading)))
+        reading->Latency = latencies;
 }
 
 // ---- timers ----

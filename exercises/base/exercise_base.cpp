@@ -333,6 +333,7 @@ void tClapExercise::EndClap(bool fromTimer, int64_t value) {
     if (RecordClaps && Rhythm) Rhythm->RecordClapEnd(value);
     if (!fromTimer) StopClapSound();
     Clapping = false;
+    if (IsActive()) Win().SetClapLamp(false);
 }
 
 void tClapExercise::ClapLampTimer() {

@@ -195,13 +195,16 @@ class ExerciseWindow {
     // ---- the rhythm display ----
     // The rhythm the staff draws (null: none) and whether the judged attempt (the claps and
     // the marks of the notes and bars) is drawn on it.
-    virtual void ShowRhythm(const tClapRhythm* rhythm, bool judged) = 0;
+    // The window writes where it drew each note into the rhythm's notes.
+    virtual void ShowRhythm(tClapRhythm* rhythm, bool judged) = 0;
     // Underlines bar `bar` (from 1) of the shown rhythm; 0 clears the underline.
     virtual void MarkBar(int bar) = 0;
     virtual void RepaintMetronome() = 0;
     // The clap pad takes the keyboard focus, and whether it has it.
     virtual void FocusClapPad() = 0;
     virtual bool ClapPadFocused() const = 0;
+    // The clap lamp (the pad's picture of a held tap) lights while a tap sounds.
+    virtual void SetClapLamp(bool lit) { (void)lit; }
 
     // ---- main window ----
     virtual void SetProgress(int percent) = 0;

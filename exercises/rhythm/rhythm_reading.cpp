@@ -15,6 +15,9 @@ constexpr int kTextClapAfterLeadIn = 820;
 constexpr int kTextPlayingRhythm = 831;
 constexpr int kTextPlayingClaps = 832;
 constexpr int kTextPressClap = 1006;
+constexpr int kTextStartClapping = 1007;  // control button 1
+constexpr int kTextPlayClaps = 1008;      // control button 2
+constexpr int kTextPlayRhythm = 1010;     // control button 3
 
 // Bit of AllowedOptions: the same rhythm may be clapped again after the verdict.
 constexpr uint32_t kClapAgainAllowed = 1u << 10;
@@ -79,10 +82,22 @@ void TRhythmReading::MarkBar(int bar) {
 }
 
 void TRhythmReading::ShowRhythm() {
+    rhythm_.SetNotationSpacing(host_.Settings().Get(setting::kRhythmSpacing));
     if (IsActive()) Win().ShowRhythm(&rhythm_, Answered);
 }
 
 // ---- setup, reset, questions ----
+
+void TRhythmReading::ApplyTexts() {
+    TExerciseBaseClass::ApplyTexts();
+    const int texts[] = {kTextStartClapping, kTextPlayClaps, kTextPlayRhythm};
+    for (int i = 1; i <= 3; ++i) {
+        const std::string t = Text(texts[i - 1]);
+        if (!t.empty()) WinState.Buttons[size_t(i)].Caption = t;
+        if (IsActive())
+            Win().SetActionCaption(ControlAction(i), WinState.Buttons[size_t(i)].Caption);
+    }
+}
 
 void TRhythmReading::ApplySetup() {
     const tRhythmExSetup& s = host_.Setup().RhythmEx(exercise::kRhythmReading);
@@ -119,6 +134,8 @@ void TRhythmReading::NewRhythm() {
     for (int i = 2; i <= 4; ++i)
         SetButtonEnabled(i, false);
     SetInfoText(Text(kTextPressClap));
+    // The verdict of the last rhythm does not belong to this one.
+    SetInfoIcon(kIconNone);
     rhythm_.ResetClaps();
     ShowRhythm();
 }
@@ -166,7 +183,8 @@ void TRhythmReading::QueueWaitingBar() {
 void TRhythmReading::MidiIn(uint32_t message) {
     const int type = MidiStatus(message) & 0xF0;
     const int d1 = MidiData1(message), d2 = MidiData2(message);
-    const int64_t at = host_.InputTimeNs();
+    const int64_t stamp = host_.InputTimeNs();
+    const int64_t at = Latency.Correct(TapSource::kMidi, stamp != 0 ? stamp : clock_.MonotonicNs());
     if (type == 0x90 && d2 > 0) {
         Clap(false, at, d2);
     } else if (type == 0x80 || type == 0x90) {
@@ -185,7 +203,17 @@ void TRhythmReading::MidiIn(uint32_t message) {
     }
 }
 
+void TRhythmReading::Tap(TapSource source, bool pressed, int64_t timeNs) {
+    const int64_t at = Latency.Correct(source, timeNs != 0 ? timeNs : clock_.MonotonicNs());
+    if (pressed)
+        Clap(false, at, 0);
+    else
+        EndClap(false, at);
+}
+
 void TRhythmReading::Clap(bool fromMicrophone, int64_t value, int spare) {
+    if (fromMicrophone)
+        value = Latency.Correct(TapSource::kMicrophone, value != 0 ? value : clock_.MonotonicNs());
     if (Clapping) EndClap(false, value);
     if (RecordClaps) {
         const int64_t at = value != 0 ? value : clock_.MonotonicNs();
@@ -208,6 +236,8 @@ void TRhythmReading::Clap(bool fromMicrophone, int64_t value, int spare) {
             RepaintMetronome();
         }
         rhythm_.RecordClap(false, at);
+        // Once the user claps, the time to begin is over: the rhythm sets the pace.
+        if (first) Win().StopTimer(TimerId::QuestionTimeLimitTimer);
         if (first && LeadIn()) SetInfoText(clappingText_, true);
     }
     if (!fromMicrophone && output_) {
@@ -218,6 +248,7 @@ void TRhythmReading::Clap(bool fromMicrophone, int64_t value, int spare) {
         tapSounding_ = true;
     }
     Clapping = true;
+    if (IsActive()) Win().SetClapLamp(true);
 }
 
 void TRhythmReading::StopClapSound() {
@@ -330,6 +361,10 @@ void TRhythmReading::EvaluateAttempt() {
     if (!IsActive() || !w.ClapPadFocused())
         if (LastCorrect || !WinState.Buttons[1].Enabled) FocusButton(0);
     RepaintMetronome();
+}
+
+void TRhythmReading::TimeOut() {
+    if (RecordClaps && rhythm_.ClapCount() == 0) EvaluateAttempt();
 }
 
 // ---- playback ----

@@ -9,6 +9,7 @@
 
 #include "exercises/base/exercise_base.h"
 #include "rhythm/clap_rhythm.h"
+#include "rhythm/tap_calibration.h"
 
 namespace vl {
 
@@ -36,6 +37,7 @@ class TRhythmReading : public tClapExercise {
     tClapRhythm& ClapRhythm() { return rhythm_; }
     const tClapRhythm& ClapRhythm() const { return rhythm_; }
 
+    void ApplyTexts() override;
     void AutoNewQuestion() override { NewQuestion(); }
     void AutoReplayStep() override {}
     void ApplySetup() override;
@@ -55,8 +57,15 @@ class TRhythmReading : public tClapExercise {
     // rhythm sound's own).
     void Clap(bool fromMicrophone, int64_t value, int spare) override;
     void StopClapSound() override;
+    // A tap of a key or the mouse pressed or released at `timeNs` on the monotonic clock (0:
+    // now); the input's latency is taken off first.
+    void Tap(TapSource source, bool pressed, int64_t timeNs);
+    // The measured latency of each input (MIDI and the microphone are corrected here too).
+    TapLatencies Latency;
     // Ends the attempt and scores it.
     void EvaluateAttempt();
+    // The answer time ran out before the first clap: the attempt is judged as it stands.
+    void TimeOut() override;
 
     // A new rhythm, shown and waiting to be clapped.
     void NewRhythm();

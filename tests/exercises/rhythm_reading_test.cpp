@@ -2,6 +2,7 @@
 // bars, taps come as MIDI note-ons, Ctrl presses and microphone claps at chosen moments.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "setup/note_values.h"
@@ -294,6 +295,223 @@ TEST_F(RhythmReading, PlayingTheRhythmUnderlinesEachBarAndEndsByItself) {
     EXPECT_EQ(R().ClapPosition, -1);
     EXPECT_FALSE(W().ActionEnabled(ActionId::Action_ExCtrl_Stop));
     EXPECT_TRUE(W().ActionEnabled(ActionId::Action_ExCtrl_RepeatQuestion));
+}
+
+// Each input's measured latency is taken off its taps: the user taps every note that late on
+// the metronome's clock and the attempt is still exact; without the latency the same taps are
+// late. The lamp of the clap pad is lit while a tap is held.
+TEST_F(RhythmReading, TheLatencyOfEachInputIsTakenOffItsTaps) {
+    struct Case {
+        TapSource source;
+        int latencyMs;
+    };
+    TapLatencies latencies;
+    for (const Case c : {Case{TapSource::kKeyboard, 60}, Case{TapSource::kMouse, 75},
+                         Case{TapSource::kMidi, 90}, Case{TapSource::kMicrophone, 55}})
+        latencies.Set(c.source, c.latencyMs);
+    for (const Case c : {Case{TapSource::kKeyboard, 60}, Case{TapSource::kMouse, 75},
+                         Case{TapSource::kMidi, 90}, Case{TapSource::kMicrophone, 55}}) {
+        for (bool calibrated : {true, false}) {
+            SCOPED_TRACE(static_cast<int>(c.source) * 10 + calibrated);
+            K().SetTapLatencies(calibrated ? latencies : TapLatencies{});
+            AskWith(1, Quarters(4));
+            const int64_t reference = WaitForReference();
+            for (int i = 0; i < 4; ++i) {
+                const int64_t at = reference + (Rhythm().Note(i).Onset + c.latencyMs) * kMs;
+                RunTo(at);
+                switch (c.source) {
+                    case TapSource::kMidi:
+                        Midi(0x99, 38, 90);
+                        break;
+                    case TapSource::kMicrophone:
+                        R().Clap(true, at, 0);
+                        break;
+                    default:
+                        K().Tap(c.source, true, at);
+                }
+                EXPECT_TRUE(W().ClapLampLit());
+                RunTo(at + 50 * kMs);
+                if (c.source == TapSource::kMidi)
+                    Midi(0x89, 38, 0);
+                else if (c.source != TapSource::kMicrophone)
+                    K().Tap(c.source, false, at + 50 * kMs);
+                else
+                    R().EndClap(true, 0);
+                EXPECT_FALSE(W().ClapLampLit());
+            }
+            for (int i = 0; i < 1000 && !R().Answered; ++i)
+                RunTo(Now() + 5 * kMs);
+            ASSERT_TRUE(R().Answered);
+            ASSERT_EQ(Rhythm().ClapCount(), 4);
+            EXPECT_EQ(Rhythm().Clap(2).Time - Rhythm().Note(1).Onset, calibrated ? 0 : c.latencyMs);
+            if (calibrated)
+                EXPECT_EQ(R().LastScore, 100);
+            else
+                EXPECT_LT(R().LastScore, 100);
+        }
+    }
+}
+
+// A user 30 ms late with a spread of 5 ms: the measurement finds the 30 ms, and with it taken
+// off the same user's attempt at strict judging (exact within 20 ms) is exact; without it the
+// taps are late.
+TEST_F(RhythmReading, AfterMeasuringTheLatencyTheSameTapsScoreFull) {
+    UseSetup([](tExSetupV5& s) { s.RhythmEx(exercise::kRhythmReading).SetStrictness(2); });
+    const int jitter[] = {-5, 5, 0, 3, -3, 5, -5, 1, -1, 4, -4, 2, -2, 5, -5, 0};
+    std::vector<double> taps;
+    for (int i = 0; i < 16; ++i)
+        taps.push_back(i * 500.0 + 30 + jitter[i]);
+    const TapCalibration c = CalibrateTaps(taps, 120);
+    EXPECT_NEAR(c.offsetMs, 30, 2);
+    for (bool calibrated : {false, true}) {
+        SCOPED_TRACE(calibrated);
+        TapLatencies l;
+        if (calibrated) l.Set(TapSource::kKeyboard, int(std::lround(c.offsetMs)));
+        K().SetTapLatencies(l);
+        AskWith(1, Quarters(4));
+        const int64_t reference = WaitForReference();
+        for (int i = 0; i < 4; ++i) {
+            const int64_t at = reference + (Rhythm().Note(i).Onset + 30 + jitter[i]) * kMs;
+            RunTo(at);
+            K().Tap(TapSource::kKeyboard, true, at);
+            K().Tap(TapSource::kKeyboard, false, at + 40 * kMs);
+        }
+        for (int i = 0; i < 1000 && !R().Answered; ++i)
+            RunTo(Now() + 5 * kMs);
+        ASSERT_TRUE(R().Answered);
+        if (calibrated)
+            EXPECT_EQ(R().LastScore, 100);
+        else
+            EXPECT_LT(R().LastScore, 100);
+    }
+}
+
+// While the latency is measured, MIDI and microphone taps go to the measurement and not to the
+// exercise, and the clicks to tap along to come 500 ms apart from the moment reported.
+TEST_F(RhythmReading, TheMeasurementHearsEveryInputAndGetsEvenClicks) {
+    HeadlessMicrophone mic;
+    HeadlessKernel::Options o;
+    o.microphone = &mic;
+    Make(o);
+    Start(1, false);
+    mic.user = exercise::kRhythmReading;
+    AskWith(1, Quarters(4));
+    std::vector<std::pair<TapSource, bool>> heard;
+    K().tapProbe = [&](TapSource s, bool pressed, int64_t) { heard.emplace_back(s, pressed); };
+    Midi(0x99, 38, 100);
+    Midi(0x89, 38, 0);
+    h->Deliver(MakeMicClapEvent(Now()));
+    EXPECT_EQ(heard, (std::vector<std::pair<TapSource, bool>>{{TapSource::kMidi, true},
+                                                              {TapSource::kMidi, false},
+                                                              {TapSource::kMicrophone, true}}));
+    EXPECT_EQ(Rhythm().ClapCount(), 0);
+
+    R().Stop(true, false);
+    Settings().SetSyncroDelay(30);
+    K().ApplyProgramSettings();
+    h->port.Take();
+    const int64_t start = Now();
+    const int64_t first = K().PlayClicks(16);
+    EXPECT_EQ(first - start, (20 + 30) * kMs);
+    h->PlayToEnd();
+    std::vector<int64_t> clicks;
+    for (const auto& sent : h->port.Take())
+        if ((sent.message & 0xF0) == 0x90 && MidiData2(sent.message) > 0 && sent.dueNs >= 0)
+            clicks.push_back(sent.dueNs);
+    ASSERT_EQ(clicks.size(), 16u);
+    EXPECT_EQ(clicks.front(), first - 30 * kMs);  // heard the sync delay after it is sent
+    for (size_t i = 1; i < clicks.size(); ++i)
+        EXPECT_EQ(clicks[i] - clicks[i - 1], 500 * kMs) << i;
+    K().EndClicks();
+    EXPECT_FALSE(K().MidiPlayer().Playing());
+    K().tapProbe = nullptr;
+    Midi(0x99, 38, 100);
+    EXPECT_TRUE(R().Clapping);  // the exercise has its taps again
+}
+
+// A stored latency beyond what any input has is a tap on the wrong click: it is limited.
+TEST(TapLatencies, AreLimitedAndCorrectTheirOwnInputOnly) {
+    TapLatencies l;
+    l.Set(TapSource::kMouse, 5000);
+    l.Set(TapSource::kMidi, -5000);
+    EXPECT_EQ(l.Of(TapSource::kMouse), TapLatencies::kLimitMs);
+    EXPECT_EQ(l.Of(TapSource::kMidi), -TapLatencies::kLimitMs);
+    EXPECT_EQ(l.Correct(TapSource::kMouse, 1'000'000'000), 600'000'000);
+    EXPECT_EQ(l.Correct(TapSource::kKeyboard, 1'000'000'000), 1'000'000'000);
+}
+
+// The time limit runs from the start of the attempt until the first clap; running out before
+// any clap judges the attempt as missed.
+TEST_F(RhythmReading, TheTimeLimitEndsWithTheFirstClapOrJudgesAnAttemptWithoutClaps) {
+    Start(1, false);
+    R().TimeLimitOn = true;
+    AskWith(1, Quarters(4));
+    EXPECT_TRUE(W().TimerRunning(TimerId::QuestionTimeLimitTimer));
+    K().Tap(TapSource::kKeyboard, true, 0);
+    EXPECT_FALSE(W().TimerRunning(TimerId::QuestionTimeLimitTimer));
+    K().Tap(TapSource::kKeyboard, false, 0);
+    R().TimeOut();  // a stale tick after the first clap changes nothing
+    EXPECT_FALSE(R().Answered);
+
+    AskWith(1, Quarters(4));
+    EXPECT_TRUE(W().TimerRunning(TimerId::QuestionTimeLimitTimer));
+    R().TimeOut();
+    ASSERT_TRUE(R().Answered);
+    EXPECT_EQ(R().LastScore, 0);
+    EXPECT_FALSE(R().RecordClaps);
+}
+
+// "Clap the same rhythm again" is offered after the verdict only when the setup allows it; the
+// new attempt keeps the rhythm.
+TEST_F(RhythmReading, TheSameRhythmIsClappedAgainOnlyWhenAllowed) {
+    for (bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed);
+        AskWith(1, Quarters(4));
+        if (allowed)
+            R().AllowedOptions |= 1u << 10;
+        else
+            R().AllowedOptions &= ~(1u << 10);
+        R().EvaluateAttempt();
+        EXPECT_EQ(W().ActionEnabled(ActionId::Action_ExCtrl_RepeatQuestion), allowed);
+        if (!allowed) continue;
+        const std::vector<tRhythmNote> before(Rhythm().Notes(0).begin(), Rhythm().Notes(0).end());
+        W().Trigger(ActionId::Action_ExCtrl_RepeatQuestion);
+        EXPECT_TRUE(R().RecordClaps);
+        EXPECT_FALSE(R().Answered);
+        ASSERT_EQ(Rhythm().NoteCount(), int(before.size()));
+        for (size_t i = 0; i < before.size(); ++i)
+            EXPECT_EQ(Rhythm().Note(int(i)).Duration, before[i].Duration);
+    }
+}
+
+// Judging note lengths switches the microphone off (it hears no releases); the metronome sound
+// switch reaches the player.
+TEST_F(RhythmReading, NoteLengthsTurnTheMicrophoneOffAndTheMetronomeSoundToggles) {
+    HeadlessMicrophone mic;
+    HeadlessKernel::Options o;
+    o.microphone = &mic;
+    Make(o);
+    Start(1, false);
+    W().SetActionEnabled(ActionId::Action_AnswerInput_Microphone, true);
+    W().Trigger(ActionId::Action_AnswerInput_Microphone);
+    ASSERT_EQ(mic.user, exercise::kRhythmReading);
+    Settings().SetOn(setting::kEvaluateNoteLength, false);
+    W().SetActionChecked(ActionId::Menub_EvaluateNoteLength, false);
+    W().Trigger(ActionId::Menub_EvaluateNoteLength);
+    EXPECT_TRUE(Settings().On(setting::kEvaluateNoteLength));
+    EXPECT_TRUE(W().ActionChecked(ActionId::Menub_EvaluateNoteLength));
+    EXPECT_FALSE(W().ActionChecked(ActionId::Action_AnswerInput_Microphone));
+    EXPECT_EQ(mic.user, kMicOwnerNone);
+    AskWith(1, Quarters(4));
+    EXPECT_TRUE(Rhythm().EvaluateLength);
+
+    const bool sound = K().MidiPlayer().MetronomeSound();
+    W().SetActionChecked(ActionId::Action_MetronomeSound, sound);
+    W().Trigger(ActionId::Action_MetronomeSound);
+    EXPECT_EQ(K().MidiPlayer().MetronomeSound(), !sound);
+    EXPECT_EQ(Settings().On(setting::kMetronomeSound), !sound);
+    W().Trigger(ActionId::Action_MetronomeSound);
+    EXPECT_EQ(K().MidiPlayer().MetronomeSound(), sound);
 }
 
 }  // namespace

@@ -425,6 +425,22 @@ TEST_F(SettingsTest, TheDelayOfThisComputerReplacesTheStoredOneAndIsWrittenBack)
     EXPECT_EQ(again.record.SyncroDelay(), 0);
 }
 
+// The tap latencies measured on this computer: the administrator's values until the user
+// measures their own, which are written to the user's file and read back by input.
+TEST_F(SettingsTest, TapLatenciesAreKeptPerComputerByInput) {
+    Registry reg(root / "etc" / "system.ini", root / "home" / "user.ini");
+    EXPECT_EQ(LoadTapLatencies(reg, 400), (std::array<int, 4>{0, 0, 0, 0}));
+    WriteText(root / "etc" / "system.ini",
+              "[5.0/Rhythm]\nTapLatencyKeyboard=25\nTapLatencyMIDI=late\n"
+              "TapLatencyMicrophone=9000\n");
+    // Not a number counts as unmeasured; beyond the limit is held at it.
+    EXPECT_EQ(LoadTapLatencies(reg, 400), (std::array<int, 4>{25, 0, 0, 400}));
+    SaveTapLatencies(reg, {31, -12, 18, 44});
+    EXPECT_EQ(reg.UserValue("5.0/Rhythm/TapLatencyMouse"), "-12");
+    EXPECT_EQ(LoadTapLatencies(reg, 400), (std::array<int, 4>{31, -12, 18, 44}));
+    EXPECT_TRUE(messages.entries.empty());
+}
+
 TEST(Folders, SharedCommonDataAndPersonalFolders) {
     Folders f = FindFolders("/opt/vl/bin", "/opt/vl/share/virandole-lumen", "/home/u/.local/share");
     EXPECT_EQ(f.language, "/opt/vl/share/virandole-lumen/Language");

@@ -12,17 +12,21 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <functional>
+#include <tuple>
 
 #include "base/texts.h"
 #include "core/kernel/headless_kernel.h"
 #include "core/language/language_loader.h"
 #include "exercises/tones/tones_exercise.h"
+#include "rhythm/clap_rhythm.h"
 #include "tests/support/qt_app.h"
 #include "ui/dialogs.h"
 #include "ui/exercise_menu.h"
 #include "ui/exercise_window_qt.h"
 #include "ui/key_filters.h"
 #include "ui/main_window.h"
+#include "ui/rhythm_staff.h"
+#include "ui/tap_latency_dialog.h"
 
 namespace vl {
 namespace {
@@ -643,15 +647,27 @@ TEST(MainWindow, ToolLayoutGoesIntoTheEntriesAndBack) {
     main.canClose = [] { return true; };
 }
 
-TEST(ClapKeys, HeldControlGivesOnePressAndOneRelease) {
+TEST(ClapKeys, HeldControlGivesOnePressAndOneReleaseWithTheirOwnStamps) {
     App();
     ClapKeyFilter filter;
-    std::vector<std::pair<int, bool>> seen;
-    filter.onControl = [&](int key, bool pressed) { seen.push_back({key, pressed}); };
+    struct Seen {
+        int key;
+        bool pressed;
+        qint64 stamp;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> seen;
+    filter.onControl = [&](int key, bool pressed, qint64 stamp) {
+        seen.push_back({key, pressed, stamp});
+    };
+    std::vector<qint64> stamps;
+    filter.onStamp = [&](qint64 stamp) { stamps.push_back(stamp); };
     QObject target;
     target.installEventFilter(&filter);
+    ulong stamp = 1000;
     auto send = [&](QEvent::Type type, bool repeat, quint32 keysym) {
         QKeyEvent e(type, Qt::Key_Control, Qt::ControlModifier, 0, keysym, 0, QString(), repeat);
+        e.setTimestamp(stamp += 10);
         QApplication::sendEvent(&target, &e);
     };
     send(QEvent::KeyPress, false, 0xFFE3);
@@ -663,10 +679,143 @@ TEST(ClapKeys, HeldControlGivesOnePressAndOneRelease) {
     send(QEvent::KeyRelease, false, 0xFFE3);
     send(QEvent::KeyPress, false, 0xFFE4);  // right Ctrl
     send(QEvent::KeyRelease, false, 0xFFE4);
-    EXPECT_EQ(seen, (std::vector<std::pair<int, bool>>{{kLeftControlKey, true},
-                                                       {kLeftControlKey, false},
-                                                       {kRightControlKey, true},
-                                                       {kRightControlKey, false}}));
+    // Each change carries the stamp of the event that made it, not the moment it was seen.
+    EXPECT_EQ(seen, (std::vector<Seen>{{kLeftControlKey, true, 1010},
+                                       {kLeftControlKey, false, 1130},
+                                       {kRightControlKey, true, 1140},
+                                       {kRightControlKey, false, 1150}}));
+    // Every key event's stamp is seen, so the clock of the stamps is known before a tap; an
+    // event without a stamp is not.
+    EXPECT_EQ(stamps.size(), 15u);
+    QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+    shift.setTimestamp(2000);
+    QApplication::sendEvent(&target, &shift);
+    QKeyEvent unstamped(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    QApplication::sendEvent(&target, &unstamped);
+    EXPECT_EQ(stamps.back(), 2000);
+    EXPECT_EQ(stamps.size(), 16u);
+}
+
+// The rhythm rows lay the rhythm out for their width and write each note's place back into
+// the rhythm; each clap is drawn under the note it fell on, green once matched, and the bar
+// being played is underlined (a bar that does not exist clears it).
+TEST(RhythmStaff, NotesGetTheirPlacesAndClapsAreDrawnWhereTheyFell) {
+    App();
+    ManualClock clock;
+    clock.SetMonotonicNs(1'000'000'000);
+    tClapRhythm rhythm(clock);
+    rhythm.SetNotationSpacing(0);
+    rhythm.SetTempo(90);
+    const std::vector<WrittenNote> quarters(8, WrittenNote{kQuarterNote});
+    rhythm.SetRhythm(kFourFour, quarters);
+    RhythmStaff staff;
+    staff.resize(900, 210);  // room for both bars on one row
+    staff.SetRhythm(&rhythm, false);
+    const int xs[] = {41, 125, 209, 293};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(rhythm.Note(i).X, xs[i]) << i;
+    EXPECT_EQ(rhythm.Note(4).Row, 0);
+    ASSERT_EQ(staff.Layout().bars.size(), 2u);
+
+    rhythm.ResetClaps();
+    rhythm.RecordClap(true, clock.MonotonicNs());
+    for (int i = 0; i < 8; ++i)
+        rhythm.RecordClap(false, clock.MonotonicNs() + rhythm.Note(i).Onset * int64_t(1'000'000));
+    std::string verdict;
+    EXPECT_EQ(rhythm.Evaluate(90, verdict), 100);
+    staff.SetRhythm(&rhythm, true);
+    EXPECT_EQ(staff.ClapPoint(3), QPoint(rhythm.Note(2).X, 49));
+    const QImage picture = staff.Render(1.0);
+    const PixelBox area = staff.DrawingArea();
+    const QColor tick = picture.pixelColor(area.x + staff.ClapPoint(3).x(), area.y + 51);
+    EXPECT_GT(tick.green(), tick.red() + 60) << "a matched clap is green";
+
+    staff.MarkBar(2);
+    EXPECT_EQ(staff.MarkedBar(), 2);
+    staff.MarkBar(3);
+    EXPECT_EQ(staff.MarkedBar(), 0);
+}
+
+// The clap pad: a press and a release of the mouse or the space bar are taps with their events'
+// time stamps; a held space bar repeats without tapping again; the lit picture alternates.
+TEST(ClapPad, PressesAndReleasesAreTapsWithTheirStamps) {
+    App();
+    tClapControl pad;
+    std::vector<std::tuple<TapSource, bool, qint64>> taps;
+    pad.onTap = [&](TapSource s, bool pressed, qint64 stamp) {
+        taps.emplace_back(s, pressed, stamp);
+    };
+    auto key = [&](QEvent::Type type, bool repeat, ulong stamp) {
+        QKeyEvent e(type, Qt::Key_Space, Qt::NoModifier, QString(" "), repeat);
+        e.setTimestamp(stamp);
+        QApplication::sendEvent(&pad, &e);
+    };
+    key(QEvent::KeyPress, false, 100);
+    key(QEvent::KeyPress, true, 130);
+    key(QEvent::KeyRelease, true, 131);
+    key(QEvent::KeyRelease, false, 180);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    press.setTimestamp(400);
+    QApplication::sendEvent(&pad, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10, 10), QPointF(10, 10),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    release.setTimestamp(450);
+    QApplication::sendEvent(&pad, &release);
+    using Tap = std::tuple<TapSource, bool, qint64>;
+    EXPECT_EQ(taps, (std::vector<Tap>{
+                        Tap{TapSource::kKeyboard, true, 100}, Tap{TapSource::kKeyboard, false, 180},
+                        Tap{TapSource::kMouse, true, 400}, Tap{TapSource::kMouse, false, 450}}));
+    EXPECT_EQ(pad.Picture(), 2);
+    pad.SetLit(true);
+    const int first = pad.Picture();
+    pad.SetLit(false);
+    pad.SetLit(true);
+    EXPECT_NE(pad.Picture(), first);
+    EXPECT_NE(pad.Picture(), 2);
+}
+
+// Tapping along to the clicks on one input: the median offset becomes that input's latency
+// (taps of other inputs do not count), the spread is shown; too few taps measure nothing and
+// keep what was there.
+TEST(TapLatencyDialog, TheMedianOffsetOfTheChosenInputBecomesItsLatency) {
+    App();
+    LoadEnglish();
+    TapLatencies before;
+    before.Set(TapSource::kMidi, 12);
+    TapLatencyDialog dialog(before);
+    constexpr int64_t kFirst = 5'000'000'000;
+    int started = 0, stopped = 0;
+    dialog.startClicks = [&] {
+        ++started;
+        return kFirst;
+    };
+    dialog.stopClicks = [&] { ++stopped; };
+    dialog.Choose(TapSource::kMouse);
+    dialog.Start();
+    EXPECT_TRUE(dialog.Running());
+    const int jitter[] = {-5, 5, 0, 3, -3, 5, -5, 1, -1, 4, -4, 2, -2, 5, -5, 0};
+    for (int i = 0; i < TapLatencyDialog::kClicks; ++i) {
+        const int64_t at = kFirst + (i * 500 + 30 + jitter[i]) * int64_t(1'000'000);
+        dialog.Tap(TapSource::kMouse, true, at);
+        dialog.Tap(TapSource::kMouse, false, at + 60'000'000);
+        dialog.Tap(TapSource::kKeyboard, true, at + 200'000'000);  // another input: ignored
+    }
+    ASSERT_TRUE(dialog.Finish());
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(stopped, 1);
+    EXPECT_FALSE(dialog.Running());
+    EXPECT_NEAR(dialog.LastMeasurement().offsetMs, 30, 2);
+    EXPECT_EQ(dialog.LastMeasurement().used, 16);
+    EXPECT_EQ(dialog.Result().Of(TapSource::kMouse), 30);
+    EXPECT_EQ(dialog.Result().Of(TapSource::kMidi), 12);
+    EXPECT_EQ(dialog.Result().Of(TapSource::kKeyboard), 0);
+    EXPECT_EQ(dialog.ResultText().toStdString(), "Mouse: 30 ms late, spread 4 ms (16 taps)");
+
+    dialog.Choose(TapSource::kMidi);
+    dialog.Start();
+    EXPECT_FALSE(dialog.Finish());
+    EXPECT_EQ(dialog.Result().Of(TapSource::kMidi), 12);
 }
 
 TEST(ExerciseMenu, BeginFollowsThePressedExercise) {
