@@ -10,16 +10,39 @@ namespace vl {
 
 namespace {
 
-// Rising sensitivity lowers the threshold in steps of about 4.4 dB. Sensitivity 2 keeps the
-// threshold the program always started with (25): claps within about 10 dB of full scale,
-// with a metronome leaking in 13 dB or more below them. 7..9 reach claps about 30 dB below
-// full scale in a quiet room. (A clap at -1 dBFS reaches a level of about 100, one at
-// -30 dBFS about 2.)
+// The threshold K per sensitivity, in steps of about 4.4 dB; 25 at the default 2. K itself is
+// not a level: ClapRiseOverFloorDb turns it into the distance above the room's floor.
 constexpr double kClapThresholds[10] = {68, 41, 25, 15, 9, 5.5, 3.3, 2.0, 1.2, 0.75};
-// The re-arming level above the floor, as a share of the threshold (K div 2 + 2 at 25).
-constexpr double kQuietShare = 0.58;
+constexpr double kStepDb = 4.35;  // 20 log10 of the ratio between neighbouring thresholds
+// Above the floor at the default, and per sensitivity step.
+constexpr double kDefaultOverFloorDb = 10.0;
+constexpr double kOverFloorPerStepDb = 0.95;
+// The sharp rise against the two halves before, as a share of the distance above the floor.
+constexpr double kSharpRiseShare = 0.75;
+// The floor rises by at most this much per half (about 10 dB a second), and by a small
+// share of the distance when it is near.
+constexpr double kFloorRiseMaxDb = 0.06;
+constexpr double kFloorRiseShare = 0.05;
+// The clap level follows each clap's peak halfway and sinks by about 2 dB a second.
+constexpr double kClapFollow = 0.5;
+constexpr double kClapSinkDb = 0.0116;
+// A clap's peak may lie this far under the clap level; a metronome leaking in 6 dB or more
+// under the claps stays below it (its clicks are short and carry less energy than claps).
+constexpr double kUnderClapLevelDb = 7.0;
+// Within the ringing of a clap (about 150 ms) a new one must come this near its peak: the
+// room's echoes are quieter than the clap itself.
+constexpr int kRingingHalves = 26;
+constexpr double kUnderLastPeakDb = 6.0;
+// Halves from the rise to the decision (the peak of a clap lies within them).
+constexpr int kPeakHalves = 2;
+// Nothing quieter counts at all (a clap about 56 dB under full scale).
+constexpr double kLowestPeakDb = -20.0;
 // Below this flatness a sound is a tone, not a clap (claps measure 0.1 and more).
 constexpr double kTonalFlatness = 0.06;
+
+double Db(double level) {
+    return 20.0 * std::log10(level + 1e-3);
+}
 
 }  // namespace
 
@@ -27,18 +50,40 @@ double ClapThreshold(int sensitivity) {
     return kClapThresholds[std::clamp(sensitivity, 0, 9)];
 }
 
-ClapDetector::ClapDetector() : threshold_(23) {}
+double ClapRiseOverFloorDb(double k) {
+    const double steps = 20.0 * std::log10(std::max(k, 1e-3) / 25.0) / kStepDb;
+    return std::max(1.0, kDefaultOverFloorDb + kOverFloorPerStepDb * steps);
+}
+
+ClapDetector::ClapDetector() {
+    SetThreshold(23);
+}
 
 void ClapDetector::Reset() {
-    floor_ = 65535;
-    armed_ = true;
-    quiet_ = 0;
+    haveFloor_ = false;
+    floorDb_ = 0;
+    clapDb_ = -200;
+    lastPeakDb_ = -200;
+    before1_ = before2_ = -200;
+    pending_ = false;
+    pendingHalves_ = 0;
+    sinceClap_ = 1000;
     levelSum_ = 0;
     previous_.fill(0);
 }
 
 void ClapDetector::SetSensitivity(int sensitivity) {
-    threshold_ = ClapThreshold(sensitivity);
+    SetThreshold(ClapThreshold(sensitivity));
+}
+
+void ClapDetector::SetThreshold(double k) {
+    threshold_ = k;
+    floorRiseDb_ = ClapRiseOverFloorDb(k);
+    sharpRiseDb_ = kSharpRiseShare * floorRiseDb_;
+}
+
+double ClapDetector::Floor() const {
+    return haveFloor_ ? std::pow(10.0, floorDb_ / 20.0) : 65535.0;
 }
 
 double ClapDetector::HalfLevel(const int16_t* half) {
@@ -94,28 +139,61 @@ int ClapDetector::OnsetOffset(const int16_t* half) const {
     return 0;
 }
 
+void ClapDetector::Half(const int16_t* half, int64_t halfStartNs, double nsPerSample,
+                        ClapListener& listener) {
+    const double e = HalfLevel(half);
+    levelSum_ += e;
+    const double db = Db(e);
+    if (!haveFloor_) {
+        haveFloor_ = true;
+        floorDb_ = db;
+    }
+    sinceClap_ = std::min(sinceClap_ + 1, 1000);
+    if (clapDb_ > -200) clapDb_ -= kClapSinkDb;
+
+    if (pending_) {
+        pendingPeakDb_ = std::max(pendingPeakDb_, db);
+        if (++pendingHalves_ >= kPeakHalves) {
+            pending_ = false;
+            const bool nearClaps = pendingPeakDb_ >= clapDb_ - kUnderClapLevelDb;
+            const bool overRinging =
+                sinceClap_ > kRingingHalves || pendingPeakDb_ >= lastPeakDb_ - kUnderLastPeakDb;
+            if (nearClaps && overRinging) {
+                listener.OnClap(pendingNs_);
+                clapDb_ = clapDb_ <= -200 ? pendingPeakDb_
+                                          : clapDb_ + kClapFollow * (pendingPeakDb_ - clapDb_);
+                lastPeakDb_ = pendingPeakDb_;
+                sinceClap_ = pendingHalves_;
+            }
+        }
+    } else if (sinceClap_ >= kMinGapHalves && db - floorDb_ > floorRiseDb_ &&
+               db - std::min(before1_, before2_) > sharpRiseDb_ && db > kLowestPeakDb &&
+               BandFlatness(half) >= kTonalFlatness) {
+        pending_ = true;
+        pendingHalves_ = 0;
+        pendingPeakDb_ = db;
+        pendingNs_ = halfStartNs + std::llround(OnsetOffset(half) * nsPerSample);
+    }
+
+    // The floor: down at once, up slowly.
+    if (db < floorDb_)
+        floorDb_ = db;
+    else
+        floorDb_ += std::min(kFloorRiseShare * (db - floorDb_), kFloorRiseMaxDb);
+    before2_ = before1_;
+    before1_ = db;
+    std::copy(half, half + kHalf, previous_.begin());
+}
+
 void ClapDetector::FindClap(const int16_t* samples, int bufferIndex, int64_t firstSampleNs,
                             double nsPerSample, ClapListener& listener) {
     for (int h = 0; h < 2; ++h) {
-        const int16_t* half = samples + h * kHalf;
-        const double e = HalfLevel(half);
-        levelSum_ += e;
+        Half(samples + h * kHalf, firstSampleNs + std::llround(h * kHalf * nsPerSample),
+             nsPerSample, listener);
         if (h == 0 && bufferIndex % 8 == 0) {
             listener.OnClapLevel(ClapMeterLevel(levelSum_));
             levelSum_ = 0;
         }
-        floor_ = std::min(floor_, e);
-        // A tone is not a clap: a clap on top of it is still heard.
-        if (armed_ && e > floor_ + threshold_ && BandFlatness(half) >= kTonalFlatness) {
-            const int onset = h * kHalf + OnsetOffset(half);
-            listener.OnClap(firstSampleNs + std::llround(onset * nsPerSample));
-            armed_ = false;
-            quiet_ = 0;
-        } else if (!armed_) {
-            quiet_ = e < floor_ + kQuietShare * threshold_ ? quiet_ + 1 : 0;
-            armed_ = quiet_ > 4;
-        }
-        std::copy(half, half + kHalf, previous_.begin());
     }
 }
 

@@ -1,9 +1,19 @@
 // Clap detection over the clap buffers (128 samples at 11025 Hz, analysed as two halves of
-// 64): the level of each half in the clap band (bins 5..30 of a 64-point FFT, about 0.86 to
-// 5.2 kHz) is compared with the lowest level heard since capture started. A rise of more
-// than the clap threshold above that floor is a clap; the detector then waits for five quiet
-// halves (about 29 ms) before it listens again. The clap's moment is the first sample of its
-// attack, found inside the half, on the capture clock of the buffer.
+// 64). The level of each half in the clap band (bins 5..30 of a 64-point FFT, about 0.86 to
+// 5.2 kHz) is followed in decibels against two levels that adapt to the room:
+//
+// - the noise floor falls at once to a quieter half and rises slowly (a few dB a second), so
+//   that it follows a fan being switched on or noise that keeps rising, but not the claps;
+// - the clap level follows the peaks of the claps heard and sinks slowly in between.
+//
+// A clap is a sharp rise (against the two halves before) that lies far enough above the
+// floor, spreads over the band like noise (a beep or a sung vowel does not), and whose peak
+// comes near the clap level: a metronome leaking in well under the claps is not a clap.
+// Within the ringing of a clap only a sound about as loud as that clap counts again, so that
+// the room's echoes give no second clap while a second clap 25 ms later does. The clap
+// threshold K, set by the clap sensitivity, moves how far above the floor and how sharp the
+// rise must be. The clap's moment is the first sample of its attack, on the capture clock of
+// the buffer. Nothing here allocates: it runs in the capture callback.
 #pragma once
 
 #include <array>
@@ -14,8 +24,11 @@
 
 namespace vl {
 
-// The clap threshold K of a clap sensitivity 0..9 (clamped); higher accepts fainter claps.
+// The clap threshold K of a clap sensitivity 0..9 (clamped); higher accepts softer claps.
+// 25 at the default sensitivity 2; the microphone opens with 23.
 double ClapThreshold(int sensitivity);
+// How far (dB) a clap's level must lie above the noise floor under threshold K.
+double ClapRiseOverFloorDb(double k);
 
 class ClapListener {
   public:
@@ -32,13 +45,18 @@ class ClapDetector {
 
     ClapDetector();
 
-    // Back to the state of a capture start: floor at its top, armed, quiet count 0, level 0.
+    // Back to the state of a capture start: no floor and no clap level known yet, armed,
+    // meter sum 0.
     void Reset();
     void SetSensitivity(int sensitivity);
-    void SetThreshold(double k) { threshold_ = k; }
-    // The noise floor: the lowest half level since the last Reset.
-    double Floor() const { return floor_; }
-    bool Armed() const { return armed_; }
+    void SetThreshold(double k);
+    // The noise floor in the units of HalfLevel (65535 before the first half).
+    double Floor() const;
+    // The clap level (dB of HalfLevel) that later claps are measured against; very low
+    // before the first clap.
+    double ClapLevelDb() const { return clapDb_; }
+    // False while a rise is being followed to its peak or within the first moments of a clap.
+    bool Armed() const { return !pending_ && sinceClap_ >= kMinGapHalves; }
 
     // Analyses one clap buffer. bufferIndex is its running index in the clap ring (the meter
     // is due on the first half of every eighth buffer); firstSampleNs the capture moment of
@@ -46,10 +64,14 @@ class ClapDetector {
     void FindClap(const int16_t* samples, int bufferIndex, int64_t firstSampleNs,
                   double nsPerSample, ClapListener& listener);
 
-    // The clap-band level of 64 samples in the units of the threshold table.
+    // The clap-band level of 64 samples (a clap at -1 dBFS reaches about 100, one at
+    // -30 dBFS about 2).
     double HalfLevel(const int16_t* half);
 
   private:
+    static constexpr int kMinGapHalves = 3;
+
+    void Half(const int16_t* half, int64_t halfStartNs, double nsPerSample, ClapListener& listener);
     int OnsetOffset(const int16_t* half) const;
     double BandFlatness(const int16_t* half);
 
@@ -57,9 +79,18 @@ class ClapDetector {
     std::array<std::complex<double>, 64> work_{};
     std::array<int16_t, kHalf> previous_{};  // the half before the one being analysed
     double threshold_;
-    double floor_ = 65535;
-    bool armed_ = true;
-    int quiet_ = 0;
+    double floorRiseDb_ = 0;  // from the threshold
+    double sharpRiseDb_ = 0;  // from the threshold
+    bool haveFloor_ = false;
+    double floorDb_ = 0;
+    double clapDb_ = -200;                    // the clap level; -200 until the first clap
+    double lastPeakDb_ = -200;                // the peak of the last clap
+    double before1_ = -200, before2_ = -200;  // the levels of the two halves before
+    bool pending_ = false;                    // a rise being followed to its peak
+    int pendingHalves_ = 0;
+    double pendingPeakDb_ = 0;
+    int64_t pendingNs_ = 0;
+    int sinceClap_ = 1000;  // halves since the last clap (saturating)
     double levelSum_ = 0;
 };
 

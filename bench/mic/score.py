@@ -187,16 +187,27 @@ def report_claps(setdir, files, tool, sens_list, jobs, show_wrong):
                 missed = [o for o in e["onsets"] if not any(abs(o - f) <= 0.05 for f in found)]
                 print(f"  {e['file']} sens {s}: extra {[round(x, 3) for x in extra]} "
                       f"missed {missed}")
-    print("\nClaps (match within 50 ms)")
+    seconds = {}
+    for e in files:
+        if e["kind"] == "claps":
+            seconds[e["cond"]] = seconds.get(e["cond"], 0.0) + 7.0
+    print("\nClaps (match within 50 ms; onset error |found - true|)")
     print(f"{'condition':22} {'sens':>4} {'claps':>5} {'prec%':>6} {'recall%':>7} {'F1%':>6} "
-          f"{'median|err|ms':>13} {'clicks taken':>12}")
+          f"{'med ms':>6} {'p95 ms':>6} {'false':>5} {'false/min':>9} {'clicks taken':>12}")
     for (cond, s), st in sorted(stats.items()):
         tp, fp, fn = st["tp"], st["fp"], st["fn"]
-        p, r = pct(tp, tp + fp), pct(tp, tp + fn)
-        f1 = 2 * p * r / (p + r) if tp else 0.0
-        med = statistics.median(abs(x) * 1000 for x in st["err"]) if st["err"] else float("nan")
-        print(f"{cond:22} {s:4d} {tp + fn:5d} {p:6.1f} {r:7.1f} {f1:6.1f} {med:13.2f} "
-              f"{st['clickfp']:12d}")
+        errs = sorted(abs(x) * 1000 for x in st["err"])
+        med = statistics.median(errs) if errs else float("nan")
+        p95 = errs[min(len(errs) - 1, int(math.ceil(0.95 * len(errs))) - 1)] if errs else float("nan")
+        fpm = fp * 60.0 / seconds[cond]
+        if tp + fn:
+            p, r = pct(tp, tp + fp), pct(tp, tp + fn)
+            f1 = 2 * p * r / (p + r) if tp else 0.0
+            print(f"{cond:22} {s:4d} {tp + fn:5d} {p:6.1f} {r:7.1f} {f1:6.1f} {med:6.2f} "
+                  f"{p95:6.2f} {fp:5d} {fpm:9.1f} {st['clickfp']:12d}")
+        else:  # nothing to find: only false claps count
+            print(f"{cond:22} {s:4d} {0:5d} {'-':>6} {'-':>7} {'-':>6} {'-':>6} {'-':>6} "
+                  f"{fp:5d} {fpm:9.1f} {st['clickfp']:12d}")
 
 
 def main():
