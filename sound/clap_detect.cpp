@@ -16,32 +16,59 @@ constexpr double kClapThresholds[10] = {68, 41, 25, 15, 9, 5.5, 3.3, 2.0, 1.2, 0
 constexpr double kStepDb = 4.35;  // 20 log10 of the ratio between neighbouring thresholds
 // Above the floor at the default, and per sensitivity step.
 constexpr double kDefaultOverFloorDb = 10.0;
-constexpr double kOverFloorPerStepDb = 0.95;
+constexpr double kOverFloorPerStepDb = 0.6;
 // The sharp rise against the two halves before, as a share of the distance above the floor.
-constexpr double kSharpRiseShare = 0.75;
+constexpr double kSharpRiseShare = 0.6;
 // The floor rises by at most this much per half (about 10 dB a second), and by a small
 // share of the distance when it is near.
 constexpr double kFloorRiseMaxDb = 0.06;
 constexpr double kFloorRiseShare = 0.05;
-// The clap level follows each clap's peak halfway and sinks by about 2 dB a second.
-constexpr double kClapFollow = 0.5;
+// The clap level follows a louder clap's peak most of the way and a softer one's a third of
+// the way, and sinks by about 2 dB a second.
+constexpr double kClapFollowUp = 0.8;
+constexpr double kClapFollowDown = 0.3;
 constexpr double kClapSinkDb = 0.0116;
-// A clap's peak may lie this far under the clap level; a metronome leaking in 6 dB or more
-// under the claps stays below it (its clicks are short and carry less energy than claps).
+// A clap's peak may lie this far under the clap level at the default, and a little further
+// per sensitivity step up; a metronome leaking in 6 dB or more under the claps stays below it
+// (its clicks are short and carry less energy than claps).
 constexpr double kUnderClapLevelDb = 7.0;
-// Within the ringing of a clap (about 150 ms) a new one must come this near its peak: the
+constexpr double kUnderClapLevelPerStepDb = 0.6;
+// Within the echoes of a clap (about 80 ms) a new one must come this near its peak: the
 // room's echoes are quieter than the clap itself.
-constexpr int kRingingHalves = 26;
-constexpr double kUnderLastPeakDb = 6.0;
+constexpr int kRingingHalves = 14;
+constexpr double kUnderLastPeakDb = 4.5;
+// A metronome: the same spectral shape (correlation of the band's dB over its mean), about
+// the same level (accents are a few dB louder), the same interval to the millisecond.
+constexpr double kSameShape = 0.8;
+constexpr double kSameLevelDb = 4.5;
+constexpr int64_t kSameIntervalNs = 1'000'000;
+constexpr int64_t kLongestBeatNs = 2'000'000'000;
+// How many beats before a sound must hold its like for it to be a metronome's.
+constexpr int kMetronomeBeats = 3;
 // Halves from the rise to the decision (the peak of a clap lies within them).
 constexpr int kPeakHalves = 2;
 // Nothing quieter counts at all (a clap about 56 dB under full scale).
 constexpr double kLowestPeakDb = -20.0;
-// Below this flatness a sound is a tone, not a clap (claps measure 0.1 and more).
-constexpr double kTonalFlatness = 0.06;
+// Below this flatness an attack is a tone's, not a clap's (claps measure 0.1 and more, and
+// still 0.03 over the ringing of a click or a sung tone).
+constexpr double kTonalFlatness = 0.03;
+// The halves after the rise: each at least this flat, and on average this flat (claps
+// measure 0.065 and more, half of them 0.3 and more; rung or sung sounds 0.03 and less).
+constexpr double kLeastRingFlatness = 0.03;
+constexpr double kRingFlatness = 0.06;
+// The loudest 12 samples (1.1 ms) may hold at most this share of the sound's energy (ticks
+// hold 0.9 and more, the shortest claps up to 0.8).
+constexpr double kTickShare = 0.86;
+// An attack this much louder than the sound being followed is a new sound.
+constexpr double kLouderAttackDb = 4.0;
 
 double Db(double level) {
     return 20.0 * std::log10(level + 1e-3);
+}
+
+// Sensitivity steps of K away from the default (positive: stricter).
+double ThresholdSteps(double k) {
+    return 20.0 * std::log10(std::max(k, 1e-3) / 25.0) / kStepDb;
 }
 
 }  // namespace
@@ -51,8 +78,7 @@ double ClapThreshold(int sensitivity) {
 }
 
 double ClapRiseOverFloorDb(double k) {
-    const double steps = 20.0 * std::log10(std::max(k, 1e-3) / 25.0) / kStepDb;
-    return std::max(1.0, kDefaultOverFloorDb + kOverFloorPerStepDb * steps);
+    return std::max(1.0, kDefaultOverFloorDb + kOverFloorPerStepDb * ThresholdSteps(k));
 }
 
 ClapDetector::ClapDetector() {
@@ -68,6 +94,9 @@ void ClapDetector::Reset() {
     pending_ = false;
     pendingHalves_ = 0;
     sinceClap_ = 1000;
+    for (Event& e : events_)
+        e.used = false;
+    nextEvent_ = 0;
     levelSum_ = 0;
     previous_.fill(0);
 }
@@ -80,6 +109,8 @@ void ClapDetector::SetThreshold(double k) {
     threshold_ = k;
     floorRiseDb_ = ClapRiseOverFloorDb(k);
     sharpRiseDb_ = kSharpRiseShare * floorRiseDb_;
+    underClapLevelDb_ =
+        std::max(3.0, kUnderClapLevelDb - kUnderClapLevelPerStepDb * ThresholdSteps(k));
 }
 
 double ClapDetector::Floor() const {
@@ -91,8 +122,10 @@ double ClapDetector::HalfLevel(const int16_t* half) {
         work_[fft_.Reversed(k)] = {double(half[k]), 0.0};
     fft_.ForwardFromReversed(work_.data());
     double sum = 0;
-    for (int b = 5; b <= 30; ++b)
+    for (int b = 5; b <= 30; ++b) {
         sum += std::abs(work_[b]);
+        halfPower_[b - 5] = std::norm(work_[b]);
+    }
     return sum / 16384.0;
 }
 
@@ -139,6 +172,74 @@ int ClapDetector::OnsetOffset(const int16_t* half) const {
     return 0;
 }
 
+// Adds a half to the energy of the sound being followed and to its loudest stretch of
+// kTickSamples (which may begin in the half before).
+void ClapDetector::TakeShape(const int16_t* half) {
+    auto at = [&](int i) {  // i < 0 reaches into the half before
+        const double v = i < 0 ? previous_[kHalf + i] : half[i];
+        return v * v;
+    };
+    for (int k = 0; k < kHalf; ++k) {
+        pendingEnergy_ += at(k);
+        double window = 0;
+        for (int j = k - kTickSamples + 1; j <= k; ++j)
+            window += at(j);
+        pendingShortEnergy_ = std::max(pendingShortEnergy_, window);
+    }
+}
+
+// Whether the sound being decided repeats an earlier one like a metronome: a sound of the same
+// shape and level before it, and another one before that at the same interval.
+bool ClapDetector::RepeatsLikeAMetronome(int64_t ns, double peakDb) {
+    // Coarse bands (about a third of an octave each): a clap's and a click's colour shows in
+    // them, the chance detail of one analysis does not.
+    static constexpr int kEdges[kShapeBands + 1] = {0, 2, 4, 6, 9, 12, 16, 21, kBands};
+    double mean = 0;
+    for (int i = 0; i < kShapeBands; ++i) {
+        double sum = 0;
+        for (int b = kEdges[i]; b < kEdges[i + 1]; ++b)
+            sum += pendingPower_[b];
+        shape_[i] = static_cast<float>(10.0 * std::log10(sum / (kEdges[i + 1] - kEdges[i]) + 1.0));
+        mean += shape_[i];
+    }
+    mean /= kShapeBands;
+    for (float& v : shape_)
+        v = static_cast<float>(v - mean);
+    auto alike = [&](const Event& a, const std::array<float, kShapeBands>& shape, double peak) {
+        if (!a.used || std::abs(a.peakDb - peak) > kSameLevelDb) return false;
+        double ab = 0, aa = 0, bb = 0;
+        for (int b = 0; b < kShapeBands; ++b) {
+            ab += double(a.shape[b]) * shape[b];
+            aa += double(a.shape[b]) * a.shape[b];
+            bb += double(shape[b]) * shape[b];
+        }
+        return aa > 0 && bb > 0 && ab >= kSameShape * std::sqrt(aa * bb);
+    };
+    for (const Event& one : events_) {
+        const int64_t beat = ns - one.ns;
+        if (beat <= 0 || beat > kLongestBeatNs || !alike(one, shape_, peakDb)) continue;
+        int found = 1;
+        for (int k = 2; k <= kMetronomeBeats && found == k - 1; ++k)
+            for (const Event& earlier : events_)
+                if (earlier.used && std::abs(ns - k * beat - earlier.ns) <= kSameIntervalNs &&
+                    alike(earlier, shape_, peakDb)) {
+                    ++found;
+                    break;
+                }
+        if (found == kMetronomeBeats) return true;
+    }
+    return false;
+}
+
+void ClapDetector::Remember(int64_t ns, double peakDb) {
+    Event& e = events_[nextEvent_];
+    nextEvent_ = (nextEvent_ + 1) % kEvents;
+    e.used = true;
+    e.ns = ns;
+    e.peakDb = peakDb;
+    e.shape = shape_;
+}
+
 void ClapDetector::Half(const int16_t* half, int64_t halfStartNs, double nsPerSample,
                         ClapListener& listener) {
     const double e = HalfLevel(half);
@@ -151,27 +252,56 @@ void ClapDetector::Half(const int16_t* half, int64_t halfStartNs, double nsPerSa
     sinceClap_ = std::min(sinceClap_ + 1, 1000);
     if (clapDb_ > -200) clapDb_ -= kClapSinkDb;
 
+    bool blocked = false;
+    const bool rise = db - floorDb_ > floorRiseDb_ &&
+                      db - std::min(before1_, before2_) > sharpRiseDb_ && db > kLowestPeakDb;
+    // A much louder attack while a sound is being followed (a clap right after a click): the
+    // sound being followed is forgotten and the new attack followed instead.
+    if (pending_ && rise && db > pendingPeakDb_ + kLouderAttackDb &&
+        BandFlatness(half) >= kTonalFlatness)
+        pending_ = false;
     if (pending_) {
         pendingPeakDb_ = std::max(pendingPeakDb_, db);
+        TakeShape(half);
+        for (int b = 0; b < kBands; ++b)
+            pendingPower_[b] += halfPower_[b];
+        const double flatness = BandFlatness(half);
+        pendingLeastFlatness_ = std::min(pendingLeastFlatness_, flatness);
+        pendingFlatnessSum_ += flatness;
         if (++pendingHalves_ >= kPeakHalves) {
             pending_ = false;
-            const bool nearClaps = pendingPeakDb_ >= clapDb_ - kUnderClapLevelDb;
+            // A clap stays noise after its attack; a wood block, a beep or a sung note rings.
+            const bool noise = pendingLeastFlatness_ >= kLeastRingFlatness &&
+                               pendingFlatnessSum_ / kPeakHalves >= kRingFlatness;
+            // A tick of a metronome is over within a millisecond; a clap lasts longer.
+            const bool lasts = pendingShortEnergy_ <= kTickShare * pendingEnergy_;
+            const bool nearClaps = pendingPeakDb_ >= clapDb_ - underClapLevelDb_;
             const bool overRinging =
                 sinceClap_ > kRingingHalves || pendingPeakDb_ >= lastPeakDb_ - kUnderLastPeakDb;
-            if (nearClaps && overRinging) {
+            const bool metronome = RepeatsLikeAMetronome(pendingNs_, pendingPeakDb_);
+            Remember(pendingNs_, pendingPeakDb_);
+            if (nearClaps && overRinging && noise && lasts && !metronome) {
                 listener.OnClap(pendingNs_);
+                const double follow = pendingPeakDb_ > clapDb_ ? kClapFollowUp : kClapFollowDown;
                 clapDb_ = clapDb_ <= -200 ? pendingPeakDb_
-                                          : clapDb_ + kClapFollow * (pendingPeakDb_ - clapDb_);
+                                          : clapDb_ + follow * (pendingPeakDb_ - clapDb_);
                 lastPeakDb_ = pendingPeakDb_;
                 sinceClap_ = pendingHalves_;
             }
         }
-    } else if (sinceClap_ >= kMinGapHalves && db - floorDb_ > floorRiseDb_ &&
-               db - std::min(before1_, before2_) > sharpRiseDb_ && db > kLowestPeakDb &&
-               BandFlatness(half) >= kTonalFlatness) {
+    } else if (rise && sinceClap_ < kMinGapHalves) {
+        // Too soon after a clap to be another: what follows is measured against this half.
+        blocked = true;
+    } else if (rise && BandFlatness(half) >= kTonalFlatness) {
         pending_ = true;
         pendingHalves_ = 0;
         pendingPeakDb_ = db;
+        pendingLeastFlatness_ = 1;
+        pendingFlatnessSum_ = 0;
+        pendingEnergy_ = 0;
+        pendingShortEnergy_ = 0;
+        pendingPower_ = halfPower_;
+        TakeShape(half);
         pendingNs_ = halfStartNs + std::llround(OnsetOffset(half) * nsPerSample);
     }
 
@@ -180,7 +310,7 @@ void ClapDetector::Half(const int16_t* half, int64_t halfStartNs, double nsPerSa
         floorDb_ = db;
     else
         floorDb_ += std::min(kFloorRiseShare * (db - floorDb_), kFloorRiseMaxDb);
-    before2_ = before1_;
+    before2_ = blocked ? db : before1_;
     before1_ = db;
     std::copy(half, half + kHalf, previous_.begin());
 }

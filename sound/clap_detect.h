@@ -8,7 +8,9 @@
 //
 // A clap is a sharp rise (against the two halves before) that lies far enough above the
 // floor, spreads over the band like noise (a beep or a sung vowel does not), and whose peak
-// comes near the clap level: a metronome leaking in well under the claps is not a clap.
+// comes near the clap level: a metronome leaking in well under the claps is not a clap, and
+// neither is a sound that repeats another's spectrum at the other's steady interval (to the
+// millisecond, as only a machine keeps time), which a metronome does from its third click on.
 // Within the ringing of a clap only a sound about as loud as that clap counts again, so that
 // the room's echoes give no second clap while a second clap 25 ms later does. The clap
 // threshold K, set by the clap sensitivity, moves how far above the floor and how sharp the
@@ -69,9 +71,16 @@ class ClapDetector {
     double HalfLevel(const int16_t* half);
 
   private:
-    static constexpr int kMinGapHalves = 3;
+    static constexpr int kMinGapHalves = 4;
+    static constexpr int kBands = 26;  // bins 5..30
+    static constexpr int kEvents = 12;
+    static constexpr int kShapeBands = 8;  // sounds remembered to recognise a metronome
+    static constexpr int kTickSamples = 12;
 
     void Half(const int16_t* half, int64_t halfStartNs, double nsPerSample, ClapListener& listener);
+    void TakeShape(const int16_t* half);
+    bool RepeatsLikeAMetronome(int64_t ns, double peakDb);
+    void Remember(int64_t ns, double peakDb);
     int OnsetOffset(const int16_t* half) const;
     double BandFlatness(const int16_t* half);
 
@@ -79,8 +88,9 @@ class ClapDetector {
     std::array<std::complex<double>, 64> work_{};
     std::array<int16_t, kHalf> previous_{};  // the half before the one being analysed
     double threshold_;
-    double floorRiseDb_ = 0;  // from the threshold
-    double sharpRiseDb_ = 0;  // from the threshold
+    double floorRiseDb_ = 0;       // from the threshold
+    double sharpRiseDb_ = 0;       // from the threshold
+    double underClapLevelDb_ = 0;  // from the threshold
     bool haveFloor_ = false;
     double floorDb_ = 0;
     double clapDb_ = -200;                    // the clap level; -200 until the first clap
@@ -90,8 +100,26 @@ class ClapDetector {
     int pendingHalves_ = 0;
     double pendingPeakDb_ = 0;
     int64_t pendingNs_ = 0;
-    int sinceClap_ = 1000;  // halves since the last clap (saturating)
+    double pendingLeastFlatness_ = 1;
+    double pendingFlatnessSum_ = 0;
+    double pendingEnergy_ = 0;       // of the halves from the rise on
+    double pendingShortEnergy_ = 0;  // of their loudest kTickSamples
+    int sinceClap_ = 1000;           // halves since the last clap (saturating)
     double levelSum_ = 0;
+
+    // The band's power in the last half analysed, and summed over the sound being followed.
+    std::array<double, kBands> halfPower_{};
+    std::array<double, kBands> pendingPower_{};
+    // Recent sounds: when, how loud, and their spectral shape (dB about its mean).
+    struct Event {
+        bool used = false;
+        int64_t ns = 0;
+        double peakDb = 0;
+        std::array<float, kShapeBands> shape{};
+    };
+    std::array<Event, kEvents> events_{};
+    std::array<float, kShapeBands> shape_{};  // of the sound being decided
+    int nextEvent_ = 0;
 };
 
 }  // namespace vl

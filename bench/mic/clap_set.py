@@ -98,7 +98,7 @@ def mix(x, y, s0):
 
 def clap_times(rnd, kind):
     """Clap onsets (s) of a sequence: 'grid' (eighths at 60..140 bpm, some left out),
-    'slow' (one clap per 1.0..1.6 s), 'fast' (100..160 ms apart), or ('pair', gap)."""
+    'slow' (one clap per 1.0..1.6 s), 'fast' (100..160 ms apart, each interval 4 % off at random), or ('pair', gap)."""
     times = []
     if kind == "grid":
         beat = 60.0 / rnd.uniform(60, 140)
@@ -123,7 +123,7 @@ def clap_times(rnd, kind):
         gap = rnd.uniform(0.1, 0.16)
         while t < SECONDS - 0.4:
             times.append(t)
-            t += gap * rnd.uniform(0.97, 1.03)
+            t += gap * (1 + max(-0.15, min(0.15, rnd.gauss(0, 0.04))))  # as a person keeps time
         return times, None
     _, gap = kind
     t = rnd.uniform(0.3, 0.6)

@@ -233,8 +233,18 @@ def render_click(kind, rate, out):
     subprocess.run(args, check=True, stdout=subprocess.DEVNULL)
     r, x = read_wav_mono(tmp)
     os.remove(tmp)
-    if r != rate:  # to the file's rate, linearly (the click is short and band-limited)
-        x = [x[min(len(x) - 1, int(i * r / rate))] for i in range(int(len(x) * rate / r))]
+    if r != rate:  # to the file's rate: band-limited first, then interpolated linearly
+        for _ in range(3):
+            x = S.Biquad("lowpass", 0.42 * min(r, rate), 0.707, r).run(x)
+        out_n = int(len(x) * rate / r)
+        y = []
+        for i in range(out_n):
+            pos = i * r / rate
+            j = int(pos)
+            a = x[min(j, len(x) - 1)]
+            b = x[min(j + 1, len(x) - 1)]
+            y.append(a + (b - a) * (pos - j))
+        x = y
     lp = S.Biquad("lowpass", 6000, 0.707, rate)  # small loudspeaker
     hp = S.Biquad("highpass", 250, 0.707, rate)
     return hp.run(lp.run(x))
@@ -251,12 +261,13 @@ def make_clap_file(rnd, rate, loud, bleed, claps_on, out):
     kinds = ["beep", "woodblock", "tick"] + (sorted(GM_CLICKS) if CLICK_CMD else [])
     click_kind = rnd.choice(kinds)
     rendered = render_click(click_kind, rate, out) if click_kind in GM_CLICKS else None
+    fixed = None if rendered else S.click(click_kind, rnd, rate)  # the same sound every beat
     clicks, onsets = [], []
     if bleed:
         t = 0.3
         accent = 0
         while t < seconds - 0.2:
-            c = list(rendered) if rendered else S.click(click_kind, rnd, rate)
+            c = list(rendered) if rendered else list(fixed)
             c = S.scale_to_dbfs(c, clap_peak + click_rel + (3 if accent % 4 == 0 else 0), S.peak)
             s0 = int(t * rate)
             for k, v in enumerate(c):
@@ -306,10 +317,9 @@ def make_room_clap_set(out, rnd, per_cell, manifest, part):
     def click_maker(r, rate):
         kinds = ["beep", "woodblock", "tick"] + (sorted(GM_CLICKS) if CLICK_CMD else [])
         kind = r.choice(kinds)
-        if kind in GM_CLICKS:
-            rendered = render_click(kind, rate, out)
-            return kind, lambda: list(rendered)
-        return kind, lambda: S.click(kind, r, rate)
+        # A metronome plays the same sound on every beat.
+        sound = render_click(kind, rate, out) if kind in GM_CLICKS else S.click(kind, r, rate)
+        return kind, lambda: list(sound)
 
     for cond in C.CONDITIONS:
         for i in range(per_cell):

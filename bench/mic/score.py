@@ -80,7 +80,7 @@ def pct(a, b):
 
 
 def report_pitch(setdir, files, tool, window, sens, show_wrong, jobs):
-    cells, unvoiced, by_level, by_instrument = {}, {}, {}, {}
+    cells, unvoiced, by_level, by_instrument, by_instrument_cond = {}, {}, {}, {}, {}
     with cf.ThreadPoolExecutor(jobs) as ex:
         futs = [ex.submit(score_pitch_file, tool, setdir, e, window, sens, show_wrong)
                 for e in files if e["kind"] in ("pitch", "unvoiced")]
@@ -95,6 +95,7 @@ def report_pitch(setdir, files, tool, window, sens, show_wrong, jobs):
                 by_level.setdefault(band, []).extend(res)
                 if "instrument" in e:
                     by_instrument.setdefault(e["instrument"], []).extend(res)
+                    by_instrument_cond.setdefault((e["instrument"], e["cond"]), []).extend(res)
             if show_wrong and e["kind"] == "pitch":
                 for kind, end, midi, cents, truth, extra in res:
                     if kind != "right":
@@ -130,6 +131,16 @@ def report_pitch(setdir, files, tool, window, sens, show_wrong, jobs):
             for k, res in sorted(groups.items()):
                 n = len(res)
                 print(f"  {k:22} {n:6d} {pct(sum(1 for r in res if r[0] == 'right'), n):7.1f}")
+    if by_instrument_cond:
+        conds = sorted({c for _, c in by_instrument_cond})
+        print("\nSynthesizer instrument by condition: right%")
+        print(f"  {'instrument':14}" + "".join(f" {c:>7}" for c in conds))
+        for inst in sorted({i for i, _ in by_instrument_cond}):
+            row = ""
+            for c in conds:
+                res = by_instrument_cond.get((inst, c), [])
+                row += f" {pct(sum(1 for r in res if r[0] == 'right'), len(res)):7.1f}"
+            print(f"  {inst:14}" + row)
     print("\nUnvoiced input: share of analyses reporting a tone")
     ftotal = fone = 0
     for (cls, _), res in sorted(unvoiced.items()):
