@@ -45,6 +45,8 @@ constexpr int64_t kSameIntervalNs = 1'000'000;
 constexpr int64_t kLongestBeatNs = 2'000'000'000;
 // How many beats before a sound must hold its like for it to be a metronome's.
 constexpr int kMetronomeBeats = 3;
+// From this periodicity on a sound is voiced, not a clap.
+constexpr double kVoicedPeriodicity = 0.68;
 // Halves from the rise to the decision (the peak of a clap lies within them).
 constexpr int kPeakHalves = 2;
 // Nothing quieter counts at all (a clap about 56 dB under full scale).
@@ -240,10 +242,31 @@ void ClapDetector::Remember(int64_t ns, double peakDb) {
     e.shape = shape_;
 }
 
+// How well the last three halves repeat themselves at a lag of 1.5 to 11 ms (a voice's
+// period): the highest normalised autocorrelation there. Noise, and so a clap, stays low
+// (claps measure up to about 0.65); a sung vowel reaches 0.7 and more.
+double ClapDetector::Periodicity() const {
+    constexpr int kSpan = 3 * kHalf;
+    const int16_t* x = recent_.data() + recent_.size() - kSpan;
+    double best = 0;
+    for (int lag = kShortestPeriod; lag <= kLongestPeriod; ++lag) {
+        double xy = 0, xx = 0, yy = 0;
+        for (int k = lag; k < kSpan; ++k) {
+            xy += double(x[k]) * x[k - lag];
+            xx += double(x[k]) * x[k];
+            yy += double(x[k - lag]) * x[k - lag];
+        }
+        if (xx > 0 && yy > 0) best = std::max(best, xy / std::sqrt(xx * yy));
+    }
+    return best;
+}
+
 void ClapDetector::Half(const int16_t* half, int64_t halfStartNs, double nsPerSample,
                         ClapListener& listener) {
     const double e = HalfLevel(half);
     levelSum_ += e;
+    std::copy(recent_.begin() + kHalf, recent_.end(), recent_.begin());
+    std::copy(half, half + kHalf, recent_.end() - kHalf);
     const double db = Db(e);
     if (!haveFloor_) {
         haveFloor_ = true;
@@ -278,9 +301,11 @@ void ClapDetector::Half(const int16_t* half, int64_t halfStartNs, double nsPerSa
             const bool nearClaps = pendingPeakDb_ >= clapDb_ - underClapLevelDb_;
             const bool overRinging =
                 sinceClap_ > kRingingHalves || pendingPeakDb_ >= lastPeakDb_ - kUnderLastPeakDb;
+            // ... and does not repeat itself within: a sung vowel's pulses do.
+            const bool voiced = Periodicity() >= kVoicedPeriodicity;
             const bool metronome = RepeatsLikeAMetronome(pendingNs_, pendingPeakDb_);
             Remember(pendingNs_, pendingPeakDb_);
-            if (nearClaps && overRinging && noise && lasts && !metronome) {
+            if (nearClaps && overRinging && noise && lasts && !voiced && !metronome) {
                 listener.OnClap(pendingNs_);
                 const double follow = pendingPeakDb_ > clapDb_ ? kClapFollowUp : kClapFollowDown;
                 clapDb_ = clapDb_ <= -200 ? pendingPeakDb_

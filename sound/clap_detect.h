@@ -74,11 +74,15 @@ class ClapDetector {
     static constexpr int kMinGapHalves = 4;
     static constexpr int kBands = 26;  // bins 5..30
     static constexpr int kEvents = 12;
-    static constexpr int kShapeBands = 8;  // sounds remembered to recognise a metronome
+    static constexpr int kShapeBands = 8;
+    static constexpr int kShortestPeriod = 16;  // samples: 690 Hz
+    static constexpr int kLongestPeriod =
+        120;  // 92 Hz  // sounds remembered to recognise a metronome
     static constexpr int kTickSamples = 12;
 
     void Half(const int16_t* half, int64_t halfStartNs, double nsPerSample, ClapListener& listener);
     void TakeShape(const int16_t* half);
+    double Periodicity() const;
     bool RepeatsLikeAMetronome(int64_t ns, double peakDb);
     void Remember(int64_t ns, double peakDb);
     int OnsetOffset(const int16_t* half) const;
@@ -86,7 +90,8 @@ class ClapDetector {
 
     MicFft fft_{64};
     std::array<std::complex<double>, 64> work_{};
-    std::array<int16_t, kHalf> previous_{};  // the half before the one being analysed
+    std::array<int16_t, kHalf> previous_{};    // the half before the one being analysed
+    std::array<int16_t, 4 * kHalf> recent_{};  // the last halves, this one last
     double threshold_;
     double floorRiseDb_ = 0;       // from the threshold
     double sharpRiseDb_ = 0;       // from the threshold
