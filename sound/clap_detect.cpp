@@ -45,6 +45,9 @@ constexpr int64_t kSameIntervalNs = 1'000'000;
 constexpr int64_t kLongestBeatNs = 2'000'000'000;
 // How many beats before a sound must hold its like for it to be a metronome's.
 constexpr int kMetronomeBeats = 3;
+// An echo repeats the clap's first 5.8 ms with this likeness (normalised correlation) or more;
+// the onsets of both are known to a few samples.
+constexpr double kEchoLikeness = 0.5;
 // From this periodicity on a sound is voiced, not a clap.
 constexpr double kVoicedPeriodicity = 0.68;
 // Halves from the rise to the decision (the peak of a clap lies within them).
@@ -261,6 +264,22 @@ double ClapDetector::Periodicity() const {
     return best;
 }
 
+// Whether the sound being decided is an echo of the last clap: a copy of its attack, which
+// a new clap (fresh noise) is not.
+bool ClapDetector::EchoOfTheLastClap() const {
+    double best = 0;
+    for (int d = -kEchoSlack; d <= kEchoSlack; ++d) {
+        double ab = 0, aa = 0, bb = 0;
+        for (int k = 0; k < kEchoSpan; ++k) {
+            const double a = lastClap_[lastClapOnset_ + k];
+            const double b = recent_[pendingOnset_ + d + k];
+            ab += a * b, aa += a * a, bb += b * b;
+        }
+        if (aa > 0 && bb > 0) best = std::max(best, std::abs(ab) / std::sqrt(aa * bb));
+    }
+    return best >= kEchoLikeness;
+}
+
 void ClapDetector::Half(const int16_t* half, int64_t halfStartNs, double nsPerSample,
                         ClapListener& listener) {
     const double e = HalfLevel(half);
@@ -300,7 +319,8 @@ void ClapDetector::Half(const int16_t* half, int64_t halfStartNs, double nsPerSa
             const bool lasts = pendingShortEnergy_ <= kTickShare * pendingEnergy_;
             const bool nearClaps = pendingPeakDb_ >= clapDb_ - underClapLevelDb_;
             const bool overRinging =
-                sinceClap_ > kRingingHalves || pendingPeakDb_ >= lastPeakDb_ - kUnderLastPeakDb;
+                sinceClap_ > kRingingHalves ||
+                (pendingPeakDb_ >= lastPeakDb_ - kUnderLastPeakDb && !EchoOfTheLastClap());
             // ... and does not repeat itself within: a sung vowel's pulses do.
             const bool voiced = Periodicity() >= kVoicedPeriodicity;
             const bool metronome = RepeatsLikeAMetronome(pendingNs_, pendingPeakDb_);
@@ -311,6 +331,8 @@ void ClapDetector::Half(const int16_t* half, int64_t halfStartNs, double nsPerSa
                 clapDb_ = clapDb_ <= -200 ? pendingPeakDb_
                                           : clapDb_ + follow * (pendingPeakDb_ - clapDb_);
                 lastPeakDb_ = pendingPeakDb_;
+                lastClap_ = recent_;
+                lastClapOnset_ = pendingOnset_;
                 sinceClap_ = pendingHalves_;
             }
         }
@@ -327,7 +349,10 @@ void ClapDetector::Half(const int16_t* half, int64_t halfStartNs, double nsPerSa
         pendingShortEnergy_ = 0;
         pendingPower_ = halfPower_;
         TakeShape(half);
-        pendingNs_ = halfStartNs + std::llround(OnsetOffset(half) * nsPerSample);
+        const int onset = OnsetOffset(half);
+        pendingNs_ = halfStartNs + std::llround(onset * nsPerSample);
+        // where the attack will lie in recent_ when the sound is decided
+        pendingOnset_ = static_cast<int>(recent_.size()) - (kPeakHalves + 1) * kHalf + onset;
     }
 
     // The floor: down at once, up slowly.

@@ -72,17 +72,19 @@ class ClapDetector {
 
   private:
     static constexpr int kMinGapHalves = 4;
-    static constexpr int kBands = 26;  // bins 5..30
-    static constexpr int kEvents = 12;
+    static constexpr int kBands = 26;   // bins 5..30
+    static constexpr int kEvents = 12;  // sounds remembered to recognise a metronome
     static constexpr int kShapeBands = 8;
     static constexpr int kShortestPeriod = 16;  // samples: 690 Hz
-    static constexpr int kLongestPeriod =
-        120;  // 92 Hz  // sounds remembered to recognise a metronome
+    static constexpr int kLongestPeriod = 120;  // 92 Hz
+    static constexpr int kEchoSlack = 8;        // samples either way
+    static constexpr int kEchoSpan = 112;       // samples compared (10 ms)
     static constexpr int kTickSamples = 12;
 
     void Half(const int16_t* half, int64_t halfStartNs, double nsPerSample, ClapListener& listener);
     void TakeShape(const int16_t* half);
     double Periodicity() const;
+    bool EchoOfTheLastClap() const;
     bool RepeatsLikeAMetronome(int64_t ns, double peakDb);
     void Remember(int64_t ns, double peakDb);
     int OnsetOffset(const int16_t* half) const;
@@ -90,8 +92,11 @@ class ClapDetector {
 
     MicFft fft_{64};
     std::array<std::complex<double>, 64> work_{};
-    std::array<int16_t, kHalf> previous_{};    // the half before the one being analysed
-    std::array<int16_t, 4 * kHalf> recent_{};  // the last halves, this one last
+    std::array<int16_t, kHalf> previous_{};      // the half before the one being analysed
+    std::array<int16_t, 4 * kHalf> recent_{};    // the last halves, this one last
+    std::array<int16_t, 4 * kHalf> lastClap_{};  // recent_ when the last clap was decided
+    int lastClapOnset_ = 2 * kHalf;              // its attack's first sample there
+    int pendingOnset_ = 2 * kHalf;               // that of the sound being followed
     double threshold_;
     double floorRiseDb_ = 0;       // from the threshold
     double sharpRiseDb_ = 0;       // from the threshold
