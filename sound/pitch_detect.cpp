@@ -22,6 +22,9 @@ constexpr double kClarityNeeded[7] = {0.70, 0.63, 0.57, 0.50, 0.45, 0.40, 0.35};
 constexpr double kSteadyClarity = 0.85;
 // From this clarity on a tone is steady enough for its fundamental's own peak to be sharp.
 constexpr double kSteadyToneClarity = 0.97;
+// A steady tone's spectral peak three bins away from its top, at most (a sine alone gives
+// 0.01; noise of a tenth of the tone's level adds a little).
+constexpr double kNarrowPeak = 0.12;
 // A stretch of a window counts as sounding within 15 dB of the window's loudest stretch.
 constexpr double kWithinOfTheLoudest = 31.6;
 // Level a window must reach, in dB below full scale, by sensitivity.
@@ -399,7 +402,8 @@ double PitchDetector::OnFundamental(double f) const {
     if (best < 0 || best < 4 || best + 4 > n_ / 2 || mag_[best] < 0.25 * strongest) return f;
     // As narrow as the window makes a steady sine (its side lobes are 40 dB down three bins
     // away); a wider peak is a moving pitch.
-    if (mag_[best - 3] > 0.05 * mag_[best] || mag_[best + 3] > 0.05 * mag_[best]) return f;
+    if (mag_[best - 3] > kNarrowPeak * mag_[best] || mag_[best + 3] > kNarrowPeak * mag_[best])
+        return f;
     const double a = std::log(mag_[best - 1] + 1e-9), b = std::log(mag_[best] + 1e-9),
                  c = std::log(mag_[best + 1] + 1e-9);
     const double den = a - 2 * b + c;
