@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <numbers>
 
 #include "sound/mic_meter.h"
@@ -43,6 +45,8 @@ constexpr double kSameShape = 0.8;
 constexpr double kSameLevelDb = 4.5;
 constexpr int64_t kSameIntervalNs = 1'000'000;
 constexpr int64_t kLongestBeatNs = 2'000'000'000;
+// A sound this like an earlier one is that one again.
+constexpr double kSameSound = 0.8;
 // How many beats before a sound must hold its like for it to be a metronome's.
 constexpr int kMetronomeBeats = 3;
 // An echo repeats the clap's first 5.8 ms with this likeness (normalised correlation) or more;
@@ -243,6 +247,40 @@ void ClapDetector::Remember(int64_t ns, double peakDb) {
     e.ns = ns;
     e.peakDb = peakDb;
     e.shape = shape_;
+    std::copy_n(recent_.begin() + pendingOnset_ - kEchoSlack, e.sound.size(), e.sound.begin());
+}
+
+double ClapDetector::Likeness(const int16_t* sound) const {
+    double r[2 * kEchoSlack + 1];
+    for (int d = -kEchoSlack; d <= kEchoSlack; ++d) {
+        double ab = 0, aa = 0, bb = 0;
+        for (int k = 0; k < kEchoSpan; ++k) {
+            const double a = sound[kEchoSlack + d + k];
+            const double b = recent_[pendingOnset_ + k];
+            ab += a * b, aa += a * a, bb += b * b;
+        }
+        r[d + kEchoSlack] = aa > 0 && bb > 0 ? std::abs(ab) / std::sqrt(aa * bb) : 0.0;
+    }
+    // the top between whole samples, from a parabola through the best and its neighbours
+    int i = 0;
+    for (int j = 1; j <= 2 * kEchoSlack; ++j)
+        if (r[j] > r[i]) i = j;
+    if (i == 0 || i == 2 * kEchoSlack) return r[i];
+    const double den = r[i - 1] - 2 * r[i] + r[i + 1];
+    if (den >= 0) return r[i];
+    const double x = 0.5 * (r[i - 1] - r[i + 1]) / den;
+    return std::min(1.0, r[i] - 0.25 * (r[i - 1] - r[i + 1]) * x);
+}
+
+// Whether the sound being decided is a sound heard shortly before, sample for sample: a
+// loudspeaker plays a metronome's click the same way every time, while no two claps are
+// alike.
+bool ClapDetector::RepeatsAnEarlierSound(int64_t ns, double peakDb) const {
+    for (const Event& e : events_)
+        if (e.used && ns - e.ns > 0 && ns - e.ns <= kLongestBeatNs &&
+            std::abs(e.peakDb - peakDb) <= kSameLevelDb && Likeness(e.sound.data()) >= kSameSound)
+            return true;
+    return false;
 }
 
 // How well the last three halves repeat themselves at a lag of 1.5 to 11 ms (a voice's
@@ -323,7 +361,8 @@ void ClapDetector::Half(const int16_t* half, int64_t halfStartNs, double nsPerSa
                 (pendingPeakDb_ >= lastPeakDb_ - kUnderLastPeakDb && !EchoOfTheLastClap());
             // ... and does not repeat itself within: a sung vowel's pulses do.
             const bool voiced = Periodicity() >= kVoicedPeriodicity;
-            const bool metronome = RepeatsLikeAMetronome(pendingNs_, pendingPeakDb_);
+            const bool metronome = RepeatsLikeAMetronome(pendingNs_, pendingPeakDb_) ||
+                                   RepeatsAnEarlierSound(pendingNs_, pendingPeakDb_);
             Remember(pendingNs_, pendingPeakDb_);
             if (nearClaps && overRinging && noise && lasts && !voiced && !metronome) {
                 listener.OnClap(pendingNs_);

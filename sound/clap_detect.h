@@ -85,6 +85,10 @@ class ClapDetector {
     void TakeShape(const int16_t* half);
     double Periodicity() const;
     bool EchoOfTheLastClap() const;
+    // The likeness (normalised correlation, the best over a few samples of shift) of the sound
+    // being decided to `sound` (kEchoSpan + 2 kEchoSlack samples, the attack kEchoSlack in).
+    double Likeness(const int16_t* sound) const;
+    bool RepeatsAnEarlierSound(int64_t ns, double peakDb) const;
     bool RepeatsLikeAMetronome(int64_t ns, double peakDb);
     void Remember(int64_t ns, double peakDb);
     int OnsetOffset(const int16_t* half) const;
@@ -126,6 +130,8 @@ class ClapDetector {
         int64_t ns = 0;
         double peakDb = 0;
         std::array<float, kShapeBands> shape{};
+        std::array<int16_t, kEchoSpan + 2 * kEchoSlack>
+            sound{};  // from kEchoSlack before its attack
     };
     std::array<Event, kEvents> events_{};
     std::array<float, kShapeBands> shape_{};  // of the sound being decided

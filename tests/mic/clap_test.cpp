@@ -152,6 +152,22 @@ TEST(ClapDetection, MetronomeUnderTheClapsIsNotAClap) {
     EXPECT_TRUE(ClapMoments(ticks, 2).empty());
 }
 
+// A loudspeaker plays a metronome's click the same way every time, so a click that sounds like
+// a clap is taken for one only the first time; claps, never alike, are all heard.
+TEST(ClapDetection, ASoundPlayedAgainIsNoClap) {
+    MonoSound again = vltest::Noise(44100, 3.0, -72, 12);
+    MonoSound claps = again;
+    const MonoSound click = vltest::Clap(44100, -12, 40);
+    for (int k = 0; k < 5; ++k) {
+        vltest::Mix(again, click, 0.2 + 0.55 * k);
+        vltest::Mix(claps, vltest::Clap(44100, -12, 41 + k), 0.2 + 0.55 * k);
+    }
+    const auto heard = ClapMoments(again, 2);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_NEAR(heard[0], 200, 1.5);
+    EXPECT_EQ(ClapMoments(claps, 2).size(), 5u);
+}
+
 // Noise that keeps rising (a fan speeding up, traffic coming nearer) is followed by the floor.
 TEST(ClapDetection, SlowlyRisingNoiseIsNoClap) {
     MonoSound s = vltest::Noise(22050, 6.0, -70, 11);
