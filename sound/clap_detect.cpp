@@ -45,8 +45,10 @@ constexpr double kSameShape = 0.8;
 constexpr double kSameLevelDb = 4.5;
 constexpr int64_t kSameIntervalNs = 1'000'000;
 constexpr int64_t kLongestBeatNs = 2'000'000'000;
-// A sound this like an earlier one is that one again.
+// A sound this like an earlier one is that one again, also a little louder or softer (an
+// accent).
 constexpr double kSameSound = 0.8;
+constexpr double kSameSoundLevelDb = 10.0;
 // How many beats before a sound must hold its like for it to be a metronome's.
 constexpr int kMetronomeBeats = 3;
 // An echo repeats the clap's first 5.8 ms with this likeness (normalised correlation) or more;
@@ -278,7 +280,8 @@ double ClapDetector::Likeness(const int16_t* sound) const {
 bool ClapDetector::RepeatsAnEarlierSound(int64_t ns, double peakDb) const {
     for (const Event& e : events_)
         if (e.used && ns - e.ns > 0 && ns - e.ns <= kLongestBeatNs &&
-            std::abs(e.peakDb - peakDb) <= kSameLevelDb && Likeness(e.sound.data()) >= kSameSound)
+            std::abs(e.peakDb - peakDb) <= kSameSoundLevelDb &&
+            Likeness(e.sound.data()) >= kSameSound)
             return true;
     return false;
 }

@@ -77,7 +77,7 @@ class ClapDetector {
     static constexpr int kShapeBands = 8;
     static constexpr int kShortestPeriod = 16;  // samples: 690 Hz
     static constexpr int kLongestPeriod = 120;  // 92 Hz
-    static constexpr int kEchoSlack = 8;        // samples either way
+    static constexpr int kEchoSlack = 16;       // samples either way
     static constexpr int kEchoSpan = 112;       // samples compared (10 ms)
     static constexpr int kTickSamples = 12;
 
