@@ -51,7 +51,7 @@ constexpr double kSameSound = 0.8;
 constexpr double kSameSoundLevelDb = 10.0;
 // How many beats before a sound must hold its like for it to be a metronome's.
 constexpr int kMetronomeBeats = 3;
-// An echo repeats the clap's first 5.8 ms with this likeness (normalised correlation) or more;
+// An echo repeats the clap's first 10 ms with this likeness (normalised correlation) or more;
 // the onsets of both are known to a few samples.
 constexpr double kEchoLikeness = 0.5;
 // From this periodicity on a sound is voiced, not a clap.

@@ -7,15 +7,21 @@
 // - the clap level follows the peaks of the claps heard and sinks slowly in between.
 //
 // A clap is a sharp rise (against the two halves before) that lies far enough above the
-// floor, spreads over the band like noise (a beep or a sung vowel does not), and whose peak
-// comes near the clap level: a metronome leaking in well under the claps is not a clap, and
-// neither is a sound that repeats another's spectrum at the other's steady interval (to the
-// millisecond, as only a machine keeps time), which a metronome does from its third click on.
-// Within the ringing of a clap only a sound about as loud as that clap counts again, so that
-// the room's echoes give no second clap while a second clap 25 ms later does. The clap
-// threshold K, set by the clap sensitivity, moves how far above the floor and how sharp the
-// rise must be. The clap's moment is the first sample of its attack, on the capture clock of
-// the buffer. Nothing here allocates: it runs in the capture callback.
+// floor and whose peak comes near the clap level, and a sound that
+// - spreads over the band like noise, also just after its attack (a beep, a wood block or a
+//   sung vowel rings at a few frequencies),
+// - lasts longer than a millisecond (a metronome's tick does not),
+// - does not repeat itself within like a sung vowel's glottal pulses,
+// - is not a sound heard shortly before, sample for sample (a loudspeaker plays a metronome's
+//   click the same way every time, from its second click on), nor one that comes back at a
+//   steady interval to the millisecond, as only a machine keeps time (from its fourth),
+// - and, within the echoes of a clap, is about as loud as that clap and no copy of its attack:
+//   the room's echoes give no second clap while a second clap 25 ms later does.
+// A metronome leaking in well under the claps stays under the clap level. The clap threshold
+// K, set by the clap sensitivity, moves how far above the floor and how sharp the rise must be
+// and how far under the clap level a clap may stay. The clap's moment is the first sample of
+// its attack, on the capture clock of the buffer. Nothing here allocates: it runs in the
+// capture callback.
 #pragma once
 
 #include <array>
@@ -52,6 +58,7 @@ class ClapDetector {
     void Reset();
     void SetSensitivity(int sensitivity);
     void SetThreshold(double k);
+    double Threshold() const { return threshold_; }
     // The noise floor in the units of HalfLevel (65535 before the first half).
     double Floor() const;
     // The clap level (dB of HalfLevel) that later claps are measured against; very low
@@ -101,10 +108,10 @@ class ClapDetector {
     std::array<int16_t, 4 * kHalf> lastClap_{};  // recent_ when the last clap was decided
     int lastClapOnset_ = 2 * kHalf;              // its attack's first sample there
     int pendingOnset_ = 2 * kHalf;               // that of the sound being followed
-    double threshold_;
-    double floorRiseDb_ = 0;       // from the threshold
-    double sharpRiseDb_ = 0;       // from the threshold
-    double underClapLevelDb_ = 0;  // from the threshold
+    double threshold_ = 0;                       // K
+    double floorRiseDb_ = 0;                     // from the threshold
+    double sharpRiseDb_ = 0;                     // from the threshold
+    double underClapLevelDb_ = 0;                // from the threshold
     bool haveFloor_ = false;
     double floorDb_ = 0;
     double clapDb_ = -200;                    // the clap level; -200 until the first clap
