@@ -386,10 +386,11 @@ bool PitchDetector::FollowSegments(int len, double* period, double* clarity) {
 // The frequency of the fundamental's own spectral peak, when a steady tone has a clear one
 // near the frequency of its period. The period follows all harmonics together, and the upper
 // partials of a piano string run sharp (a long window hears them 20 cents high); the ear
-// follows the lower ones. Moving tones keep the period's frequency: their peaks are smeared.
+// follows the lower ones (down to the low strings of a piano). Moving tones keep the period's
+// frequency: their peaks are smeared.
 double PitchDetector::OnFundamental(double f) const {
     const double binHz = double(kMicRate) / n_;
-    if (f < 120 || f > 2000) return f;
+    if (f < 60 || f > 2000) return f;
     double strongest = 0;
     for (int k = 1; k <= 6 && k * f < 5000; ++k)
         strongest = std::max(strongest, PeakNear(k * f));
