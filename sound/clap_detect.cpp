@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <numbers>
 
 #include "sound/mic_meter.h"
@@ -10,16 +12,75 @@ namespace vl {
 
 namespace {
 
-// Rising sensitivity lowers the threshold in steps of about 4.4 dB. Sensitivity 2 keeps the
-// threshold the program always started with (25): claps within about 10 dB of full scale,
-// with a metronome leaking in 13 dB or more below them. 7..9 reach claps about 30 dB below
-// full scale in a quiet room. (A clap at -1 dBFS reaches a level of about 100, one at
-// -30 dBFS about 2.)
+// The threshold K per sensitivity, in steps of about 4.4 dB; 25 at the default 2. K itself is
+// not a level: ClapRiseOverFloorDb turns it into the distance above the room's floor.
 constexpr double kClapThresholds[10] = {68, 41, 25, 15, 9, 5.5, 3.3, 2.0, 1.2, 0.75};
-// The re-arming level above the floor, as a share of the threshold (K div 2 + 2 at 25).
-constexpr double kQuietShare = 0.58;
-// Below this flatness a sound is a tone, not a clap (claps measure 0.1 and more).
-constexpr double kTonalFlatness = 0.06;
+constexpr double kStepDb = 4.35;  // 20 log10 of the ratio between neighbouring thresholds
+// Above the floor at the default, and per sensitivity step.
+constexpr double kDefaultOverFloorDb = 10.0;
+constexpr double kOverFloorPerStepDb = 0.6;
+// The sharp rise against the two halves before, as a share of the distance above the floor.
+constexpr double kSharpRiseShare = 0.6;
+// The floor rises by at most this much per half (about 10 dB a second), and by a small
+// share of the distance when it is near.
+constexpr double kFloorRiseMaxDb = 0.06;
+constexpr double kFloorRiseShare = 0.05;
+// The clap level follows a louder clap's peak most of the way and a softer one's a third of
+// the way, and sinks by about 2 dB a second.
+constexpr double kClapFollowUp = 0.8;
+constexpr double kClapFollowDown = 0.3;
+constexpr double kClapSinkDb = 0.0116;
+// A clap's peak may lie this far under the clap level at the default, and a little further
+// per sensitivity step up; a metronome leaking in 6 dB or more under the claps stays below it
+// (its clicks are short and carry less energy than claps).
+constexpr double kUnderClapLevelDb = 7.0;
+constexpr double kUnderClapLevelPerStepDb = 0.6;
+// Within the echoes of a clap (about 80 ms) a new one must come this near its peak: the
+// room's echoes are quieter than the clap itself.
+constexpr int kRingingHalves = 14;
+constexpr double kUnderLastPeakDb = 4.5;
+// A metronome: the same spectral shape (correlation of the band's dB over its mean), about
+// the same level (accents are a few dB louder), the same interval to the millisecond.
+constexpr double kSameShape = 0.8;
+constexpr double kSameLevelDb = 4.5;
+constexpr int64_t kSameIntervalNs = 1'000'000;
+constexpr int64_t kLongestBeatNs = 2'000'000'000;
+// A sound this like an earlier one is that one again, also a little louder or softer (an
+// accent).
+constexpr double kSameSound = 0.8;
+constexpr double kSameSoundLevelDb = 10.0;
+// How many beats before a sound must hold its like for it to be a metronome's.
+constexpr int kMetronomeBeats = 3;
+// An echo repeats the clap's first 10 ms with this likeness (normalised correlation) or more;
+// the onsets of both are known to a few samples.
+constexpr double kEchoLikeness = 0.5;
+// From this periodicity on a sound is voiced, not a clap.
+constexpr double kVoicedPeriodicity = 0.68;
+// Halves from the rise to the decision (the peak of a clap lies within them).
+constexpr int kPeakHalves = 2;
+// Nothing quieter counts at all (a clap about 56 dB under full scale).
+constexpr double kLowestPeakDb = -20.0;
+// Below this flatness an attack is a tone's, not a clap's (claps measure 0.1 and more, and
+// still 0.03 over the ringing of a click or a sung tone).
+constexpr double kTonalFlatness = 0.03;
+// The halves after the rise: each at least this flat, and on average this flat (claps
+// measure 0.065 and more, half of them 0.3 and more; rung or sung sounds 0.03 and less).
+constexpr double kLeastRingFlatness = 0.03;
+constexpr double kRingFlatness = 0.06;
+// The loudest 12 samples (1.1 ms) may hold at most this share of the sound's energy (ticks
+// hold 0.9 and more, the shortest claps up to 0.8).
+constexpr double kTickShare = 0.86;
+// An attack this much louder than the sound being followed is a new sound.
+constexpr double kLouderAttackDb = 4.0;
+
+double Db(double level) {
+    return 20.0 * std::log10(level + 1e-3);
+}
+
+// Sensitivity steps of K away from the default (positive: stricter).
+double ThresholdSteps(double k) {
+    return 20.0 * std::log10(std::max(k, 1e-3) / 25.0) / kStepDb;
+}
 
 }  // namespace
 
@@ -27,18 +88,44 @@ double ClapThreshold(int sensitivity) {
     return kClapThresholds[std::clamp(sensitivity, 0, 9)];
 }
 
-ClapDetector::ClapDetector() : threshold_(23) {}
+double ClapRiseOverFloorDb(double k) {
+    return std::max(1.0, kDefaultOverFloorDb + kOverFloorPerStepDb * ThresholdSteps(k));
+}
+
+ClapDetector::ClapDetector() {
+    SetThreshold(23);
+}
 
 void ClapDetector::Reset() {
-    floor_ = 65535;
-    armed_ = true;
-    quiet_ = 0;
+    haveFloor_ = false;
+    floorDb_ = 0;
+    clapDb_ = -200;
+    lastPeakDb_ = -200;
+    before1_ = before2_ = -200;
+    pending_ = false;
+    pendingHalves_ = 0;
+    sinceClap_ = 1000;
+    for (Event& e : events_)
+        e.used = false;
+    nextEvent_ = 0;
     levelSum_ = 0;
     previous_.fill(0);
 }
 
 void ClapDetector::SetSensitivity(int sensitivity) {
-    threshold_ = ClapThreshold(sensitivity);
+    SetThreshold(ClapThreshold(sensitivity));
+}
+
+void ClapDetector::SetThreshold(double k) {
+    threshold_ = k;
+    floorRiseDb_ = ClapRiseOverFloorDb(k);
+    sharpRiseDb_ = kSharpRiseShare * floorRiseDb_;
+    underClapLevelDb_ =
+        std::max(3.0, kUnderClapLevelDb - kUnderClapLevelPerStepDb * ThresholdSteps(k));
+}
+
+double ClapDetector::Floor() const {
+    return haveFloor_ ? std::pow(10.0, floorDb_ / 20.0) : 65535.0;
 }
 
 double ClapDetector::HalfLevel(const int16_t* half) {
@@ -46,8 +133,10 @@ double ClapDetector::HalfLevel(const int16_t* half) {
         work_[fft_.Reversed(k)] = {double(half[k]), 0.0};
     fft_.ForwardFromReversed(work_.data());
     double sum = 0;
-    for (int b = 5; b <= 30; ++b)
+    for (int b = 5; b <= 30; ++b) {
         sum += std::abs(work_[b]);
+        halfPower_[b - 5] = std::norm(work_[b]);
+    }
     return sum / 16384.0;
 }
 
@@ -94,28 +183,239 @@ int ClapDetector::OnsetOffset(const int16_t* half) const {
     return 0;
 }
 
+// Adds a half to the energy of the sound being followed and to its loudest stretch of
+// kTickSamples (which may begin in the half before).
+void ClapDetector::TakeShape(const int16_t* half) {
+    auto at = [&](int i) {  // i < 0 reaches into the half before
+        const double v = i < 0 ? previous_[kHalf + i] : half[i];
+        return v * v;
+    };
+    for (int k = 0; k < kHalf; ++k) {
+        pendingEnergy_ += at(k);
+        double window = 0;
+        for (int j = k - kTickSamples + 1; j <= k; ++j)
+            window += at(j);
+        pendingShortEnergy_ = std::max(pendingShortEnergy_, window);
+    }
+}
+
+// Whether the sound being decided repeats an earlier one like a metronome: a sound of the same
+// shape and level before it, and another one before that at the same interval.
+bool ClapDetector::RepeatsLikeAMetronome(int64_t ns, double peakDb) {
+    // Coarse bands (about a third of an octave each): a clap's and a click's colour shows in
+    // them, the chance detail of one analysis does not.
+    static constexpr int kEdges[kShapeBands + 1] = {0, 2, 4, 6, 9, 12, 16, 21, kBands};
+    double mean = 0;
+    for (int i = 0; i < kShapeBands; ++i) {
+        double sum = 0;
+        for (int b = kEdges[i]; b < kEdges[i + 1]; ++b)
+            sum += pendingPower_[b];
+        shape_[i] = static_cast<float>(10.0 * std::log10(sum / (kEdges[i + 1] - kEdges[i]) + 1.0));
+        mean += shape_[i];
+    }
+    mean /= kShapeBands;
+    for (float& v : shape_)
+        v = static_cast<float>(v - mean);
+    auto alike = [&](const Event& a, const std::array<float, kShapeBands>& shape, double peak) {
+        if (!a.used || std::abs(a.peakDb - peak) > kSameLevelDb) return false;
+        double ab = 0, aa = 0, bb = 0;
+        for (int b = 0; b < kShapeBands; ++b) {
+            ab += double(a.shape[b]) * shape[b];
+            aa += double(a.shape[b]) * a.shape[b];
+            bb += double(shape[b]) * shape[b];
+        }
+        return aa > 0 && bb > 0 && ab >= kSameShape * std::sqrt(aa * bb);
+    };
+    for (const Event& one : events_) {
+        const int64_t beat = ns - one.ns;
+        if (beat <= 0 || beat > kLongestBeatNs || !alike(one, shape_, peakDb)) continue;
+        int found = 1;
+        for (int k = 2; k <= kMetronomeBeats && found == k - 1; ++k)
+            for (const Event& earlier : events_)
+                if (earlier.used && std::abs(ns - k * beat - earlier.ns) <= kSameIntervalNs &&
+                    alike(earlier, shape_, peakDb)) {
+                    ++found;
+                    break;
+                }
+        if (found == kMetronomeBeats) return true;
+    }
+    return false;
+}
+
+void ClapDetector::Remember(int64_t ns, double peakDb) {
+    Event& e = events_[nextEvent_];
+    nextEvent_ = (nextEvent_ + 1) % kEvents;
+    e.used = true;
+    e.ns = ns;
+    e.peakDb = peakDb;
+    e.shape = shape_;
+    std::copy_n(recent_.begin() + pendingOnset_ - kEchoSlack, e.sound.size(), e.sound.begin());
+}
+
+double ClapDetector::Likeness(const int16_t* sound) const {
+    double r[2 * kEchoSlack + 1];
+    for (int d = -kEchoSlack; d <= kEchoSlack; ++d) {
+        double ab = 0, aa = 0, bb = 0;
+        for (int k = 0; k < kEchoSpan; ++k) {
+            const double a = sound[kEchoSlack + d + k];
+            const double b = recent_[pendingOnset_ + k];
+            ab += a * b, aa += a * a, bb += b * b;
+        }
+        r[d + kEchoSlack] = aa > 0 && bb > 0 ? std::abs(ab) / std::sqrt(aa * bb) : 0.0;
+    }
+    // the top between whole samples, from a parabola through the best and its neighbours
+    int i = 0;
+    for (int j = 1; j <= 2 * kEchoSlack; ++j)
+        if (r[j] > r[i]) i = j;
+    if (i == 0 || i == 2 * kEchoSlack) return r[i];
+    const double den = r[i - 1] - 2 * r[i] + r[i + 1];
+    if (den >= 0) return r[i];
+    const double x = 0.5 * (r[i - 1] - r[i + 1]) / den;
+    return std::min(1.0, r[i] - 0.25 * (r[i - 1] - r[i + 1]) * x);
+}
+
+// Whether the sound being decided is a sound heard shortly before, sample for sample: a
+// loudspeaker plays a metronome's click the same way every time, while no two claps are
+// alike.
+bool ClapDetector::RepeatsAnEarlierSound(int64_t ns, double peakDb) const {
+    for (const Event& e : events_)
+        if (e.used && ns - e.ns > 0 && ns - e.ns <= kLongestBeatNs &&
+            std::abs(e.peakDb - peakDb) <= kSameSoundLevelDb &&
+            Likeness(e.sound.data()) >= kSameSound)
+            return true;
+    return false;
+}
+
+// How well the last three halves repeat themselves at a lag of 1.5 to 11 ms (a voice's
+// period): the highest normalised autocorrelation there. Noise, and so a clap, stays low
+// (claps measure up to about 0.65); a sung vowel reaches 0.7 and more.
+double ClapDetector::Periodicity() const {
+    constexpr int kSpan = 3 * kHalf;
+    const int16_t* x = recent_.data() + recent_.size() - kSpan;
+    double best = 0;
+    for (int lag = kShortestPeriod; lag <= kLongestPeriod; ++lag) {
+        double xy = 0, xx = 0, yy = 0;
+        for (int k = lag; k < kSpan; ++k) {
+            xy += double(x[k]) * x[k - lag];
+            xx += double(x[k]) * x[k];
+            yy += double(x[k - lag]) * x[k - lag];
+        }
+        if (xx > 0 && yy > 0) best = std::max(best, xy / std::sqrt(xx * yy));
+    }
+    return best;
+}
+
+// Whether the sound being decided is an echo of the last clap: a copy of its attack, which
+// a new clap (fresh noise) is not.
+bool ClapDetector::EchoOfTheLastClap() const {
+    double best = 0;
+    for (int d = -kEchoSlack; d <= kEchoSlack; ++d) {
+        double ab = 0, aa = 0, bb = 0;
+        for (int k = 0; k < kEchoSpan; ++k) {
+            const double a = lastClap_[lastClapOnset_ + k];
+            const double b = recent_[pendingOnset_ + d + k];
+            ab += a * b, aa += a * a, bb += b * b;
+        }
+        if (aa > 0 && bb > 0) best = std::max(best, std::abs(ab) / std::sqrt(aa * bb));
+    }
+    return best >= kEchoLikeness;
+}
+
+void ClapDetector::Half(const int16_t* half, int64_t halfStartNs, double nsPerSample,
+                        ClapListener& listener) {
+    const double e = HalfLevel(half);
+    levelSum_ += e;
+    std::copy(recent_.begin() + kHalf, recent_.end(), recent_.begin());
+    std::copy(half, half + kHalf, recent_.end() - kHalf);
+    const double db = Db(e);
+    if (!haveFloor_) {
+        haveFloor_ = true;
+        floorDb_ = db;
+    }
+    sinceClap_ = std::min(sinceClap_ + 1, 1000);
+    if (clapDb_ > -200) clapDb_ -= kClapSinkDb;
+
+    bool blocked = false;
+    const bool rise = db - floorDb_ > floorRiseDb_ &&
+                      db - std::min(before1_, before2_) > sharpRiseDb_ && db > kLowestPeakDb;
+    // A much louder attack while a sound is being followed (a clap right after a click): the
+    // sound being followed is forgotten and the new attack followed instead.
+    if (pending_ && rise && db > pendingPeakDb_ + kLouderAttackDb &&
+        BandFlatness(half) >= kTonalFlatness)
+        pending_ = false;
+    if (pending_) {
+        pendingPeakDb_ = std::max(pendingPeakDb_, db);
+        TakeShape(half);
+        for (int b = 0; b < kBands; ++b)
+            pendingPower_[b] += halfPower_[b];
+        const double flatness = BandFlatness(half);
+        pendingLeastFlatness_ = std::min(pendingLeastFlatness_, flatness);
+        pendingFlatnessSum_ += flatness;
+        if (++pendingHalves_ >= kPeakHalves) {
+            pending_ = false;
+            // A clap stays noise after its attack; a wood block, a beep or a sung note rings.
+            const bool noise = pendingLeastFlatness_ >= kLeastRingFlatness &&
+                               pendingFlatnessSum_ / kPeakHalves >= kRingFlatness;
+            // A tick of a metronome is over within a millisecond; a clap lasts longer.
+            const bool lasts = pendingShortEnergy_ <= kTickShare * pendingEnergy_;
+            const bool nearClaps = pendingPeakDb_ >= clapDb_ - underClapLevelDb_;
+            const bool overRinging =
+                sinceClap_ > kRingingHalves ||
+                (pendingPeakDb_ >= lastPeakDb_ - kUnderLastPeakDb && !EchoOfTheLastClap());
+            // ... and does not repeat itself within: a sung vowel's pulses do.
+            const bool voiced = Periodicity() >= kVoicedPeriodicity;
+            const bool metronome = RepeatsLikeAMetronome(pendingNs_, pendingPeakDb_) ||
+                                   RepeatsAnEarlierSound(pendingNs_, pendingPeakDb_);
+            Remember(pendingNs_, pendingPeakDb_);
+            if (nearClaps && overRinging && noise && lasts && !voiced && !metronome) {
+                listener.OnClap(pendingNs_);
+                const double follow = pendingPeakDb_ > clapDb_ ? kClapFollowUp : kClapFollowDown;
+                clapDb_ = clapDb_ <= -200 ? pendingPeakDb_
+                                          : clapDb_ + follow * (pendingPeakDb_ - clapDb_);
+                lastPeakDb_ = pendingPeakDb_;
+                lastClap_ = recent_;
+                lastClapOnset_ = pendingOnset_;
+                sinceClap_ = pendingHalves_;
+            }
+        }
+    } else if (rise && sinceClap_ < kMinGapHalves) {
+        // Too soon after a clap to be another: what follows is measured against this half.
+        blocked = true;
+    } else if (rise && BandFlatness(half) >= kTonalFlatness) {
+        pending_ = true;
+        pendingHalves_ = 0;
+        pendingPeakDb_ = db;
+        pendingLeastFlatness_ = 1;
+        pendingFlatnessSum_ = 0;
+        pendingEnergy_ = 0;
+        pendingShortEnergy_ = 0;
+        pendingPower_ = halfPower_;
+        TakeShape(half);
+        const int onset = OnsetOffset(half);
+        pendingNs_ = halfStartNs + std::llround(onset * nsPerSample);
+        // where the attack will lie in recent_ when the sound is decided
+        pendingOnset_ = static_cast<int>(recent_.size()) - (kPeakHalves + 1) * kHalf + onset;
+    }
+
+    // The floor: down at once, up slowly.
+    if (db < floorDb_)
+        floorDb_ = db;
+    else
+        floorDb_ += std::min(kFloorRiseShare * (db - floorDb_), kFloorRiseMaxDb);
+    before2_ = blocked ? db : before1_;
+    before1_ = db;
+    std::copy(half, half + kHalf, previous_.begin());
+}
+
 void ClapDetector::FindClap(const int16_t* samples, int bufferIndex, int64_t firstSampleNs,
                             double nsPerSample, ClapListener& listener) {
     for (int h = 0; h < 2; ++h) {
-        const int16_t* half = samples + h * kHalf;
-        const double e = HalfLevel(half);
-        levelSum_ += e;
+        Half(samples + h * kHalf, firstSampleNs + std::llround(h * kHalf * nsPerSample),
+             nsPerSample, listener);
         if (h == 0 && bufferIndex % 8 == 0) {
             listener.OnClapLevel(ClapMeterLevel(levelSum_));
             levelSum_ = 0;
         }
-        floor_ = std::min(floor_, e);
-        // A tone is not a clap: a clap on top of it is still heard.
-        if (armed_ && e > floor_ + threshold_ && BandFlatness(half) >= kTonalFlatness) {
-            const int onset = h * kHalf + OnsetOffset(half);
-            listener.OnClap(firstSampleNs + std::llround(onset * nsPerSample));
-            armed_ = false;
-            quiet_ = 0;
-        } else if (!armed_) {
-            quiet_ = e < floor_ + kQuietShare * threshold_ ? quiet_ + 1 : 0;
-            armed_ = quiet_ > 4;
-        }
-        std::copy(half, half + kHalf, previous_.begin());
     }
 }
 

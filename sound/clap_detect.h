@@ -1,9 +1,27 @@
 // Clap detection over the clap buffers (128 samples at 11025 Hz, analysed as two halves of
-// 64): the level of each half in the clap band (bins 5..30 of a 64-point FFT, about 0.86 to
-// 5.2 kHz) is compared with the lowest level heard since capture started. A rise of more
-// than the clap threshold above that floor is a clap; the detector then waits for five quiet
-// halves (about 29 ms) before it listens again. The clap's moment is the first sample of its
-// attack, found inside the half, on the capture clock of the buffer.
+// 64). The level of each half in the clap band (bins 5..30 of a 64-point FFT, about 0.86 to
+// 5.2 kHz) is followed in decibels against two levels that adapt to the room:
+//
+// - the noise floor falls at once to a quieter half and rises slowly (a few dB a second), so
+//   that it follows a fan being switched on or noise that keeps rising, but not the claps;
+// - the clap level follows the peaks of the claps heard and sinks slowly in between.
+//
+// A clap is a sharp rise (against the two halves before) that lies far enough above the
+// floor and whose peak comes near the clap level, and a sound that
+// - spreads over the band like noise, also just after its attack (a beep, a wood block or a
+//   sung vowel rings at a few frequencies),
+// - lasts longer than a millisecond (a metronome's tick does not),
+// - does not repeat itself within like a sung vowel's glottal pulses,
+// - is not a sound heard shortly before, sample for sample (a loudspeaker plays a metronome's
+//   click the same way every time, from its second click on), nor one that comes back at a
+//   steady interval to the millisecond, as only a machine keeps time (from its fourth),
+// - and, within the echoes of a clap, is about as loud as that clap and no copy of its attack:
+//   the room's echoes give no second clap while a second clap 25 ms later does.
+// A metronome leaking in well under the claps stays under the clap level. The clap threshold
+// K, set by the clap sensitivity, moves how far above the floor and how sharp the rise must be
+// and how far under the clap level a clap may stay. The clap's moment is the first sample of
+// its attack, on the capture clock of the buffer. Nothing here allocates: it runs in the
+// capture callback.
 #pragma once
 
 #include <array>
@@ -14,8 +32,11 @@
 
 namespace vl {
 
-// The clap threshold K of a clap sensitivity 0..9 (clamped); higher accepts fainter claps.
+// The clap threshold K of a clap sensitivity 0..9 (clamped); higher accepts softer claps.
+// 25 at the default sensitivity 2; the microphone opens with 23.
 double ClapThreshold(int sensitivity);
+// How far (dB) a clap's level must lie above the noise floor under threshold K.
+double ClapRiseOverFloorDb(double k);
 
 class ClapListener {
   public:
@@ -32,13 +53,19 @@ class ClapDetector {
 
     ClapDetector();
 
-    // Back to the state of a capture start: floor at its top, armed, quiet count 0, level 0.
+    // Back to the state of a capture start: no floor and no clap level known yet, armed,
+    // meter sum 0.
     void Reset();
     void SetSensitivity(int sensitivity);
-    void SetThreshold(double k) { threshold_ = k; }
-    // The noise floor: the lowest half level since the last Reset.
-    double Floor() const { return floor_; }
-    bool Armed() const { return armed_; }
+    void SetThreshold(double k);
+    double Threshold() const { return threshold_; }
+    // The noise floor in the units of HalfLevel (65535 before the first half).
+    double Floor() const;
+    // The clap level (dB of HalfLevel) that later claps are measured against; very low
+    // before the first clap.
+    double ClapLevelDb() const { return clapDb_; }
+    // False while a rise is being followed to its peak or within the first moments of a clap.
+    bool Armed() const { return !pending_ && sinceClap_ >= kMinGapHalves; }
 
     // Analyses one clap buffer. bufferIndex is its running index in the clap ring (the meter
     // is due on the first half of every eighth buffer); firstSampleNs the capture moment of
@@ -46,21 +73,76 @@ class ClapDetector {
     void FindClap(const int16_t* samples, int bufferIndex, int64_t firstSampleNs,
                   double nsPerSample, ClapListener& listener);
 
-    // The clap-band level of 64 samples in the units of the threshold table.
+    // The clap-band level of 64 samples (a clap at -1 dBFS reaches about 100, one at
+    // -30 dBFS about 2).
     double HalfLevel(const int16_t* half);
 
   private:
+    static constexpr int kMinGapHalves = 4;
+    static constexpr int kBands = 26;   // bins 5..30
+    static constexpr int kEvents = 12;  // sounds remembered to recognise a metronome
+    static constexpr int kShapeBands = 8;
+    static constexpr int kShortestPeriod = 16;  // samples: 690 Hz
+    static constexpr int kLongestPeriod = 120;  // 92 Hz
+    static constexpr int kEchoSlack = 16;       // samples either way
+    static constexpr int kEchoSpan = 112;       // samples compared (10 ms)
+    static constexpr int kTickSamples = 12;
+
+    void Half(const int16_t* half, int64_t halfStartNs, double nsPerSample, ClapListener& listener);
+    void TakeShape(const int16_t* half);
+    double Periodicity() const;
+    bool EchoOfTheLastClap() const;
+    // The likeness (normalised correlation, the best over a few samples of shift) of the sound
+    // being decided to `sound` (kEchoSpan + 2 kEchoSlack samples, the attack kEchoSlack in).
+    double Likeness(const int16_t* sound) const;
+    bool RepeatsAnEarlierSound(int64_t ns, double peakDb) const;
+    bool RepeatsLikeAMetronome(int64_t ns, double peakDb);
+    void Remember(int64_t ns, double peakDb);
     int OnsetOffset(const int16_t* half) const;
     double BandFlatness(const int16_t* half);
 
     MicFft fft_{64};
     std::array<std::complex<double>, 64> work_{};
-    std::array<int16_t, kHalf> previous_{};  // the half before the one being analysed
-    double threshold_;
-    double floor_ = 65535;
-    bool armed_ = true;
-    int quiet_ = 0;
+    std::array<int16_t, kHalf> previous_{};      // the half before the one being analysed
+    std::array<int16_t, 4 * kHalf> recent_{};    // the last halves, this one last
+    std::array<int16_t, 4 * kHalf> lastClap_{};  // recent_ when the last clap was decided
+    int lastClapOnset_ = 2 * kHalf;              // its attack's first sample there
+    int pendingOnset_ = 2 * kHalf;               // that of the sound being followed
+    double threshold_ = 0;                       // K
+    double floorRiseDb_ = 0;                     // from the threshold
+    double sharpRiseDb_ = 0;                     // from the threshold
+    double underClapLevelDb_ = 0;                // from the threshold
+    bool haveFloor_ = false;
+    double floorDb_ = 0;
+    double clapDb_ = -200;                    // the clap level; -200 until the first clap
+    double lastPeakDb_ = -200;                // the peak of the last clap
+    double before1_ = -200, before2_ = -200;  // the levels of the two halves before
+    bool pending_ = false;                    // a rise being followed to its peak
+    int pendingHalves_ = 0;
+    double pendingPeakDb_ = 0;
+    int64_t pendingNs_ = 0;
+    double pendingLeastFlatness_ = 1;
+    double pendingFlatnessSum_ = 0;
+    double pendingEnergy_ = 0;       // of the halves from the rise on
+    double pendingShortEnergy_ = 0;  // of their loudest kTickSamples
+    int sinceClap_ = 1000;           // halves since the last clap (saturating)
     double levelSum_ = 0;
+
+    // The band's power in the last half analysed, and summed over the sound being followed.
+    std::array<double, kBands> halfPower_{};
+    std::array<double, kBands> pendingPower_{};
+    // Recent sounds: when, how loud, and their spectral shape (dB about its mean).
+    struct Event {
+        bool used = false;
+        int64_t ns = 0;
+        double peakDb = 0;
+        std::array<float, kShapeBands> shape{};
+        std::array<int16_t, kEchoSpan + 2 * kEchoSlack>
+            sound{};  // from kEchoSlack before its attack
+    };
+    std::array<Event, kEvents> events_{};
+    std::array<float, kShapeBands> shape_{};  // of the sound being decided
+    int nextEvent_ = 0;
 };
 
 }  // namespace vl

@@ -22,6 +22,11 @@ constexpr double kClarityNeeded[7] = {0.70, 0.63, 0.57, 0.50, 0.45, 0.40, 0.35};
 constexpr double kSteadyClarity = 0.85;
 // From this clarity on a tone is steady enough for its fundamental's own peak to be sharp.
 constexpr double kSteadyToneClarity = 0.97;
+// A steady tone's spectral peak three bins away from its top, at most (a sine alone gives
+// 0.01; noise of a tenth of the tone's level adds a little).
+constexpr double kNarrowPeak = 0.12;
+// A stretch of a window counts as sounding within 15 dB of the window's loudest stretch.
+constexpr double kWithinOfTheLoudest = 31.6;
 // Level a window must reach, in dB below full scale, by sensitivity.
 constexpr double kFloorDbfs[7] = {-45, -48, -51, -54, -57, -60, -63};
 
@@ -255,6 +260,26 @@ double PitchDetector::PickPeriod(double* clarity) const {
     return 0;
 }
 
+// Whether the window's sound lasts: a tone holds its level over much of the window, while
+// claps, metronome clicks and other knocks put their energy into a few short stretches (their
+// ringing can still look periodic).
+bool PitchDetector::Sustained() const {
+    constexpr int kStretches = 16, kLoudEnough = 6;
+    const int len = n_ / kStretches;
+    double energy[kStretches];
+    double top = 0;
+    for (int i = 0; i < kStretches; ++i) {
+        energy[i] = 0;
+        for (int k = i * len; k < (i + 1) * len; ++k)
+            energy[i] += x_[k] * x_[k];
+        top = std::max(top, energy[i]);
+    }
+    int loud = 0;
+    for (double e : energy)
+        loud += e * kWithinOfTheLoudest >= top;
+    return loud >= kLoudEnough;
+}
+
 // Whether a quarter or more of the sound's energy lies well below f: then f is not the
 // fundamental but something inside the tone, such as a formant ringing within each period
 // of a low voice.
@@ -294,8 +319,11 @@ double PitchDetector::SettleOctave(double period) const {
     const double f = kMicRate / period;
     if (f / 2 < kMinHz || 2 * period >= lags_ - 3) return period;
     const double binHz = double(kMicRate) / n_;
-    const int lo = std::max(1, static_cast<int>(50 / binHz));
-    const int hi = std::min(n_ / 2 - 1, static_cast<int>(5000 / binHz));
+    // The floor around the tone (from below its lower octave to its fourth harmonic): noise
+    // that rises towards the bass, as most room noise does, is not taken for odd harmonics.
+    const int lo = std::max(1, static_cast<int>(std::max(50.0, 0.35 * f) / binHz));
+    const int hi = std::min(n_ / 2 - 1, static_cast<int>(std::min(5000.0, 4.5 * f) / binHz));
+    if (hi - lo < 8) return period;
     auto& sorted = const_cast<std::vector<double>&>(sorted_);
     sorted.assign(mag_.begin() + lo, mag_.begin() + hi);
     std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
@@ -358,10 +386,11 @@ bool PitchDetector::FollowSegments(int len, double* period, double* clarity) {
 // The frequency of the fundamental's own spectral peak, when a steady tone has a clear one
 // near the frequency of its period. The period follows all harmonics together, and the upper
 // partials of a piano string run sharp (a long window hears them 20 cents high); the ear
-// follows the lower ones. Moving tones keep the period's frequency: their peaks are smeared.
+// follows the lower ones (down to the low strings of a piano). Moving tones keep the period's
+// frequency: their peaks are smeared.
 double PitchDetector::OnFundamental(double f) const {
     const double binHz = double(kMicRate) / n_;
-    if (f < 120 || f > 2000) return f;
+    if (f < 60 || f > 2000) return f;
     double strongest = 0;
     for (int k = 1; k <= 6 && k * f < 5000; ++k)
         strongest = std::max(strongest, PeakNear(k * f));
@@ -374,7 +403,8 @@ double PitchDetector::OnFundamental(double f) const {
     if (best < 0 || best < 4 || best + 4 > n_ / 2 || mag_[best] < 0.25 * strongest) return f;
     // As narrow as the window makes a steady sine (its side lobes are 40 dB down three bins
     // away); a wider peak is a moving pitch.
-    if (mag_[best - 3] > 0.05 * mag_[best] || mag_[best + 3] > 0.05 * mag_[best]) return f;
+    if (mag_[best - 3] > kNarrowPeak * mag_[best] || mag_[best + 3] > kNarrowPeak * mag_[best])
+        return f;
     const double a = std::log(mag_[best - 1] + 1e-9), b = std::log(mag_[best] + 1e-9),
                  c = std::log(mag_[best + 1] + 1e-9);
     const double den = a - 2 * b + c;
@@ -405,11 +435,13 @@ PitchResult PitchDetector::Analyze(const int16_t* samples) {
     const double rms = std::sqrt(energy / n_);
     r.rmsDbfs = rms > 0 ? 20 * std::log10(rms / 32768.0) : -200;
     if (r.rmsDbfs < kFloorDbfs[sensitivity_]) return r;
+    if (!Sustained()) return r;
 
     Nsdf(0, n_);
     double clarity = 0;
     double period = PickPeriod(&clarity);
     const bool steady = clarity >= kSteadyToneClarity;
+    (void)steady;
     // Settling the octave reads the normalised square difference of what gave the period: the
     // whole window's, or the last stretch's when the last stretches tried won. When they lost,
     // the whole window's is computed again, once and only when needed.
@@ -422,7 +454,7 @@ PitchResult PitchDetector::Analyze(const int16_t* samples) {
     if (stretchesLost) Nsdf(0, n_);
     period = SettleOctave(period);
     r.periodHz = kMicRate / period;
-    const double f = steady ? OnFundamental(kMicRate / period) : kMicRate / period;
+    const double f = OnFundamental(kMicRate / period);
     r.midi = FreqToMidi(f, reference_, &r.cents);
     r.frequency = r.midi ? f : 0;
     return r;

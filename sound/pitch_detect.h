@@ -6,7 +6,8 @@
 // repeats almost as well as at its best lag, which is neither fooled by a weak fundamental
 // nor by a loud formant, and its peak value (the clarity, 0..1) does not depend on the input
 // level. Candidates an octave apart are settled by the spectrum, and the frequency is then
-// refined on the harmonics' spectral peaks.
+// refined on the harmonics' spectral peaks. A window whose sound does not last (a clap, a
+// metronome click) gives no tone however periodic its ringing.
 #pragma once
 
 #include <array>
@@ -68,6 +69,7 @@ class PitchDetector {
     double NsdfAt(double lag) const;
     double RefinePeak(int lag, double* value) const;
     double PickPeriod(double* clarity) const;
+    bool Sustained() const;
     bool LeavesEnergyBelow(double f) const;
     double PeakNear(double hz) const;
     double SettleOctave(double period) const;

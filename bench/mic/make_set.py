@@ -30,6 +30,7 @@ import sys
 import wave
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import clap_set as C  # noqa: E402
 import mic_eval_sounds as S  # noqa: E402
 
 RATES = [16000, 22050, 44100, 48000]
@@ -65,10 +66,10 @@ def read_wav_mono(path):
     return rate, [sum(vals[i:i + ch]) / ch for i in range(0, len(vals), ch)]
 
 
-def add_noise(rnd, x, noise_dbfs):
+def add_noise(rnd, x, noise_dbfs, kind="white"):
     if noise_dbfs is None:
         return x
-    nz = S.scale_to_dbfs(S.white(rnd, len(x)), noise_dbfs)
+    nz = S.scale_to_dbfs((S.pink if kind == "pink" else S.white)(rnd, len(x)), noise_dbfs)
     return [a + b for a, b in zip(x, nz)]
 
 
@@ -120,19 +121,20 @@ def make_tone(cls, rnd, rate):
     return S.fade(x, rate, 15), p, note, desc
 
 
-CONDITIONS = [("clean", None), ("snr20", 20), ("snr10", 10)]
+CONDITIONS = [("clean", None, "white"), ("snr20", 20, "white"), ("snr10", 10, "white"),
+              ("pink20", 20, "pink"), ("pink10", 10, "pink")]
 
 
 def make_pitch_set(out, rnd, per_cell, manifest):
     for cls in ["sine", "harmonic", "weak_fundamental", "odd_harmonics", "voice"]:
-        for cond, snr in CONDITIONS:
+        for cond, snr, noise in CONDITIONS:
             for i in range(per_cell):
                 rate = rnd.choice(RATES)
                 tone, p, note, desc = make_tone(cls, rnd, rate)
                 level = rnd.uniform(-40, -6)
                 tone = S.scale_to_dbfs(tone, level)
                 x = place(rate, tone)
-                x = add_noise(rnd, x, None if snr is None else level - snr)
+                x = add_noise(rnd, x, None if snr is None else level - snr, noise)
                 fname = f"pitch_{cls}_{cond}_{i:02d}.wav"
                 write_wav(os.path.join(out, fname), rate, x)
                 manifest.append(pitch_entry(cls, cond, fname, rate, p, note, level, desc))
@@ -141,9 +143,11 @@ def make_pitch_set(out, rnd, per_cell, manifest):
 def make_synth_set(out, rnd, per_cell, manifest, cmd):
     tmp = os.path.join(out, "_render.wav")
     programs = sorted(SYNTH_PROGRAMS)
-    for cond, snr in CONDITIONS:
-        for i in range(per_cell * 2):
-            prog = programs[i % len(programs)]
+    for cond, snr, noise in CONDITIONS:
+        # every instrument, and as many piano tones again (its decay makes it the hardest)
+        count = per_cell * 2 + max(len(programs), per_cell)
+        for i in range(count):
+            prog = programs[i % len(programs)] if i < per_cell * 2 else 0
             name, lo, hi = SYNTH_PROGRAMS[prog]
             note = rnd.randint(lo, hi)
             args = [a.format(program=prog, note=note, seconds=TONE, out=tmp)
@@ -155,7 +159,7 @@ def make_synth_set(out, rnd, per_cell, manifest, cmd):
             level = rnd.uniform(-40, -6)
             x = S.scale_to_dbfs(x, level)
             x = place(rate, S.fade(x, rate, 15))
-            x = add_noise(rnd, x, None if snr is None else level - snr)
+            x = add_noise(rnd, x, None if snr is None else level - snr, noise)
             fname = f"pitch_synth_{cond}_{i:02d}.wav"
             write_wav(os.path.join(out, fname), rate, x)
             manifest.append(pitch_entry("synth", cond, fname, rate, S.Pitch(S.midi_hz(note)),
@@ -166,7 +170,8 @@ def make_synth_set(out, rnd, per_cell, manifest, cmd):
 
 
 def make_unvoiced_set(out, rnd, per_kind, manifest):
-    kinds = ["white", "pink", "brown", "hiss_s", "hush_sh", "breath", "plosives", "fan_hum"]
+    kinds = ["white", "pink", "brown", "hiss_s", "hush_sh", "breath", "plosives", "fan_hum",
+             "claps", "clicks"]
     for kind in kinds:
         for i in range(per_kind):
             rate = rnd.choice(RATES)
@@ -196,12 +201,22 @@ def make_unvoiced_set(out, rnd, per_kind, manifest):
                         if s0 + k < n:
                             x[s0 + k] += v * math.exp(-k / (0.008 * rate))
                     t += rnd.uniform(0.12, 0.4)
+            elif kind in ("claps", "clicks"):  # claps or metronome clicks alone, in a quiet room
+                x = S.scale_to_dbfs(S.pink(rnd, n), -75)
+                t = rnd.uniform(0.05, 0.3)
+                gap = rnd.uniform(0.15, 0.6)
+                click = rnd.choice(["beep", "woodblock", "tick"])
+                while t < 1.8:
+                    c = (C.clap(rnd, rate, C.TIMBRES["tuning"]) if kind == "claps" else
+                         S.click(click, rnd, rate))
+                    C.mix(x, S.scale_to_dbfs(c, rnd.uniform(-3, 0), S.peak), int(t * rate))
+                    t += gap
             else:  # broadband fan noise with a little mains hum below the pitch range
                 x = S.pink(rnd, n)
                 hum = 0.05 * S.rms(x) * 1.41
                 x = [v + hum * math.sin(S.TWO_PI * 50 * k / rate) for k, v in enumerate(x)]
-            level = rnd.uniform(-50, -10)
-            x = S.scale_to_dbfs(x, level)
+            level = rnd.uniform(-50, -10) if kind not in ("claps", "clicks") else rnd.uniform(-30, -1)
+            x = S.scale_to_dbfs(x, level, S.peak if kind in ("claps", "clicks") else S.rms)
             fname = f"unvoiced_{kind}_{i:02d}.wav"
             write_wav(os.path.join(out, fname), rate, x)
             manifest.append({"kind": "unvoiced", "class": kind, "cond": "noise", "file": fname,
@@ -218,8 +233,18 @@ def render_click(kind, rate, out):
     subprocess.run(args, check=True, stdout=subprocess.DEVNULL)
     r, x = read_wav_mono(tmp)
     os.remove(tmp)
-    if r != rate:  # to the file's rate, linearly (the click is short and band-limited)
-        x = [x[min(len(x) - 1, int(i * r / rate))] for i in range(int(len(x) * rate / r))]
+    if r != rate:  # to the file's rate: band-limited first, then interpolated linearly
+        for _ in range(3):
+            x = S.Biquad("lowpass", 0.42 * min(r, rate), 0.707, r).run(x)
+        out_n = int(len(x) * rate / r)
+        y = []
+        for i in range(out_n):
+            pos = i * r / rate
+            j = int(pos)
+            a = x[min(j, len(x) - 1)]
+            b = x[min(j + 1, len(x) - 1)]
+            y.append(a + (b - a) * (pos - j))
+        x = y
     lp = S.Biquad("lowpass", 6000, 0.707, rate)  # small loudspeaker
     hp = S.Biquad("highpass", 250, 0.707, rate)
     return hp.run(lp.run(x))
@@ -236,12 +261,13 @@ def make_clap_file(rnd, rate, loud, bleed, claps_on, out):
     kinds = ["beep", "woodblock", "tick"] + (sorted(GM_CLICKS) if CLICK_CMD else [])
     click_kind = rnd.choice(kinds)
     rendered = render_click(click_kind, rate, out) if click_kind in GM_CLICKS else None
+    fixed = None if rendered else S.click(click_kind, rnd, rate)  # the same sound every beat
     clicks, onsets = [], []
     if bleed:
         t = 0.3
         accent = 0
         while t < seconds - 0.2:
-            c = list(rendered) if rendered else S.click(click_kind, rnd, rate)
+            c = list(rendered) if rendered else list(fixed)
             c = S.scale_to_dbfs(c, clap_peak + click_rel + (3 if accent % 4 == 0 else 0), S.peak)
             s0 = int(t * rate)
             for k, v in enumerate(c):
@@ -286,6 +312,27 @@ def make_clap_set(out, rnd, per_cell, manifest):
             manifest.append(e)
 
 
+def make_room_clap_set(out, rnd, per_cell, manifest, part):
+    """The claps in many rooms (clap_set.py), and the sounds that must give no clap."""
+    def click_maker(r, rate):
+        kinds = ["beep", "woodblock", "tick"] + (sorted(GM_CLICKS) if CLICK_CMD else [])
+        kind = r.choice(kinds)
+        # A metronome plays the same sound on every beat.
+        sound = render_click(kind, rate, out) if kind in GM_CLICKS else S.click(kind, r, rate)
+        return kind, lambda: list(sound)
+
+    for cond in C.CONDITIONS:
+        for i in range(per_cell):
+            rate = rnd.choice(RATES)
+            x, onsets, clicks, desc = C.make_file(rnd, rate, cond, part, click_maker)
+            fname = f"room_{cond[0]}_{i:02d}.wav"
+            write_wav(os.path.join(out, fname), rate, x)
+            e = {"kind": "claps", "class": "room", "cond": cond[0], "file": fname, "rate": rate,
+                 "onsets": onsets, "clicks": clicks, "part": part}
+            e.update(desc)
+            manifest.append(e)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("outdir")
@@ -293,19 +340,25 @@ def main():
     ap.add_argument("--per-cell", type=int, default=12, help="files per class and condition")
     ap.add_argument("--synth-cmd", default="")
     ap.add_argument("--click-cmd", default="")
+    ap.add_argument("--part", choices=["tuning", "heldout"], default="tuning",
+                    help="which clap timbres and rooms (heldout: those kept aside)")
+    ap.add_argument("--only", choices=["pitch", "claps"])
     a = ap.parse_args()
     global CLICK_CMD
     CLICK_CMD = a.click_cmd
     os.makedirs(a.outdir, exist_ok=True)
     rnd = random.Random(a.seed)
     manifest = []
-    make_pitch_set(a.outdir, rnd, a.per_cell, manifest)
-    if a.synth_cmd:
-        make_synth_set(a.outdir, rnd, a.per_cell, manifest, a.synth_cmd)
-    make_unvoiced_set(a.outdir, rnd, max(3, a.per_cell // 2), manifest)
-    make_clap_set(a.outdir, rnd, max(3, a.per_cell // 2), manifest)
+    if a.only != "claps":
+        make_pitch_set(a.outdir, rnd, a.per_cell, manifest)
+        if a.synth_cmd:
+            make_synth_set(a.outdir, rnd, a.per_cell, manifest, a.synth_cmd)
+        make_unvoiced_set(a.outdir, rnd, max(3, a.per_cell // 2), manifest)
+    if a.only != "pitch":
+        make_clap_set(a.outdir, rnd, max(3, a.per_cell // 2), manifest)
+        make_room_clap_set(a.outdir, rnd, max(3, a.per_cell // 2), manifest, a.part)
     with open(os.path.join(a.outdir, "manifest.json"), "w") as f:
-        json.dump({"seed": a.seed, "files": manifest}, f, indent=1)
+        json.dump({"seed": a.seed, "part": a.part, "files": manifest}, f, indent=1)
     print(f"{len(manifest)} files in {a.outdir}")
 
 

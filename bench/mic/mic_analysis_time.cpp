@@ -1,6 +1,7 @@
 // Analysis time of the microphone: one pitch window (2048 and 4096 samples; a steady tone, a
 // tone with vibrato that needs the stretch analysis, noise), one clap buffer (done inside the
-// capture callback) and the rate conversion of one 256-frame device block at 48 kHz.
+// capture callback; in noise, and with a clap every 16 buffers) and the rate conversion of one
+// 256-frame device block at 48 kHz.
 //
 //   build/bench/mic_analysis_time [--benchmark_repetitions=5]
 //
@@ -70,6 +71,34 @@ void ClapBuffer(benchmark::State& state) {
     state.SetLabel("one clap buffer holds 11.6 ms of sound");
 }
 BENCHMARK(ClapBuffer)->Unit(benchmark::kNanosecond);
+
+// Claps every 16 buffers in quiet noise: the buffers of each clap are the dearest (its
+// colour, ticks, periodicity and metronome checks), the others cost as above.
+void ClapBufferWithClaps(benchmark::State& state) {
+    struct Sink : vl::ClapListener {
+        int claps = 0;
+        void OnClap(int64_t) override { ++claps; }
+        void OnClapLevel(int) override {}
+    } sink;
+    vl::ClapDetector d;
+    d.SetSensitivity(2);
+    std::vector<int16_t> x(128 * 16);
+    std::mt19937 rng(5);
+    std::normal_distribution<double> gauss(0, 1);
+    for (size_t k = 0; k < x.size(); ++k) {
+        const double t = k / 11025.0;
+        const double clap = k >= 640 ? 12000 * std::exp(-(t - 640 / 11025.0) / 0.006) : 0;
+        x[k] = static_cast<int16_t>((30 + clap) * gauss(rng));
+    }
+    int i = 0;
+    for (auto _ : state) {
+        d.FindClap(x.data() + 128 * (i % 16), i % 16, int64_t(i) * 11'609'977, 1e9 / 11025, sink);
+        ++i;
+    }
+    state.counters["claps"] = sink.claps;
+    state.SetLabel("per buffer, a clap every 186 ms");
+}
+BENCHMARK(ClapBufferWithClaps)->Unit(benchmark::kNanosecond);
 
 void ConvertBlock(benchmark::State& state) {
     vl::MicRateConverter c(48000);

@@ -80,7 +80,7 @@ def pct(a, b):
 
 
 def report_pitch(setdir, files, tool, window, sens, show_wrong, jobs):
-    cells, unvoiced, by_level, by_instrument = {}, {}, {}, {}
+    cells, unvoiced, by_level, by_instrument, by_instrument_cond = {}, {}, {}, {}, {}
     with cf.ThreadPoolExecutor(jobs) as ex:
         futs = [ex.submit(score_pitch_file, tool, setdir, e, window, sens, show_wrong)
                 for e in files if e["kind"] in ("pitch", "unvoiced")]
@@ -95,6 +95,7 @@ def report_pitch(setdir, files, tool, window, sens, show_wrong, jobs):
                 by_level.setdefault(band, []).extend(res)
                 if "instrument" in e:
                     by_instrument.setdefault(e["instrument"], []).extend(res)
+                    by_instrument_cond.setdefault((e["instrument"], e["cond"]), []).extend(res)
             if show_wrong and e["kind"] == "pitch":
                 for kind, end, midi, cents, truth, extra in res:
                     if kind != "right":
@@ -130,6 +131,16 @@ def report_pitch(setdir, files, tool, window, sens, show_wrong, jobs):
             for k, res in sorted(groups.items()):
                 n = len(res)
                 print(f"  {k:22} {n:6d} {pct(sum(1 for r in res if r[0] == 'right'), n):7.1f}")
+    if by_instrument_cond:
+        conds = sorted({c for _, c in by_instrument_cond})
+        print("\nSynthesizer instrument by condition: right%")
+        print(f"  {'instrument':14}" + "".join(f" {c:>7}" for c in conds))
+        for inst in sorted({i for i, _ in by_instrument_cond}):
+            row = ""
+            for c in conds:
+                res = by_instrument_cond.get((inst, c), [])
+                row += f" {pct(sum(1 for r in res if r[0] == 'right'), len(res)):7.1f}"
+            print(f"  {inst:14}" + row)
     print("\nUnvoiced input: share of analyses reporting a tone")
     ftotal = fone = 0
     for (cls, _), res in sorted(unvoiced.items()):
@@ -187,16 +198,27 @@ def report_claps(setdir, files, tool, sens_list, jobs, show_wrong):
                 missed = [o for o in e["onsets"] if not any(abs(o - f) <= 0.05 for f in found)]
                 print(f"  {e['file']} sens {s}: extra {[round(x, 3) for x in extra]} "
                       f"missed {missed}")
-    print("\nClaps (match within 50 ms)")
+    seconds = {}
+    for e in files:
+        if e["kind"] == "claps":
+            seconds[e["cond"]] = seconds.get(e["cond"], 0.0) + 7.0
+    print("\nClaps (match within 50 ms; onset error |found - true|)")
     print(f"{'condition':22} {'sens':>4} {'claps':>5} {'prec%':>6} {'recall%':>7} {'F1%':>6} "
-          f"{'median|err|ms':>13} {'clicks taken':>12}")
+          f"{'med ms':>6} {'p95 ms':>6} {'false':>5} {'false/min':>9} {'clicks taken':>12}")
     for (cond, s), st in sorted(stats.items()):
         tp, fp, fn = st["tp"], st["fp"], st["fn"]
-        p, r = pct(tp, tp + fp), pct(tp, tp + fn)
-        f1 = 2 * p * r / (p + r) if tp else 0.0
-        med = statistics.median(abs(x) * 1000 for x in st["err"]) if st["err"] else float("nan")
-        print(f"{cond:22} {s:4d} {tp + fn:5d} {p:6.1f} {r:7.1f} {f1:6.1f} {med:13.2f} "
-              f"{st['clickfp']:12d}")
+        errs = sorted(abs(x) * 1000 for x in st["err"])
+        med = statistics.median(errs) if errs else float("nan")
+        p95 = errs[min(len(errs) - 1, int(math.ceil(0.95 * len(errs))) - 1)] if errs else float("nan")
+        fpm = fp * 60.0 / seconds[cond]
+        if tp + fn:
+            p, r = pct(tp, tp + fp), pct(tp, tp + fn)
+            f1 = 2 * p * r / (p + r) if tp else 0.0
+            print(f"{cond:22} {s:4d} {tp + fn:5d} {p:6.1f} {r:7.1f} {f1:6.1f} {med:6.2f} "
+                  f"{p95:6.2f} {fp:5d} {fpm:9.1f} {st['clickfp']:12d}")
+        else:  # nothing to find: only false claps count
+            print(f"{cond:22} {s:4d} {0:5d} {'-':>6} {'-':>7} {'-':>6} {'-':>6} {'-':>6} "
+                  f"{fp:5d} {fpm:9.1f} {st['clickfp']:12d}")
 
 
 def main():

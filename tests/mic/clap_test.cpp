@@ -1,4 +1,5 @@
-// Clap detection: one clap per clap, the quiet time, the floor, the moment, tones, the meter.
+// Clap detection: one clap per clap in any room, close claps, the floor that follows the room,
+// the moment, tones, metronome clicks and rising noise that are no claps, the meter.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -69,19 +70,111 @@ TEST(ClapDetection, QuietTimeBeforeTheNextClap) {
     EXPECT_NEAR(claps[2], 750, 1);
 }
 
-// A clap's sensitivity decides how faint a clap is still heard, and 2 ignores a metronome
-// leaking in 15 dB below loud claps.
-TEST(ClapDetection, SensitivityAndLevel) {
-    MonoSound faint = vltest::Silence(48000, 0.6);
-    vltest::Mix(faint, vltest::Noise(48000, 0.6, -70, 9));
-    vltest::Mix(faint, vltest::Clap(48000, -30), 0.25);
-    EXPECT_TRUE(ClapMoments(faint, 2).empty());
-    EXPECT_EQ(ClapMoments(faint, 9).size(), 1u);
+// The clap sensitivity moves how far above the room's floor a clap must rise: every value
+// 0..9 has its own distance, higher ones smaller.
+TEST(ClapThreshold, SensitivityMovesTheDistanceAboveTheFloor) {
+    for (int s = 1; s <= 9; ++s)
+        EXPECT_LT(ClapRiseOverFloorDb(ClapThreshold(s)), ClapRiseOverFloorDb(ClapThreshold(s - 1)))
+            << s;
+    EXPECT_GT(ClapRiseOverFloorDb(ClapThreshold(9)), 2.0);  // still above the noise's wobble
+    // the threshold a fresh microphone opens with lies next to the default's
+    EXPECT_NEAR(ClapRiseOverFloorDb(23), ClapRiseOverFloorDb(ClapThreshold(2)), 0.5);
 
-    MonoSound leak = vltest::Silence(48000, 0.6);
-    vltest::Mix(leak, vltest::Clap(48000, -20, 11), 0.25);
-    EXPECT_TRUE(ClapMoments(leak, 2).empty());
-    EXPECT_EQ(ClapMoments(leak, 6).size(), 1u);
+    // A clap that rises only a little above loud room noise: heard by the most sensitive
+    // setting, not by the least.
+    MonoSound room = vltest::Noise(44100, 1.0, -30, 3);
+    vltest::Mix(room, vltest::Clap(44100, -18), 0.5);
+    EXPECT_EQ(ClapMoments(room, 9).size(), 1u);
+    EXPECT_TRUE(ClapMoments(room, 0).empty());
+}
+
+// The default setting follows the room: a faint clap in a quiet room and a clap in loud noise
+// are both heard, each once.
+TEST(ClapDetection, DefaultHearsFaintClapsInQuietAndClapsInNoise) {
+    struct Case {
+        double clapDbfs, noiseDbfs;
+    } cases[] = {{-36, -75}, {-42, -75}, {-6, -75}, {-10, -30}, {-20, -40}};
+    for (const Case& c : cases) {
+        MonoSound s = vltest::Noise(48000, 1.2, c.noiseDbfs, 4);
+        vltest::Mix(s, vltest::Clap(48000, c.clapDbfs, 9), 0.3);
+        vltest::Mix(s, vltest::Clap(48000, c.clapDbfs - 1, 10), 0.8);
+        const auto claps = ClapMoments(s, 2);
+        ASSERT_EQ(claps.size(), 2u) << c.clapDbfs << " in " << c.noiseDbfs;
+        EXPECT_NEAR(claps[0], 300, 1.5);
+        EXPECT_NEAR(claps[1], 800, 1.5);
+    }
+}
+
+TEST(ClapDetection, ClapsCloseTogetherAreTwo) {
+    for (double gap : {0.025, 0.06, 0.12}) {
+        MonoSound s = vltest::Noise(44100, 0.8, -70, 2);
+        vltest::Mix(s, vltest::Clap(44100, -10, 1), 0.3);
+        vltest::Mix(s, vltest::Clap(44100, -11, 2), 0.3 + gap);
+        const auto claps = ClapMoments(s, 2);
+        ASSERT_EQ(claps.size(), 2u) << gap;
+        EXPECT_NEAR(claps[1] - claps[0], gap * 1000, 1.5) << gap;
+    }
+}
+
+// A room's echoes and its ringing tail are part of the clap; the next clap in the same room
+// is heard again.
+TEST(ClapDetection, ReverberantRoomGivesOneClapPerClap) {
+    for (double rt60 : {0.3, 0.6, 1.0}) {
+        MonoSound s = vltest::Noise(48000, 2.0, -70, 6);
+        vltest::Mix(s, vltest::InRoom(vltest::Clap(48000, -8, 3), rt60, 1), 0.3);
+        vltest::Mix(s, vltest::InRoom(vltest::Clap(48000, -9, 4), rt60, 2), 0.45);
+        vltest::Mix(s, vltest::InRoom(vltest::Clap(48000, -8, 5), rt60, 3), 1.4);
+        const auto claps = ClapMoments(s, 2);
+        ASSERT_EQ(claps.size(), 3u) << rt60;
+        EXPECT_NEAR(claps[0], 300, 1.5);
+        EXPECT_NEAR(claps[1], 450, 1.5);
+        EXPECT_NEAR(claps[2], 1400, 1.5);
+    }
+}
+
+// A metronome leaking in from the loudspeaker between the claps is not clapped, whether its
+// clicks are ticks or wood-block-like tones, 6 to 12 dB under the claps or alone.
+TEST(ClapDetection, MetronomeUnderTheClapsIsNotAClap) {
+    MonoSound s = vltest::Noise(44100, 2.2, -72, 8);
+    for (int k = 0; k < 4; ++k) {
+        vltest::Mix(s, vltest::Clap(44100, -6 - k % 2, 20 + k), 0.2 + 0.5 * k);
+        vltest::Mix(s, vltest::Tick(44100, -12 - 3 * (k % 3)), 0.45 + 0.5 * k);
+        vltest::Mix(s, vltest::Beep(1500, 44100, 0.05, -20), 0.33 + 0.5 * k);
+    }
+    const auto claps = ClapMoments(s, 2);
+    ASSERT_EQ(claps.size(), 4u);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(claps[k], 200 + 500 * k, 1.5);
+
+    MonoSound ticks = vltest::Noise(44100, 1.5, -72, 9);
+    for (int k = 0; k < 5; ++k)
+        vltest::Mix(ticks, vltest::Tick(44100, -10), 0.2 + 0.25 * k);
+    EXPECT_TRUE(ClapMoments(ticks, 2).empty());
+}
+
+// A loudspeaker plays a metronome's click the same way every time, so a click that sounds like
+// a clap is taken for one only the first time; claps, never alike, are all heard.
+TEST(ClapDetection, ASoundPlayedAgainIsNoClap) {
+    MonoSound again = vltest::Noise(44100, 3.0, -72, 12);
+    MonoSound claps = again;
+    const MonoSound click = vltest::Clap(44100, -12, 40);
+    for (int k = 0; k < 5; ++k) {
+        vltest::Mix(again, click, 0.2 + 0.55 * k);
+        vltest::Mix(claps, vltest::Clap(44100, -12, 41 + k), 0.2 + 0.55 * k);
+    }
+    const auto heard = ClapMoments(again, 2);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_NEAR(heard[0], 200, 1.5);
+    EXPECT_EQ(ClapMoments(claps, 2).size(), 5u);
+}
+
+// Noise that keeps rising (a fan speeding up, traffic coming nearer) is followed by the floor.
+TEST(ClapDetection, SlowlyRisingNoiseIsNoClap) {
+    MonoSound s = vltest::Noise(22050, 6.0, -70, 11);
+    for (size_t i = 0; i < s.samples.size(); ++i)  // 40 dB in 6 s
+        s.samples[i] *= static_cast<float>(std::pow(10.0, 40.0 * i / s.samples.size() / 20));
+    for (int sensitivity : {2, 9})
+        EXPECT_TRUE(ClapMoments(s, sensitivity).empty()) << sensitivity;
 }
 
 TEST(ClapDetection, TonesAreNotClaps) {
@@ -93,7 +186,9 @@ TEST(ClapDetection, TonesAreNotClaps) {
         EXPECT_TRUE(ClapMoments(s, sensitivity).empty());
 }
 
-TEST(ClapDetector, FloorOnlyFallsAndConstantNoiseIsOneClap) {
+// The floor falls at once to a quieter room and follows a louder one up slowly; the onset of
+// loud noise is one clap, not a clap per buffer.
+TEST(ClapDetector, FloorFollowsTheRoomAndConstantNoiseIsOneClap) {
     ClapDetector d;
     d.Reset();
     d.SetSensitivity(2);
@@ -107,7 +202,7 @@ TEST(ClapDetector, FloorOnlyFallsAndConstantNoiseIsOneClap) {
         }
     } listener;
     const MonoSound quiet = vltest::Noise(11025, 0.5, -60, 1);
-    const MonoSound loud = vltest::Noise(11025, 1.0, -10, 2);
+    const MonoSound loud = vltest::Noise(11025, 4.0, -10, 2);
     auto feed = [&](const MonoSound& s, int& index) {
         std::vector<int16_t> buf(128);
         for (size_t at = 0; at + 128 <= s.samples.size(); at += 128, ++index) {
@@ -117,15 +212,19 @@ TEST(ClapDetector, FloorOnlyFallsAndConstantNoiseIsOneClap) {
         }
     };
     int index = 0;
+    EXPECT_EQ(d.Floor(), 65535);  // nothing heard yet
     feed(quiet, index);
     const double quietFloor = d.Floor();
     EXPECT_LT(quietFloor, 1.0);
     feed(loud, index);
-    EXPECT_EQ(d.Floor(), quietFloor);  // the loud noise never raises it
-    EXPECT_EQ(listener.claps, 1);      // its start rose above the floor, once
+    EXPECT_GT(d.Floor(), 30 * quietFloor);  // 50 dB louder: most of the way up after 4 s
+    EXPECT_EQ(listener.claps, 1);           // its start rose above the floor, once
     EXPECT_EQ(listener.levels, (index + 7) / 8);
     EXPECT_EQ(listener.values.front(), 1);  // nearest(12 log2(26) - 55): quiet
     EXPECT_GT(listener.values.back(), 40);
+    feed(quiet, index);
+    EXPECT_LT(d.Floor(), 1.5 * quietFloor);  // quiet again: the floor is back down at once
+    EXPECT_EQ(listener.claps, 1);
     d.Reset();
     EXPECT_EQ(d.Floor(), 65535);
     EXPECT_TRUE(d.Armed());

@@ -102,6 +102,45 @@ MonoSound Clap(double rate, double peakDbfs, uint64_t seed) {
     return s;
 }
 
+MonoSound Tick(double rate, double peakDbfs) {
+    MonoSound s{rate, std::vector<float>(static_cast<size_t>(rate * 0.03))};
+    const double f = std::min(3000.0, 0.3 * rate), tau = 0.0008;
+    double peak = 0;
+    for (size_t i = 0; i < s.samples.size(); ++i) {
+        const double t = i / rate;
+        s.samples[i] =
+            static_cast<float>(std::sin(2 * std::numbers::pi * f * t) * std::exp(-t / tau));
+        peak = std::max(peak, std::abs(double(s.samples[i])));
+    }
+    for (float& v : s.samples)
+        v = static_cast<float>(v * std::pow(10.0, peakDbfs / 20) / peak);
+    return s;
+}
+
+MonoSound InRoom(const MonoSound& dry, double rt60, uint64_t seed) {
+    const double rate = dry.rate;
+    MonoSound s = dry;
+    s.samples.resize(dry.samples.size() + static_cast<size_t>(rate * rt60 * 1.2));
+    for (double delay : {0.007, 0.013, 0.023})
+        for (size_t i = 0; i < dry.samples.size(); ++i)
+            s.samples[i + static_cast<size_t>(delay * rate)] += dry.samples[i] / 3;
+    double energy = 0, tailEnergy = 0;
+    for (float v : dry.samples)
+        energy += double(v) * v;
+    SeededRandom r(seed);
+    std::vector<double> tail(s.samples.size());
+    const size_t pre = static_cast<size_t>(0.005 * rate);
+    for (size_t i = pre; i < tail.size(); ++i) {
+        const double t = (i - pre) / rate;
+        tail[i] = Gauss(r) * std::exp(-6.91 * t / rt60) * std::min(1.0, t / 0.004);
+        tailEnergy += tail[i] * tail[i];
+    }
+    const double g = std::sqrt(energy / tailEnergy);
+    for (size_t i = 0; i < tail.size(); ++i)
+        s.samples[i] += static_cast<float>(g * tail[i]);
+    return s;
+}
+
 std::vector<PitchFrame> PlayToMicrophone(const MonoSound& sound, int owner, const MicConfig& config,
                                          std::vector<UiEvent>* others, int blockFrames,
                                          int64_t startNs) {

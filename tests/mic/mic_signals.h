@@ -26,6 +26,12 @@ MonoSound Beep(double hz, double rate, double seconds, double dbfs);
 // A hand clap: a noise burst in the clap band (about 0.7 to 4 kHz) with a fast attack,
 // starting at its first sample.
 MonoSound Clap(double rate, double peakDbfs, uint64_t seed = 7);
+// A metronome tick as it leaks from a loudspeaker: an impulse ringing at 3 kHz for about a
+// millisecond.
+MonoSound Tick(double rate, double peakDbfs);
+// `dry` in a room: three echoes 7..23 ms later at a third of its level, then a tail of noise
+// decaying by 60 dB in rt60 seconds that carries as much energy as the dry sound.
+MonoSound InRoom(const MonoSound& dry, double rt60, uint64_t seed = 5);
 
 struct PitchFrame {
     int64_t endNs;

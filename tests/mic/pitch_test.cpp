@@ -1,4 +1,5 @@
-// Pitch detection: notes, cents, limits, level independence, the sensitivity scale.
+// Pitch detection: notes, cents, limits, level independence, the sensitivity scale, and no
+// tones from clicks and claps.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -117,6 +118,37 @@ TEST(PitchDetection, ConfidenceDoesNotDependOnTheLevel) {
         vltest::Mix(bursts, vltest::Noise(44100, 0.02, -12, 10 + i), 0.05 + 0.15 * i);
     for (const auto& f : PlayToMicrophone(bursts, 1, {}))
         EXPECT_EQ(f.result.midi, 0);
+}
+
+// Claps and metronome clicks ring, and a wood block or a beep rings at one pitch, but none of
+// them lasts: at any sensitivity and window they are no tone. A tone started under them is.
+TEST(PitchDetection, ClicksAndClapsAreNoTones) {
+    MonoSound knocks = vltest::Noise(44100, 1.6, -75, 4);
+    for (int i = 0; i < 8; ++i) {
+        const double at = 0.05 + 0.19 * i;
+        if (i % 3 == 0)
+            vltest::Mix(knocks, vltest::Clap(44100, -3, 30 + i), at);
+        else if (i % 3 == 1)
+            vltest::Mix(knocks, vltest::Beep(1000, 44100, 0.05, -6), at);
+        else
+            vltest::Mix(knocks, vltest::Tick(44100, -3), at);
+    }
+    for (bool large : {false, true})
+        for (int sensitivity : {3, 6}) {
+            MicConfig c;
+            c.pitchSensitivity = sensitivity;
+            c.largeWindow = large;
+            const auto frames = PlayToMicrophone(knocks, 1, c);
+            ASSERT_FALSE(frames.empty());
+            for (const auto& f : frames)
+                EXPECT_EQ(f.result.midi, 0) << "sensitivity " << sensitivity << " large " << large;
+        }
+    MonoSound sung = knocks;
+    vltest::Mix(sung, vltest::Tone(220, {1, 0.5, 0.3, 0.2}, 44100, 1.6, -20));
+    int notes = 0;
+    for (const auto& f : PlayToMicrophone(sung, 1, {}))
+        notes += f.result.midi == 57;
+    EXPECT_GE(notes, 5);
 }
 
 // Higher sensitivity accepts more: a tone buried in noise of its own level is taken at 6
