@@ -360,6 +360,7 @@ void ExerciseMenu::hideEvent(QHideEvent* event) {
 
 void ExerciseMenu::RefreshMenu() {
     const MenuState s = state ? state() : MenuState{};
+    courseLessons_ = s.courseLessons;
     auto elided = [](QRadioButton* r, const QString& text) {
         return QFontMetrics(r->font()).elidedText(text, Qt::ElideRight, r->width() - 20);
     };
@@ -442,10 +443,12 @@ void ExerciseMenu::RefreshMenu() {
 void ExerciseMenu::SetCourseLessons() {
     for (int n = 1; n <= 12; ++n) {
         QToolButton* b = exerciseButtons_[size_t(n - 1)];
-        // Courses run only with a lesson flow; customized and saved setups allow every exercise.
-        b->setEnabled(modeIndex_ >= 3);
-        b->setToolTip(modeIndex_ >= 0 && modeIndex_ < 3 ? Q(InterfaceText(t::kNotInCourse))
-                                                        : QString());
+        // A course offers the exercises it has lessons for; customized and saved setups allow
+        // every exercise; nothing chosen, none.
+        const bool course = modeIndex_ >= 0 && modeIndex_ < 3;
+        const bool covered = course && courseLessons_[size_t(modeIndex_)][size_t(n - 1)] > 0;
+        b->setEnabled(modeIndex_ >= 3 || covered);
+        b->setToolTip(course && !covered ? Q(InterfaceText(t::kNotInCourse)) : QString());
     }
     if (PressedExercise() == 0 || !exerciseButtons_[size_t(PressedExercise() - 1)]->isEnabled()) {
         for (QToolButton* b : exerciseButtons_)

@@ -131,6 +131,19 @@ void Program::LoadSetupFile() {
     if (active) kernel_->ResumeExercise(suspend);
 }
 
+std::optional<std::string> Program::ChooseCourseFile() {
+    const bool active = kernel_->ActiveExercise() > 0;
+    SuspendRecord suspend;
+    if (active) kernel_->SuspendExercise(suspend);
+    // The user's own courses start in the personal folder.
+    const QString file =
+        QFileDialog::getOpenFileName(main_.get(), Q(InterfaceText(uitxt::kOpenOtherCourse)),
+                                     Q(folders_.personal.string()), "Tutor courses (*.tut)");
+    if (active) kernel_->ResumeExercise(suspend);
+    if (file.isEmpty()) return std::nullopt;
+    return file.toStdString();
+}
+
 void Program::SaveSetupAs() {
     SuspendRecord suspend;
     const bool active = kernel_->ActiveExercise() > 0;

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "core/kernel/kernel.h"
+#include "core/kernel/lesson_flow.h"
 #include "core/kernel/microphone_port.h"
 #include "devices/mic_portaudio_capture.h"
 #include "devices/midi_devices.h"
@@ -30,6 +31,7 @@
 #include "ui/main_window.h"
 #include "ui/setup_window.h"
 #include "ui/test_driver.h"
+#include "ui/tutor_dialogs.h"
 #include "ui/ui_event_pump.h"
 
 namespace vl {
@@ -102,6 +104,11 @@ class Program {
     // The setup window's run and, with OK, its setup and chords made current.
     void TakeEditedSetup(bool active);
     void PreviewTones(const std::vector<tToneDef>& tones, int style, bool guitar);
+    // A course file chosen by the user (a plain file dialog for now); nothing when cancelled.
+    std::optional<std::string> ChooseCourseFile();
+    // ---- the tutor (program_wiring.cpp) ----
+    void WireTutor();
+    TutorFolders TutorFoldersNow() const;
 
     QApplication& app_;
     ProgramOptions options_;
@@ -121,6 +128,11 @@ class Program {
     std::unique_ptr<MicrophonePort> micPort_;
     std::unique_ptr<UserStore> store_;
     CourseTitleCache courseTitles_;
+    // The loaded course, the dialogs of the lesson flow and the flow itself (made before the
+    // kernel, which is given them).
+    std::unique_ptr<TutorCourse> tutor_;
+    std::unique_ptr<QtTutorDialogs> tutorDialogs_;
+    std::unique_ptr<LessonFlow> lessonFlow_;
     WavePlayer wavePlayer_;
     std::unique_ptr<QtExerciseWindow> window_;
     std::unique_ptr<tKelKernel> kernel_;
