@@ -97,6 +97,9 @@ class ExerciseMenu : public QWidget {
     void ModeClicked(int tag);
     void ExerciseClicked(int n);
     void UpdateBegin();
+    void StackExerciseButtons();
+    // The chosen mode is a course with lessons for exercise n.
+    bool CourseCovers(int n) const;
     void PaintBoard(QPainter& p, const QSize& size);
 
     std::array<QRadioButton*, 5> modes_{};

@@ -60,7 +60,6 @@ TEndTutorLesson::TEndTutorLesson(const LessonEndView& view, QWidget* parent) : Q
         });
         texts->addWidget(more, 0, Qt::AlignLeft);
     }
-    texts->addStretch(1);
     top->addLayout(texts, 1);
 
     auto* group = new QGroupBox(Q(view.group), this);
@@ -106,8 +105,10 @@ TEndTutorLesson::TEndTutorLesson(const LessonEndView& view, QWidget* parent) : Q
     buttons->addWidget(continue_);
 
     auto* all = new QVBoxLayout(this);
-    all->addLayout(top, 1);
+    all->addLayout(top);
+    all->addSpacing(8);
     all->addWidget(group);
+    all->addStretch(1);
     all->addLayout(buttons);
     setFixedSize(460, view.finished ? 340 : 320);
     if (pre && pre->isEnabled() && pre->isVisible())
