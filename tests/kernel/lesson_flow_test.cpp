@@ -132,11 +132,12 @@ class ScriptedDialogs : public TutorDialogs {
         introChoices.pop_front();
         return c;
     }
-    std::optional<std::string> ChooseCourseFile() override { return std::nullopt; }
+    std::optional<std::string> ChooseCourseFile() override { return chosenCourse; }
 
     std::vector<LessonEndView> ends;
     std::vector<LessonIntroView> intros;
     std::deque<int> endChoices, introChoices;
+    std::optional<std::string> chosenCourse;
 };
 
 // Six chord lessons of nine questions (the lesson number n asks items 1..n+1) and five
@@ -376,6 +377,64 @@ TEST_F(LessonFlowTest, WithoutAUsableCourseTheTutorStaysOff) {
     EXPECT_FALSE(K().TutorMode());
     EXPECT_FALSE(W().ActionChecked(ActionId::Action_Tutor));
     EXPECT_TRUE(dialogs.intros.empty());
+}
+
+// Three chord lessons of a course of the user's own.
+std::filesystem::path OwnCourse(const std::filesystem::path& dir) {
+    std::string s = "title: Own course\nauthor: Me\n";
+    for (int n = 1; n <= 3; ++n)
+        s += "\n[lesson]\ntitle: Own " + std::to_string(n) +
+             "\nexercise: 1\nquestions: 5\nweight: 20\npass: 80\nfallback: 50\nitems: 1 " +
+             std::to_string(n + 2) + "\n| Own lesson.\n";
+    const auto file = dir / "mine.tut";
+    WriteFileAtomic(file, CompileCourse(s, dir).Bytes());
+    return file;
+}
+
+TEST_F(LessonFlowTest, ACourseOpenedFromTheMenuBecomesTheUsersCourseFromItsFirstLesson) {
+    const std::string own = OwnCourse(dir.path()).string();
+    for (int e = 1; e <= 20; ++e)
+        User().SetLessonPointer(2, e, 5);
+    int menuRefreshed = 0;
+    flow->menuChanged = [&] { ++menuRefreshed; };
+    Settings().SetOn(setting::kTutorWasOn, false);
+    K().SelectExercise(0);
+    dialogs.chosenCourse = own;
+    flow->OpenCourse();
+    EXPECT_EQ(menuRefreshed, 1);
+    EXPECT_TRUE(Settings().On(setting::kTutorWasOn));
+    const TFileUserV5 stored = Stored();
+    EXPECT_TRUE(stored.CrcOk());
+    EXPECT_EQ(stored.CurrentCourse(), 2);
+    EXPECT_EQ(stored.OtherCoursePath(), own);
+    for (int e = 1; e <= 20; ++e)
+        EXPECT_EQ(stored.LessonPointer(2, e), 1) << e;
+
+    Select(1);
+    ASSERT_TRUE(K().TutorMode());
+    EXPECT_EQ(course->Header().title, "Own course");
+    EXPECT_EQ(Tones().ItemCount(), 2);
+    EXPECT_NE(W().MainCaption().find("Own course - Lesson 1 of 3"), std::string::npos);
+    // Interval identification is not in this course.
+    EXPECT_FALSE(W().ActionEnabled(ActionId::Action_Ex2_IntvID));
+}
+
+TEST_F(LessonFlowTest, ACourseOpenedDuringALessonReplacesItAndABadFileKeepsTheOld) {
+    EnterTutor(1);
+    const std::filesystem::path bad = dir / "bad.tut";
+    WriteFileAtomic(bad, std::vector<uint8_t>(100, 7));
+    flow->OpenCourseFile(bad.string());
+    EXPECT_TRUE(K().TutorMode());
+    EXPECT_EQ(course->Header().title, "Test course");
+    EXPECT_EQ(Stored().CurrentCourse(), 0);
+
+    User().SetLessonPointer(0, 1, 4);
+    flow->OpenCourseFile(OwnCourse(dir.path()).string());
+    EXPECT_EQ(course->Header().title, "Own course");
+    EXPECT_EQ(User().CurrentCourse(), 2);
+    EXPECT_EQ(flow->Pointer(1), 1);
+    EXPECT_EQ(Tones().LessonValue, 5);
+    EXPECT_NE(W().MainCaption().find("Own course - Lesson 1 of 3"), std::string::npos);
 }
 
 }  // namespace
