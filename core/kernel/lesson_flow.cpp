@@ -498,7 +498,12 @@ bool LessonFlow::ShowLessonIntro(bool choice, int e) {
 void LessonFlow::LessonInfo() {
     if (!kernel_ || !on_) return;
     const int e = kernel_->ActiveExercise();
-    if (e > 0) ShowLessonIntro(true, e);
+    if (e <= 0) return;
+    // The question in play waits while the dialog is open.
+    SuspendRecord suspended;
+    kernel_->SuspendExercise(suspended);
+    ShowLessonIntro(true, e);
+    kernel_->ResumeExercise(suspended);
 }
 
 void LessonFlow::OpenCourse() {
