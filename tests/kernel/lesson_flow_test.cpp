@@ -437,5 +437,18 @@ TEST_F(LessonFlowTest, ACourseOpenedDuringALessonReplacesItAndABadFileKeepsTheOl
     EXPECT_NE(W().MainCaption().find("Own course - Lesson 1 of 3"), std::string::npos);
 }
 
+TEST_F(LessonFlowTest, ACoursesOwnChordsAreGoneWhenTheProgramCloses) {
+    // A standard course with a chord of its own in slot 30.
+    const auto source = std::filesystem::path(VL_TEST_DATA) / "courses" / "own_chords.course";
+    WriteFileAtomic(folders.language / "Stdtut_English.tut",
+                    CompileCourseFile(source, dir / "own.tut").Bytes());
+    const tChordData before = K().WorkingCatalog();
+    EnterTutor(1);
+    ASSERT_TRUE(course->CatalogReplaced());
+    EXPECT_FALSE(K().WorkingCatalog() == before);
+    EXPECT_TRUE(K().CanClose());
+    EXPECT_TRUE(K().WorkingCatalog() == before);
+}
+
 }  // namespace
 }  // namespace vl
