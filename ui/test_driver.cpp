@@ -557,6 +557,11 @@ std::optional<bool> TestDriver::RunTutorCommand(const QStringList& w) {
         Click(r, QPoint(8, r->height() / 2));
         return true;
     }
+    if (cmd == "menu-hover-mode") {
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(menu_.ModeButton(arg.toInt()), &enter);
+        return true;
+    }
     if (cmd == "begin-later") {
         if (!menu_.BeginButton()->isEnabled()) throw std::runtime_error("Begin is disabled");
         QTimer::singleShot(

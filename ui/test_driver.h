@@ -46,6 +46,7 @@
 // The tutor (its dialogs are modal; the clicks that open them are made from the event loop):
 //   menu-mode TAG             click the training-mode radio button TAG (100 standard course,
 //                             101 jazz, 102 own course, 103 customized, 104 saved setup)
+//   menu-hover-mode TAG       move the pointer onto that training-mode button
 //   begin-later               press Begin
 //   answer-later right|wrong  click an answer button (the lesson end may open)
 //   wait-dialog NAME          until the modal window has that object name (TTutorLessonIntro,

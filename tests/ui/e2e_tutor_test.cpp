@@ -44,7 +44,7 @@ TEST(EndToEndTutor, TheStandardCourseMovesOnAfterAPassAndRepeatsAFailedLesson) {
 
     // Lesson 1 of chord identification has 16 questions, lesson 2 has 20.
     std::string script =
-        "wait-menu\nlog-lesson menu\nmenu-mode 100\nmenu-exercise 1\n"
+        "wait-menu\nlog-lesson menu\nmenu-mode 100\nmenu-exercise 1\nmenu-hover-mode 100\n"
         "screenshot " +
         shots +
         "/course-choice.png\n"
