@@ -152,6 +152,9 @@ std::string CourseSource() {
         s += "\n[lesson]\ntitle: Intervals " + std::to_string(n) +
              "\nexercise: 2\nquestions: 4\nweight: 20\npass: 75\nfallback: 40\nitems: 4 5\n| "
              "Intervals.\n";
+    for (int n = 1; n <= 2; ++n)
+        s += "\n[lesson]\ntitle: Rhythm " + std::to_string(n) +
+             "\nexercise: 5\nquestions: 4\nweight: 20\npass: 70\nfallback: 30\n| Clap it.\n";
     return s;
 }
 
@@ -448,6 +451,30 @@ TEST_F(LessonFlowTest, ACoursesOwnChordsAreGoneWhenTheProgramCloses) {
     EXPECT_FALSE(K().WorkingCatalog() == before);
     EXPECT_TRUE(K().CanClose());
     EXPECT_TRUE(K().WorkingCatalog() == before);
+}
+
+TEST_F(LessonFlowTest, RhythmLessonsLoadButAreNotOfferedUntilTheWindowCanRunThem) {
+    bool rhythmWindow = false;
+    flow->exercisePlayable = [&](int n) { return n != 5 || rhythmWindow; };
+    EnterTutor(1);
+    EXPECT_EQ(flow->Lessons(5), 2);
+    EXPECT_FALSE(flow->Playable(5));
+    EXPECT_FALSE(W().ActionEnabled(ActionId::Action_Ex5_RhythmRead));
+    const LessonIntroView v = flow->IntroView(true, 5, 1);
+    ASSERT_EQ(v.pages.size(), 2u);
+    EXPECT_NE(v.pages[0].html.find("cannot be played"), std::string::npos) << v.pages[0].html;
+
+    // Once the window shows rhythm reading, its lessons run like the others.
+    rhythmWindow = true;
+    EXPECT_TRUE(flow->Playable(5));
+    flow->ChooseTutorExercise();
+    EXPECT_TRUE(W().ActionEnabled(ActionId::Action_Ex5_RhythmRead));
+    EXPECT_EQ(flow->IntroView(true, 5, 1).pages[0].html.find("cannot be played"),
+              std::string::npos);
+    K().SelectExercise(5);
+    ASSERT_EQ(K().ActiveExercise(), 5);
+    EXPECT_EQ(K().Active()->LessonValue, 4);
+    EXPECT_NE(W().MainCaption().find("Lesson 1 of 2"), std::string::npos) << W().MainCaption();
 }
 
 }  // namespace
