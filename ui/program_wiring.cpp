@@ -270,6 +270,8 @@ void Program::WireTutor() {
     LessonFlow& flow = *lessonFlow_;
     // Exercises the window cannot run yet keep their lessons but are not offered.
     flow.exercisePlayable = [](int n) { return WindowShowsExercise(n); };
+    // The interface language is known only once the settings are read.
+    flow.foldersNow = [this] { return TutorFoldersNow(); };
     flow.exerciseName = [this](int n) {
         QString name = Q(window_->ActionCaption(ExerciseAction(n)));
         return name.remove('&').toStdString();

@@ -306,9 +306,16 @@ void LessonFlow::StartLesson(int e) {
     if (ex->AutoNew) w.StartTimer(TimerId::AutoNewQuestTimer);
 }
 
+void LessonFlow::TakeFolders() {
+    if (!foldersNow || !d_.course) return;
+    d_.folders = foldersNow();
+    d_.course->SetFolders(d_.folders);
+}
+
 void LessonFlow::SwitchOn() {
     TFileUserV5* u = User();
     if (!kernel_ || !d_.course || !u) return;
+    TakeFolders();
     if (!d_.course->LoadUserCourse(*u, true, kernel_->WorkingCatalog())) return;
     on_ = true;
     // Runs of the user's own setup are offered for storing before the lesson takes over.
@@ -514,6 +521,7 @@ void LessonFlow::OpenCourse() {
 void LessonFlow::OpenCourseFile(const std::string& path) {
     TFileUserV5* u = User();
     if (!kernel_ || !u || path.empty()) return;
+    if (!on_) TakeFolders();
     auto resetOther = [&] {
         for (int e = 1; e <= TFileUserV5::kExerciseSlots; ++e)
             u->SetLessonPointer(2, e, 1);

@@ -133,6 +133,8 @@ class LessonFlow : public TutorFlow {
     std::function<void(int exercise)> selectLater;
     // The exercise menu is to be refreshed (the course changed while it shows).
     std::function<void()> menuChanged;
+    // The folders and interface language of now (courses are looked for in them).
+    std::function<TutorFolders()> foldersNow;
     // The exercise's name for the introduction's caption.
     std::function<std::string(int exercise)> exerciseName;
 
@@ -175,6 +177,7 @@ class LessonFlow : public TutorFlow {
     void SwitchOn();
     void SwitchOff();
     void ReloadOwnSetup();
+    void TakeFolders();
 
     Deps d_;
     tKelKernel* kernel_ = nullptr;

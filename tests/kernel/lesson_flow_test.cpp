@@ -477,5 +477,20 @@ TEST_F(LessonFlowTest, RhythmLessonsLoadButAreNotOfferedUntilTheWindowCanRunThem
     EXPECT_NE(W().MainCaption().find("Lesson 1 of 2"), std::string::npos) << W().MainCaption();
 }
 
+TEST_F(LessonFlowTest, TheCourseOfTheInterfaceLanguageOfNowIsLoaded) {
+    // The flow was made with English; the settings read later say German.
+    std::string german = CourseSource();
+    german.replace(german.find("Test course"), 11, "Testkurs");
+    WriteFileAtomic(folders.language / "Stdtut_Deutsch.tut",
+                    CompileCourse(german, dir.path()).Bytes());
+    flow->foldersNow = [&] {
+        TutorFolders f = folders;
+        f.languageName = "Deutsch";
+        return f;
+    };
+    EnterTutor(1);
+    EXPECT_EQ(course->Header().title, "Testkurs");
+}
+
 }  // namespace
 }  // namespace vl
