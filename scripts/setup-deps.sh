@@ -17,6 +17,8 @@ packages=(
   libasound2-dev portaudio19-dev libjack-jackd2-dev libpulse-dev
   # archives, checksums
   libzip-dev zlib1g-dev
+  # the desktop's mail client for sending an exported user (xdg-email)
+  xdg-utils
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # running under a virtual display, screenshots

@@ -1,15 +1,18 @@
 // The main window's commands: the guitar items, the MIDI resets, help and about, loading and
 // saving setups, the setup window and the custom-strings dialog. The commands of later dialogs
 // come here too.
-#include <QFileDialog>
 #include <algorithm>
 #include <filesystem>
 
 #include "base/texts.h"
 #include "display/custom_tuning.h"
 #include "display/guitar_geometry.h"
+#include "exchange/exchange_texts.h"
+#include "exchange/old_data.h"
 #include "settings/settings_views.h"
 #include "setup/setup_file_choice.h"
+#include "store/names.h"
+#include "ui/export_dialog.h"
 #include "ui/program_parts.h"
 #include "ui/settings_apply.h"
 #include "ui/ui_texts.h"
@@ -66,6 +69,12 @@ void Program::Command(MainCommand command, int tag) {
         case MainCommand::HelpTopic:
             ShowHelpTopic(main_.get(), tag);
             break;
+        case MainCommand::Export:
+            ExportCommand(tag);
+            break;
+        case MainCommand::ImportUser:
+            ImportCommand();
+            break;
         case MainCommand::About:
         case MainCommand::ProductPage:
         case MainCommand::CheckUpdates:
@@ -78,45 +87,13 @@ void Program::Command(MainCommand command, int tag) {
     }
 }
 
-namespace {
-
-struct SetupFileAnswer {
-    QString file;  // empty when cancelled
-    bool older = false;
-};
-
-// Asks for a setup file to open or to save. The folder the dialog showed last becomes the
-// setup folder of the settings, so the next dialog starts there.
-SetupFileAnswer AskSetupFile(QWidget* parent, int captionText, bool saving, const QString& start,
-                             SettingsRecord& record) {
-    const std::vector<SetupFileFilter> filters = saving ? SetupSaveFilters() : SetupOpenFilters();
-    QFileDialog dialog(parent, Q(CaptionPart(InterfaceText(captionText))).remove('&'), start,
-                       Q(FilterList(filters)));
-    dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    // The extension is added before the dialog asks about replacing an existing file.
-    dialog.setDefaultSuffix(QString(kSetupExtension).mid(1));
-    SetupFileAnswer answer;
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-        answer.file = dialog.selectedFiles().front();
-        answer.older = OlderFormatChosen(filters, dialog.selectedNameFilter().toStdString());
-    }
-    if (auto folder = StorableSetupFolder(dialog.directory().absolutePath().toStdString()))
-        record.Set(setting::kPersonalDefaultFolder, *folder);
-    return answer;
-}
-
-}  // namespace
-
 void Program::LoadSetupFile() {
-    const QString start = Q(SetupDialogStart(false, kernel_->IsAutosave(), kernel_->SetupFileName(),
-                                             settings_.record.Get(setting::kPersonalDefaultFolder),
-                                             folders_.personal.string()));
     const bool active = kernel_->ActiveExercise() > 0;
     SuspendRecord suspend;
     if (active) kernel_->SuspendExercise(suspend);
-    const QString file =
-        AskSetupFile(main_.get(), uitxt::kLoadSetup, false, start, settings_.record).file;
+    // The chooser starts in the stored setup folder and remembers the one it showed.
+    const auto answer = ChooseSetupFile(main_.get(), false, ChooserFoldersNow(), settings_.record);
+    const QString file = answer ? Q(answer->path) : QString();
     if (!file.isEmpty()) {
         if (active) {
             // Loading applies the options to the active exercise itself.
@@ -135,25 +112,28 @@ std::optional<std::string> Program::ChooseCourseFile() {
     const bool active = kernel_->ActiveExercise() > 0;
     SuspendRecord suspend;
     if (active) kernel_->SuspendExercise(suspend);
-    // The user's own courses start in the personal folder.
-    const QString file =
-        QFileDialog::getOpenFileName(main_.get(), Q(InterfaceText(uitxt::kOpenOtherCourse)),
-                                     Q(folders_.personal.string()), "Tutor courses (*.tut)");
+    // The chooser of course files with their titles, starting at the current course.
+    std::string current;
+    if (TUserInfo* u = store_->CurrentUser()) {
+        const TutorFolders tf = TutorFoldersNow();
+        if (auto file = ResolveCoursePath(CoursePathOf(u->Record(), tf), tf))
+            current = file->string();
+    }
+    std::optional<std::string> file =
+        vl::ChooseCourseFile(main_.get(), ChooserFoldersNow(), settings_.record, current);
     if (active) kernel_->ResumeExercise(suspend);
-    if (file.isEmpty()) return std::nullopt;
-    return file.toStdString();
+    return file;
 }
 
 void Program::SaveSetupAs() {
     SuspendRecord suspend;
     const bool active = kernel_->ActiveExercise() > 0;
     if (active) kernel_->SuspendExercise(suspend);
-    const QString start = Q(SetupDialogStart(true, kernel_->IsAutosave(), kernel_->SetupFileName(),
-                                             settings_.record.Get(setting::kPersonalDefaultFolder),
-                                             folders_.personal.string()));
-    const SetupFileAnswer answer =
-        AskSetupFile(main_.get(), uitxt::kSaveSetupAs, true, start, settings_.record);
-    if (!answer.file.isEmpty()) SaveSetupNamed(answer.file, answer.older);
+    // A named setup is proposed under its own name; the customized one starts in the folder.
+    const std::string current = kernel_->IsAutosave() ? std::string() : kernel_->SetupFileName();
+    const auto answer =
+        ChooseSetupFile(main_.get(), true, ChooserFoldersNow(), settings_.record, current);
+    if (answer) SaveSetupNamed(Q(answer->path), answer->older);
     if (active) kernel_->ResumeExercise(suspend);
 }
 
@@ -255,6 +235,73 @@ void Program::TakeEditedSetup(bool active) {
             if (active) kernel_->ApplyExerciseOptions();
         }
     }
+}
+
+// ---- export and import of the user ----
+
+ExchangeContext Program::Exchange() {
+    ExchangeContext ctx;
+    ctx.parent = main_.get();
+    ctx.store = store_.get();
+    ctx.commonFolder = folders_.common;
+    ctx.registry = &registry_;
+    ctx.imported = [this] {
+        if (TUserInfo* u = store_->CurrentUser()) store_->CalculateUser(u->data, true);
+        menu_->RefreshMenu();
+    };
+    return ctx;
+}
+
+void Program::StorePendingRuns() {
+    // The runs so far go into the export too; the user may keep them out.
+    uint32_t marked = 0;
+    if (kernel_->ExercisesWithAnswers(0xFFF, kernel_->RecordingThreshold(), marked) &&
+        kernel_->OfferToStoreResults(marked, false) == tKelKernel::StoreChoice::Stored)
+        for (int n = 1; n <= kExerciseCount; ++n)
+            if (TExerciseBaseClass* e = kernel_->Exercise(n)) e->Reset(true);
+}
+
+void Program::ExportCommand(int tag) {
+    StorePendingRuns();
+    SuspendRecord suspend;
+    const bool active = kernel_->ActiveExercise() > 0;
+    if (active) kernel_->SuspendExercise(suspend);
+    ExchangeContext ctx = Exchange();
+    if (tag & export_tag::kDialog) {
+        TExportImport dialog(ctx, TExportImport::ExportPage, tag);
+        dialog.exec();
+    } else {
+        ExportByTag(ctx, tag);
+    }
+    if (active) kernel_->ResumeExercise(suspend);
+}
+
+void Program::ImportCommand() {
+    SuspendRecord suspend;
+    const bool active = kernel_->ActiveExercise() > 0;
+    if (active) kernel_->SuspendExercise(suspend);
+    TExportImport dialog(Exchange(), TExportImport::ImportPage);
+    dialog.exec();
+    if (active) kernel_->ResumeExercise(suspend);
+}
+
+void Program::OfferOldData() {
+    TUserInfo* u = store_->CurrentUser();
+    if (!u) return;
+    const auto old = FindOldData(OlderVersionInstallDir());
+    if (!old) return;
+    const std::string name = DisplayName(u->Record().FullName());
+    if (ShowMessageBox(InterfaceText(5008), FormatText(ExchangeText(kTextTakeOverOldData), {name}),
+                       {}, MsgButtons::YesNo, MsgIcon::Question) != MsgResult::Yes)
+        return;
+    const OldDataTaken taken =
+        ImportOldData(*store_, *old, u->Record().Id(), kernel_->WorkingCatalog());
+    if (taken.customNamesRead) kernel_->SetExerciseOption(0xFFF, 0);
+    ShowMessageBox(
+        {},
+        FormatText(ExchangeText(kTextOldDataTaken), {static_cast<long long>(taken.runsAdded),
+                                                     static_cast<long long>(taken.answerTypes)}),
+        old->string(), MsgButtons::Ok, MsgIcon::Information);
 }
 
 }  // namespace vl

@@ -110,6 +110,8 @@ bool Program::StartUp() {
     kernel_->ApplyUserRights();
     if (ok && !loaded) LoadSettings(store_->CurrentUser()->Record().Id());
     if (!ok) LoadSettings(1);
+    // The first start offers to take over what the older version left on this computer.
+    if (firstRun_ && !scripted_) OfferOldData();
     SplashIfSlow();
     for (ActionId id : kHiddenNoteTools)
         window_->SetActionVisible(id, false);
@@ -162,7 +164,12 @@ bool Program::StartUp() {
             main_->canClose = [] { return true; };
             main_->close();
             QApplication::quit();
+            return;
         }
+        // The wizard of the first start, over the menu once the synthesizer is loading (its
+        // test sound waits for the soundfont); a run that only takes a screenshot has no one
+        // to answer it.
+        if (options_.screenshot.isEmpty()) RunConfigWizard();
     });
     return true;
 }

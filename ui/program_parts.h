@@ -27,6 +27,7 @@
 #include "ui/dialogs.h"
 #include "ui/exercise_menu.h"
 #include "ui/exercise_window_qt.h"
+#include "ui/file_chooser.h"
 #include "ui/key_filters.h"
 #include "ui/main_window.h"
 #include "ui/setup_window.h"
@@ -35,6 +36,8 @@
 #include "ui/ui_event_pump.h"
 
 namespace vl {
+
+struct ExchangeContext;
 
 inline QString Q(const std::string& s) {
     return QString::fromStdString(s);
@@ -104,11 +107,25 @@ class Program {
     // The setup window's run and, with OK, its setup and chords made current.
     void TakeEditedSetup(bool active);
     void PreviewTones(const std::vector<tToneDef>& tones, int style, bool guitar);
-    // A course file chosen by the user (a plain file dialog for now); nothing when cancelled.
+    // A course file chosen by the user in the file chooser; nothing when cancelled.
     std::optional<std::string> ChooseCourseFile();
     // ---- the tutor (program_wiring.cpp) ----
     void WireTutor();
     TutorFolders TutorFoldersNow() const;
+    // ---- the dialogs of the user and the start (program_dialogs.cpp) ----
+    // The configuration wizard when its pages are due; the settings saved after it.
+    void RunConfigWizard();
+    void EditUserInfo();
+    // The ranking window of the user's current course.
+    void ShowRanking();
+    // The folders the file chooser lists (ChooseCourseFile, ChooseSetupFile).
+    ChooserFolders ChooserFoldersNow();
+    // Export and import of the user, the takeover of the older version's data.
+    ExchangeContext Exchange();
+    void StorePendingRuns();
+    void ExportCommand(int tag);
+    void ImportCommand();
+    void OfferOldData();
 
     QApplication& app_;
     ProgramOptions options_;

@@ -3,7 +3,7 @@
 //   fuzz_seeds OUT SOURCE_DIR
 //
 // makes OUT/<harness>/ for setup, course, course_source, language, results, users, settings,
-// highscore and wav. Course sources and language files are the ones in the source tree.
+// highscore, wav and archive. Course sources and language files are the ones in the source tree.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +12,8 @@
 
 #include "base/datetime.h"
 #include "base/files.h"
+#include "exchange/exchange_files.h"
+#include "exchange/user_archive.h"
 #include "music/catalog.h"
 #include "settings/settings_file.h"
 #include "setup/setup_file.h"
@@ -89,6 +91,18 @@ void Users(const fs::path& scratch) {
                               FileBytes(store.CommonFile()), classes,
                               FileBytes(store.ChordFile())}));
     Seed("users", "users-only", vl::fuzz::JoinFiles({FileBytes(store.UsersFile())}));
+
+    // An exported user with results, as the export writes it.
+    auto anna = store.FindUser(0, "ANNA", false);
+    vl::TFileResultHeaderV5 run;
+    run.SetUserId(anna->Id());
+    run.SetExercise(1);
+    run.SetStart(vl::EncodeDateTime({2025, 3, 1, 9, 30, 0, 0}));
+    run.SetQuestions(10);
+    store.AppendResultBlock(run, std::vector{vl::TFileResultExtV5::Make(1, 2, "Custom")});
+    auto set = vl::BuildExchangeFiles(store, *anna, 5, scratch / "Common").set;
+    vl::WriteUserArchive(scratch / "anna.zip", set->files);
+    Seed("archive", "anna.zip", FileBytes(scratch / "anna.zip"));
 }
 
 void Settings(const fs::path& scratch) {

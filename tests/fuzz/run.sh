@@ -14,7 +14,7 @@ seconds=$2
 shift 2
 harnesses=("$@")
 if [[ ${#harnesses[@]} -eq 0 ]]; then
-  harnesses=(setup course course_source language results users settings highscore wav)
+  harnesses=(setup course course_source language results users settings highscore wav archive)
 fi
 bin=$build/fuzz
 # The harnesses that write files (users, settings, high scores) run much faster on tmpfs.
