@@ -161,6 +161,7 @@ bool IsData(const QString& caption, const QString& userName, const QStringList& 
 
 const char* kScript = R"(wait-menu
 log-captions menu
+menu-mode 103
 menu-exercise 1
 begin
 wait-setup
