@@ -1,9 +1,10 @@
-// Commands over the user and result store: users list, results list/verify/csv/delete-before.
+// Commands over the user and result store: users list/show, results list/verify/csv/delete-before.
 #include <algorithm>
 #include <cstdio>
 #include <map>
 
 #include "base/datetime.h"
+#include "base/files.h"
 #include "music/catalog.h"
 #include "store/csv_export.h"
 #include "store/data_file.h"
@@ -92,6 +93,34 @@ vltool::ToolCommand usersList("users list", "[--data DIR]", {}, [](const Args& a
                     u.record.FullName().c_str(), u.record.Access());
     }
     return 0;
+});
+
+// One user record as Users.da5 holds it: names, course, lesson pointers of the three courses
+// (exercises 1..12) and whether its checksum is right.
+vltool::ToolCommand usersShow("users show", "ID [--data DIR]", {}, [](const Args& a) {
+    a.expectAtMost(1);
+    const int id = a.intAt(0, "ID", 1, 65535);
+    vl::UserStore store(DataFolderOf(a));
+    const auto records = vl::LoadRecords<vl::TFileUserV5>(vl::ReadWholeFile(store.UsersFile()));
+    for (const auto& r : records) {
+        if (r.Id() != id) continue;
+        std::string courses = "[";
+        for (int c = 0; c < vl::TFileUserV5::kCourses; ++c) {
+            courses += c ? ", [" : "[";
+            for (int e = 1; e <= 12; ++e)
+                courses += (e > 1 ? ", " : "") + std::to_string(r.LessonPointer(c, e));
+            courses += "]";
+        }
+        std::printf(
+            "{\"id\": %u, \"user\": %s, \"name\": %s, \"current_course\": %d, "
+            "\"other_course\": %s, \"lesson_pointers\": %s], \"checksum_ok\": %s}\n",
+            r.Id(), JsonString(r.UserName()).c_str(), JsonString(r.FullName()).c_str(),
+            r.CurrentCourse(), JsonString(r.OtherCoursePath()).c_str(), courses.c_str(),
+            r.CrcOk() ? "true" : "false");
+        return 0;
+    }
+    std::fprintf(stderr, "no user %d\n", id);
+    return 1;
 });
 
 vltool::ToolCommand resultsList(

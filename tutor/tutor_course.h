@@ -71,6 +71,10 @@ using TTutorObject = TTutorItemV5;
 class TutorCourse {
   public:
     explicit TutorCourse(TutorFolders folders) : folders_(std::move(folders)) {}
+    // The folders and interface language courses are found by from now on (the language may
+    // change after the course object was made).
+    void SetFolders(TutorFolders folders) { folders_ = std::move(folders); }
+    const TutorFolders& Folders() const { return folders_; }
 
     // Loads a course (filter 0: all of it, replacing the loaded one; 1..12: only checks that
     // exercise's lessons for answer types of the course's own). Lessons of exercises this

@@ -360,6 +360,7 @@ void ExerciseMenu::hideEvent(QHideEvent* event) {
 
 void ExerciseMenu::RefreshMenu() {
     const MenuState s = state ? state() : MenuState{};
+    courseLessons_ = s.courseLessons;
     auto elided = [](QRadioButton* r, const QString& text) {
         return QFontMetrics(r->font()).elidedText(text, Qt::ElideRight, r->width() - 20);
     };
@@ -419,18 +420,7 @@ void ExerciseMenu::RefreshMenu() {
     for (int i = 0; i < 5; ++i)
         modes_[size_t(i)]->setChecked(i == modeIndex_);
 
-    // The exercise buttons: visible ones stacked in their order, without gaps.
-    int y = 0;
-    for (int n : kExerciseOrder) {
-        QToolButton* b = exerciseButtons_[size_t(n - 1)];
-        const bool shown = kExerciseShown[n - 1] && (!exerciseAvailable || exerciseAvailable(n));
-        b->setVisible(shown);
-        if (shown) {
-            b->move(0, y);
-            y += 88;
-        }
-    }
-    areaPanel_->setFixedSize(230, std::max(88, y));
+    StackExerciseButtons();
     for (int n = 1; n <= 12; ++n)
         exerciseButtons_[size_t(n - 1)]->setChecked(false);
     if (s.lastExercise >= 1 && s.lastExercise <= 12 &&
@@ -439,13 +429,41 @@ void ExerciseMenu::RefreshMenu() {
     SetCourseLessons();
 }
 
+bool ExerciseMenu::CourseCovers(int n) const {
+    return modeIndex_ >= 0 && modeIndex_ < 3 &&
+           courseLessons_[size_t(modeIndex_)][size_t(n - 1)] > 0;
+}
+
+void ExerciseMenu::StackExerciseButtons() {
+    // The visible buttons stacked in their order, without gaps. An exercise the window cannot
+    // run yet is shown only when the chosen course has lessons for it (they cannot be begun).
+    int y = 0;
+    for (int n : kExerciseOrder) {
+        QToolButton* b = exerciseButtons_[size_t(n - 1)];
+        const bool runnable = !exerciseAvailable || exerciseAvailable(n);
+        const bool shown = kExerciseShown[n - 1] && (runnable || CourseCovers(n));
+        b->setVisible(shown);
+        if (shown) {
+            b->move(0, y);
+            y += 88;
+        }
+    }
+    areaPanel_->setFixedSize(230, std::max(88, y));
+}
+
 void ExerciseMenu::SetCourseLessons() {
+    StackExerciseButtons();
     for (int n = 1; n <= 12; ++n) {
         QToolButton* b = exerciseButtons_[size_t(n - 1)];
-        // Courses run only with a lesson flow; customized and saved setups allow every exercise.
-        b->setEnabled(modeIndex_ >= 3);
-        b->setToolTip(modeIndex_ >= 0 && modeIndex_ < 3 ? Q(InterfaceText(t::kNotInCourse))
-                                                        : QString());
+        const bool runnable = !exerciseAvailable || exerciseAvailable(n);
+        // A course offers the exercises it has lessons for; customized and saved setups allow
+        // every exercise; nothing chosen, none.
+        const bool course = modeIndex_ >= 0 && modeIndex_ < 3;
+        const bool covered = CourseCovers(n);
+        b->setEnabled((modeIndex_ >= 3 || covered) && runnable);
+        b->setToolTip(course && !covered ? Q(InterfaceText(t::kNotInCourse))
+                      : !runnable        ? Q(InterfaceText(t::kNotYetPlayable))
+                                         : QString());
     }
     if (PressedExercise() == 0 || !exerciseButtons_[size_t(PressedExercise() - 1)]->isEnabled()) {
         for (QToolButton* b : exerciseButtons_)

@@ -26,8 +26,10 @@ struct MenuState {
     bool tutorWasOn = false;
     bool tutorAvailable = false;  // a lesson flow exists to run courses
     std::optional<std::string> standardCourse, jazzCourse, ownCourse;  // names when usable
-    int currentCourse = 0;                                             // 0 standard, 1 jazz, 2 own
-    std::string lastSetup;                                             // the user's last setup file
+    // The lessons each course (0 standard, 1 jazz, 2 own) has for exercises 1..12.
+    std::array<std::array<int, 12>, 3> courseLessons{};
+    int currentCourse = 0;        // 0 standard, 1 jazz, 2 own
+    std::string lastSetup;        // the user's last setup file
     bool lastSetupNamed = false;  // the last setup is a named file (not the autosave)
     bool lastSetupExists = false;
     int lastExercise = 0;
@@ -95,6 +97,9 @@ class ExerciseMenu : public QWidget {
     void ModeClicked(int tag);
     void ExerciseClicked(int n);
     void UpdateBegin();
+    void StackExerciseButtons();
+    // The chosen mode is a course with lessons for exercise n.
+    bool CourseCovers(int n) const;
     void PaintBoard(QPainter& p, const QSize& size);
 
     std::array<QRadioButton*, 5> modes_{};
@@ -115,6 +120,7 @@ class ExerciseMenu : public QWidget {
     std::vector<std::string> hoverLines_;
     int hoverTag_ = 0;
     int modeIndex_ = -1;
+    std::array<std::array<int, 12>, 3> courseLessons_{};
     int x0_ = 0, y0_ = 0;
     int w1_ = 0, w2_ = 0;  // text widths of the two panel labels
 };

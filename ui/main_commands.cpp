@@ -132,6 +132,23 @@ void Program::LoadSetupFile() {
     if (active) kernel_->ResumeExercise(suspend);
 }
 
+std::optional<std::string> Program::ChooseCourseFile() {
+    const bool active = kernel_->ActiveExercise() > 0;
+    SuspendRecord suspend;
+    if (active) kernel_->SuspendExercise(suspend);
+    // The chooser of course files with their titles, starting at the current course.
+    std::string current;
+    if (TUserInfo* u = store_->CurrentUser()) {
+        const TutorFolders tf = TutorFoldersNow();
+        if (auto file = ResolveCoursePath(CoursePathOf(u->Record(), tf), tf))
+            current = file->string();
+    }
+    std::optional<std::string> file =
+        vl::ChooseCourseFile(main_.get(), ChooserFoldersNow(), settings_.record, current);
+    if (active) kernel_->ResumeExercise(suspend);
+    return file;
+}
+
 void Program::SaveSetupAs() {
     SuspendRecord suspend;
     const bool active = kernel_->ActiveExercise() > 0;

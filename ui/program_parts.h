@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "core/kernel/kernel.h"
+#include "core/kernel/lesson_flow.h"
 #include "core/kernel/microphone_port.h"
 #include "devices/alsa_mixer.h"
 #include "devices/mic_portaudio_capture.h"
@@ -39,6 +40,7 @@
 #include "ui/setup_window.h"
 #include "ui/test_driver.h"
 #include "ui/test_mic_capture.h"
+#include "ui/tutor_dialogs.h"
 #include "ui/ui_event_pump.h"
 
 namespace vl {
@@ -110,6 +112,11 @@ class Program {
     // The setup window's run and, with OK, its setup and chords made current.
     void TakeEditedSetup(bool active);
     void PreviewTones(const std::vector<tToneDef>& tones, int style, bool guitar);
+    // A course file chosen by the user in the file chooser; nothing when cancelled.
+    std::optional<std::string> ChooseCourseFile();
+    // ---- the tutor (program_wiring.cpp) ----
+    void WireTutor();
+    TutorFolders TutorFoldersNow() const;
     // ---- the dialogs of the user and the start (program_user_dialogs.cpp) ----
     // The configuration wizard when its pages are due; the settings saved after it.
     void RunConfigWizard();
@@ -156,6 +163,11 @@ class Program {
     std::unique_ptr<MicrophonePort> micPort_;
     std::unique_ptr<UserStore> store_;
     CourseTitleCache courseTitles_;
+    // The loaded course, the dialogs of the lesson flow and the flow itself (made before the
+    // kernel, which is given them).
+    std::unique_ptr<TutorCourse> tutor_;
+    std::unique_ptr<QtTutorDialogs> tutorDialogs_;
+    std::unique_ptr<LessonFlow> lessonFlow_;
     WavePlayer wavePlayer_;
     std::unique_ptr<QtExerciseWindow> window_;
     std::unique_ptr<tKelKernel> kernel_;

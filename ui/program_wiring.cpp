@@ -2,6 +2,7 @@
 // main window, the exercise window and the exercise menu, the device events, the keys.
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <filesystem>
 
 #include "base/texts.h"
@@ -20,11 +21,11 @@ namespace vl {
 namespace {
 
 // The actions whose windows belong to other parts of the program that this version does not
-// have yet (tutor lessons, the course editor, the users' statistics). They
+// have yet (the course editor, the users' statistics). They
 // stay disabled instead of doing nothing.
 constexpr ActionId kUnavailable[] = {
-    ActionId::Action_Tutor,     ActionId::Action_Tutor_Open,      ActionId::Action_Tutor_LessonInfo,
-    ActionId::Action_TutorEdit, ActionId::Action_UsersStatistics,
+    ActionId::Action_TutorEdit,
+    ActionId::Action_UsersStatistics,
 };
 
 }  // namespace
@@ -59,7 +60,20 @@ void Program::CreateObjects() {
     }
     microphone_ = std::make_unique<Microphone>(*capture_, poster_);
     micPort_ = std::make_unique<MicrophonePort>(*microphone_);
+    // The tutor: the course is loaded and the lessons run by the flow, whose dialogs belong to
+    // the main window once it exists.
+    tutor_ = std::make_unique<TutorCourse>(TutorFoldersNow());
+    tutorDialogs_ = std::make_unique<QtTutorDialogs>();
+    LessonFlow::Deps flowDeps;
+    flowDeps.course = tutor_.get();
+    flowDeps.store = store_.get();
+    flowDeps.dialogs = tutorDialogs_.get();
+    flowDeps.folders = TutorFoldersNow();
+    flowDeps.personalFolder = folders_.personal;
+    lessonFlow_ = std::make_unique<LessonFlow>(flowDeps);
     KernelDeps deps;
+    deps.tutor = tutor_.get();
+    deps.tutorFlow = lessonFlow_.get();
     deps.microphone = micPort_.get();
     deps.window = window_.get();
     deps.midiOut = devices_.get();
@@ -73,6 +87,7 @@ void Program::CreateObjects() {
         deps.workArea = {g.x(), g.y(), g.width(), g.height()};
     }
     kernel_ = std::make_unique<tKelKernel>(settings_, deps);
+    lessonFlow_->Attach(*kernel_);
     poster_.target.store(&kernel_->Events(), std::memory_order_release);
     window_->SetInput(kernel_.get());
     TraceStartup("kernel created");
@@ -80,6 +95,7 @@ void Program::CreateObjects() {
     main_ = std::make_unique<TVirandoleMain>(*window_, settings_);
     menu_ = new ExerciseMenu(main_.get());
     main_->SetExerciseMenu(menu_);
+    tutorDialogs_->parent = main_.get();
     sink_.parent = main_.get();
     SetMessageSink(&sink_);
     TraceStartup("windows created");
@@ -92,21 +108,30 @@ MenuState Program::MenuStateNow() {
     s.lastExercise = r.Get(setting::kLastExercise);
     s.mayOpenCourses = kernel_->MayOpenTutor();
     s.mayEditSetups = kernel_->MayEditSetups();
-    s.tutorAvailable = false;  // no lesson flow in this version
-    TutorFolders tf{folders_.common, folders_.language, r.Language()};
+    s.tutorAvailable = true;
+    TutorFolders tf = TutorFoldersNow();
     // The built-in courses are found by a marked path in the common folder.
-    auto titleOf = [&](bool jazz) -> std::optional<std::string> {
-        const auto stored = FindCourseFile(jazz, tf);
+    // A course's title when its file is there, and the lessons it has for each exercise.
+    auto titleOf = [&](const std::optional<std::string>& stored,
+                       int course) -> std::optional<std::string> {
         const auto file = stored ? ResolveCoursePath(*stored, tf) : std::nullopt;
         if (!file) return std::nullopt;
         std::string title = courseTitles_.TitleOf(*file);
         if (title.empty()) return std::nullopt;
+        if (const auto header = ReadCourseHeader(*file))
+            for (int e = 1; e <= kExerciseCount; ++e) {
+                int lessons = IsOfferedExercise(e) ? header->Lessons(e) : 0;
+                if (course < 2 && lessons > LessonLimit(course, e))
+                    lessons = LessonLimit(course, e);
+                s.courseLessons[size_t(course)][size_t(e - 1)] = lessons;
+            }
         return title;
     };
-    s.standardCourse = titleOf(false);
-    s.jazzCourse = titleOf(true);
+    s.standardCourse = titleOf(FindCourseFile(false, tf), 0);
+    s.jazzCourse = titleOf(FindCourseFile(true, tf), 1);
     if (TUserInfo* u = store_->CurrentUser()) {
         const TFileUserV5& rec = u->Record();
+        if (!rec.OtherCoursePath().empty()) s.ownCourse = titleOf(rec.OtherCoursePath(), 2);
         s.currentCourse = std::clamp(CourseKindOfPath(CoursePathOf(rec, tf)), 0, 2);
         s.lastSetup = rec.LastSetupPath();
         s.lastSetupNamed = rec.SetupOrigin() == 1 && !s.lastSetup.empty() &&
@@ -175,7 +200,12 @@ void Program::Wire() {
         kernel_->ActionExecuted(ExerciseAction(n));
     };
     menu_->modeChosen = [this](int tag) {
-        if (tag >= menu_mode::kCustomSetup) {
+        if (tag < menu_mode::kCustomSetup) {
+            // A course: the user's course from now on, and the tutor on when an exercise starts.
+            settings_.record.SetOn(setting::kTutorWasOn, true);
+            if (TUserInfo* u = store_->CurrentUser())
+                u->Record().SetCurrentCourse(tag - menu_mode::kStandardCourse);
+        } else {
             settings_.record.SetOn(setting::kTutorWasOn, false);
             if (TUserInfo* u = store_->CurrentUser())
                 u->Record().SetSetupOrigin(tag == menu_mode::kSavedSetup ? 1 : 0);
@@ -200,6 +230,7 @@ void Program::Wire() {
     QObject::connect(
         window_->Action(ActionId::Action_MicrophoneTuneWiz), &QAction::triggered, main_.get(),
         [this] { RunMicWizard(); }, Qt::QueuedConnection);
+    WireTutor();
     // Begin in the customized mode opens the setup window of the exercise entered.
     kernel_->customSetupChosen = [this] { return menu_->ChosenMode() == menu_mode::kCustomSetup; };
     kernel_->exerciseSetupCommand = [this] {
@@ -271,6 +302,40 @@ void Program::Wire() {
 int64_t Program::TapMoment(qint64 stampMs) {
     if (stampMs == 0) return 0;
     return eventClock_.ToMonotonic(stampMs, DefaultClock().MonotonicNs());
+}
+
+TutorFolders Program::TutorFoldersNow() const {
+    return TutorFolders{folders_.common, folders_.language, settings_.record.Language()};
+}
+
+void Program::WireTutor() {
+    LessonFlow& flow = *lessonFlow_;
+    // Every exercise with lessons has its window.
+    flow.exercisePlayable = [](int) { return true; };
+    // The interface language is known only once the settings are read.
+    flow.foldersNow = [this] { return TutorFoldersNow(); };
+    flow.exerciseName = [this](int n) {
+        QString name = Q(window_->ActionCaption(ExerciseAction(n)));
+        return name.remove('&').toStdString();
+    };
+    flow.selectLater = [this](int n) {
+        QTimer::singleShot(0, main_.get(), [this, n] {
+            if (QAction* a = window_->Action(ExerciseAction(n)); a && a->isEnabled()) a->trigger();
+        });
+    };
+    flow.menuChanged = [this] {
+        if (kernel_->ActiveExercise() == 0) menu_->RefreshMenu();
+    };
+    tutorDialogs_->chooseCourse = [this] { return ChooseCourseFile(); };
+    tutorDialogs_->readMore = [this] { ShowAboutBox(main_.get()); };
+    menu_->openCourse = [this] { lessonFlow_->OpenCourse(); };
+    // Queued, as the setup window: the dialogs' own loops do not run inside the trigger.
+    QObject::connect(
+        window_->Action(ActionId::Action_Tutor_Open), &QAction::triggered, main_.get(),
+        [this] { lessonFlow_->OpenCourse(); }, Qt::QueuedConnection);
+    QObject::connect(
+        window_->Action(ActionId::Action_Tutor_LessonInfo), &QAction::triggered, main_.get(),
+        [this] { lessonFlow_->LessonInfo(); }, Qt::QueuedConnection);
 }
 
 void Program::Entering(int n) {

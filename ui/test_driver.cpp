@@ -2,6 +2,7 @@
 
 #include "ui/caption_walk.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -766,6 +768,7 @@ bool TestDriver::Run(const QStringList& w) {
         if (!main_.isVisible()) QApplication::quit();
         return true;
     }
+    if (std::optional<bool> done = RunTutorCommand(w)) return *done;
     throw std::runtime_error("unknown command " + cmd.toStdString());
 }
 
@@ -850,6 +853,109 @@ bool TestDriver::RhythmTaps(const QStringList& words) {
     tapLateMs_ = 0;
     LogJson(QJsonObject{{"rhythmTaps", planned}});
     return true;
+}
+
+// ---- the tutor ----
+// The tutor's dialogs are modal and open inside the handler of a click; the clicks that can
+// open them are made from the event loop, so that the script goes on inside the dialog's loop.
+
+std::optional<bool> TestDriver::RunTutorCommand(const QStringList& w) {
+    const QString cmd = w.value(0);
+    const QString arg = w.value(1);
+    QWidget* modal = QApplication::activeModalWidget();
+    auto modalNamed = [&](const QString& name) -> QWidget* {
+        if (!modal || modal->objectName() != name)
+            throw std::runtime_error("the modal window is not " + name.toStdString());
+        return modal;
+    };
+    if (cmd == "menu-mode") {
+        QRadioButton* r = menu_.ModeButton(arg.toInt());
+        if (!r->isVisible() || !r->isEnabled())
+            throw std::runtime_error("the mode " + arg.toStdString() + " cannot be chosen");
+        Click(r, QPoint(8, r->height() / 2));
+        return true;
+    }
+    if (cmd == "menu-hover-mode") {
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(menu_.ModeButton(arg.toInt()), &enter);
+        return true;
+    }
+    if (cmd == "begin-later") {
+        if (!menu_.BeginButton()->isEnabled()) throw std::runtime_error("Begin is disabled");
+        QTimer::singleShot(
+            0, this, [this] { Click(menu_.BeginButton(), menu_.BeginButton()->rect().center()); });
+        return true;
+    }
+    if (cmd == "answer-later") {
+        const bool right = arg != "wrong";
+        if (RightAnswerTag(right) == 0) return false;
+        QTimer::singleShot(0, this, [this, right] {
+            try {
+                AnswerButton(right);
+            } catch (const std::exception& e) {
+                Fail(QString("answer-later: %1").arg(e.what()));
+            }
+        });
+        return true;
+    }
+    if (cmd == "wait-dialog") return modal && modal->objectName() == arg && modal->isVisible();
+    if (cmd == "dialog-click" || cmd == "dialog-choose") {
+        QWidget* dialog = modal;
+        if (!dialog) throw std::runtime_error("no modal window is open");
+        auto* b = dialog->findChild<QAbstractButton*>(arg);
+        if (!b || !b->isVisible() || !b->isEnabled())
+            throw std::runtime_error("no enabled button " + arg.toStdString());
+        if (cmd == "dialog-choose")
+            b->setChecked(true);
+        else  // after this command returns: the click may close the dialog's loop
+            QTimer::singleShot(0, b, [b] { b->click(); });
+        return true;
+    }
+    if (cmd == "log-dialog") {
+        QWidget* dialog = modalNamed(arg);
+        QJsonObject o{{"dialog", arg}, {"title", dialog->windowTitle()}};
+        for (QLabel* l : dialog->findChildren<QLabel*>())
+            if (!l->objectName().isEmpty() && l->isVisible()) o[l->objectName()] = l->text();
+        QJsonObject buttons;
+        for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) {
+            if (b->objectName().isEmpty()) continue;
+            buttons[b->objectName()] = QJsonObject{{"text", b->text()},
+                                                   {"visible", b->isVisible()},
+                                                   {"enabled", b->isEnabled()},
+                                                   {"checked", b->isChecked()}};
+        }
+        o["buttons"] = buttons;
+        if (auto* slider = dialog->findChild<QSlider*>())
+            o["slider"] = QJsonObject{{"value", slider->value()},
+                                      {"min", slider->minimum()},
+                                      {"max", slider->maximum()},
+                                      {"enabled", slider->isEnabled()}};
+        LogJson(o);
+        return true;
+    }
+    if (cmd == "log-lesson") {
+        QJsonObject o{
+            {"log", arg},
+            {"tutor", kernel_.TutorMode()},
+            {"exercise", kernel_.ActiveExercise()},
+            {"title", main_.windowTitle()},
+            {"lesson1", QString::fromStdString(window_.Label(LabelId::Label_LessonInfo1))},
+            {"lesson2", QString::fromStdString(window_.Label(LabelId::Label_LessonInfo2))}};
+        if (const TExerciseBaseClass* ex = kernel_.Active()) {
+            o["questions"] = ex->LessonValue;
+            o["asked"] = ex->QuestionCount;
+            o["lessonNo"] = ex->LessonNo;
+        }
+        LogJson(o);
+        return true;
+    }
+    if (cmd == "screenshot-modal") {
+        if (!modal) throw std::runtime_error("no modal window is open");
+        const bool ok = modal->grab().save(arg);
+        LogJson(QJsonObject{{"screenshot", arg}, {"saved", ok}});
+        return true;
+    }
+    return std::nullopt;
 }
 
 }  // namespace vl

@@ -75,6 +75,20 @@
 //   wait MS
 //   close                     close the main window (the program ends)
 //
+// The tutor (its dialogs are modal; the clicks that open them are made from the event loop):
+//   menu-mode TAG             click the training-mode radio button TAG (100 standard course,
+//                             101 jazz, 102 own course, 103 customized, 104 saved setup)
+//   menu-hover-mode TAG       move the pointer onto that training-mode button
+//   begin-later               press Begin
+//   answer-later right|wrong  click an answer button (the lesson end may open)
+//   wait-dialog NAME          until the modal window has that object name (TTutorLessonIntro,
+//                             TEndTutorLesson)
+//   dialog-choose NAME        check the radio button of that object name in the modal window
+//   dialog-click NAME         click the button of that object name in the modal window
+//   log-dialog NAME           write the modal window's named labels, buttons and slider
+//   log-lesson NAME           write the tutor's state, the lesson labels and the window title
+//   screenshot-modal FILE     save a picture of the modal window
+//
 // A command that cannot be carried out writes {"error": ...} to the log and ends the script.
 #pragma once
 
@@ -85,6 +99,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 #include "sound/ui_events.h"
 
@@ -115,6 +130,8 @@ class TestDriver : public QObject {
 
   private:
     void Next();
+    // The tutor's commands; nothing when the command is not one of them.
+    std::optional<bool> RunTutorCommand(const QStringList& words);
     // Runs one command; returns false when it must be retried later (a wait).
     bool Run(const QStringList& words);
     // The commands on the open modal window (wait-modal aside).

@@ -211,6 +211,7 @@ enum : int {
     kCustomDescription = 5274,
     kSavedDescription = 5275,
     kNotInCourse = 5277,
+    kNotYetPlayable = 4342,  // a course's lessons of an exercise the window cannot run yet
 
     // ---- tips (peripheral) ----
     kTipCaption = 5350,

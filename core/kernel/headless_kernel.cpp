@@ -22,6 +22,8 @@ HeadlessKernel::HeadlessKernel(Options options)
     deps.store = options.store;
     deps.microphone = options.microphone;
     deps.personalFolder = options.personalFolder;
+    deps.tutor = options.tutor;
+    deps.tutorFlow = options.tutorFlow;
     kernel = std::make_unique<tKelKernel>(settings, deps);
     window.SetInput(kernel.get());
     kernel->CreateExercises();

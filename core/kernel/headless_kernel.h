@@ -72,6 +72,9 @@ class HeadlessKernel {
         // The MIDI inputs; null: none (input is fed through the event queue).
         MidiInSystem* inSystem = nullptr;
         std::filesystem::path personalFolder;
+        // The loaded course and the lesson flow; null: no tutor.
+        TutorCourse* tutor = nullptr;
+        TutorFlow* tutorFlow = nullptr;
     };
 
     HeadlessKernel() : HeadlessKernel(Options{}) {}

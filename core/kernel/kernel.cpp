@@ -15,6 +15,7 @@
 #include "music/names.h"
 #include "rhythm/midi_rhythm_output.h"
 #include "store/user_store.h"
+#include "tutor/tutor_course.h"
 
 namespace vl {
 
@@ -555,6 +556,8 @@ bool tKelKernel::CanClose() {
             if (mayChangeSettings_) settings_.Save(deps_.store->DataFolder(), user.Id());
         }
         window_.StopTimer(TimerId::Timer_Stopwatch);
+        // A course's own catalogue never reaches the user's saved chords.
+        if (deps_.tutor && deps_.tutor->CatalogReplaced()) deps_.tutor->UnloadCourse(catalog_);
     } catch (const std::exception& e) {
         // The program can always close; the user learns what was not saved.
         ShowErrorBox(e.what());

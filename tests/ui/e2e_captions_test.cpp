@@ -187,6 +187,7 @@ wait-modal TExportImport
 log-captions export
 modal-close
 wait-no-modal
+menu-mode 103
 menu-exercise 1
 begin
 wait-setup

@@ -19,6 +19,7 @@ using vltest::HaveXvfb;
 using vltest::RunScript;
 
 const char* kFirstRun = R"(wait-menu
+menu-mode 103
 menu-exercise 1
 begin
 wait-setup

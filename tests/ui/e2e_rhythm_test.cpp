@@ -25,6 +25,7 @@ using vltest::RunScript;
 using vltest::ShellQuote;
 
 const char* kScript = R"(wait-menu
+menu-mode 103
 menu-exercise 5
 begin
 wait-setup

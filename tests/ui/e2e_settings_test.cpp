@@ -139,6 +139,7 @@ modal-click Button_Next
 modal-screenshot {shots}/mic-wizard-6.png
 modal-click Button_Next
 wait-no-modal
+menu-mode 103
 menu-exercise 2
 begin
 wait-setup

@@ -26,6 +26,7 @@ using vltest::RunScript;
 using vltest::ShellQuote;
 
 const char* kScript = R"(wait-menu
+menu-mode 103
 menu-exercise 1
 menu-hover 1
 screenshot {shots}/exercise-menu.png
@@ -278,6 +279,7 @@ TEST(EndToEnd, ChordsKeptInTheSetupWindowAreTheOnlyOnesAskedAndSaved) {
     vltest::TempDir home("vl_e2e_setup");
     const std::string setupFile = (home / "two-chords.kel").string();
     std::string script = R"(wait-menu
+menu-mode 103
 menu-exercise 1
 begin
 wait-setup
