@@ -202,8 +202,7 @@ void Program::Wire() {
     QObject::connect(
         window_->Action(ActionId::Action_ExSetup), &QAction::triggered, main_.get(),
         [this] { EditExerciseSetup(); }, Qt::QueuedConnection);
-    QObject::connect(window_->Action(ActionId::Action_HelpContext), &QAction::triggered,
-                     main_.get(), [this] { ShowHelpTopic(main_.get(), help::kContents); });
+    WireHelp();
 
     // The kernel decodes every event; the test driver watches them go by.
     pump_ = std::make_unique<UiEventPump>(kernel_->Events(), [this](const UiEvent& e) {
