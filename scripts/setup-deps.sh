@@ -25,6 +25,8 @@ packages=(
   fonts-freefont-ttf fontconfig
   # sound checks in tests
   sox
+  # the installation's checks and the Debian package (dpkg-shlibdeps, file)
+  desktop-file-utils appstream dpkg-dev file
 )
 for arg in "$@"; do
   case "$arg" in

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSplitter>
@@ -19,6 +18,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "base/messages.h"
 #include "base/texts.h"
 #include "core/language/languages.h"
 #include "ui/dialogs.h"
@@ -367,8 +367,9 @@ HelpWindow* ShowHelp(QWidget* parent, int topic) {
         FolderSource() ? FolderSource()() : std::filesystem::path();
     std::error_code ec;
     if (folder.empty() || !std::filesystem::is_regular_file(folder / kContentsPage, ec)) {
-        QMessageBox::information(parent, Text(uitxt::kMenuHelp, "Help"),
-                                 QString::fromStdString(InterfaceText(uitxt::kHelpMissing)));
+        ShowMessageBox(Text(uitxt::kMenuHelp, "Help").toStdString(),
+                       InterfaceText(uitxt::kHelpMissing), {}, MsgButtons::Ok,
+                       MsgIcon::Information);
         return nullptr;
     }
     // A modal dialog blocks every window outside it: the help window then belongs to it.
