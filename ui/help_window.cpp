@@ -21,6 +21,7 @@
 #include "base/messages.h"
 #include "base/texts.h"
 #include "core/language/languages.h"
+#include "ui/art.h"
 #include "ui/dialogs.h"
 #include "ui/exercise_window_qt.h"
 #include "ui/ui_texts.h"
@@ -251,6 +252,7 @@ HelpWindow::HelpWindow(const std::filesystem::path& folder, QWidget* parent)
     auto* bar = addToolBar(QString());
     bar->setObjectName("HelpToolbar");
     bar->setMovable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     back_ = bar->addAction(style()->standardIcon(QStyle::SP_ArrowBack), QString());
     back_->setObjectName("HelpBack");
     back_->setShortcuts({QKeySequence::Back});
@@ -259,7 +261,7 @@ HelpWindow::HelpWindow(const std::filesystem::path& folder, QWidget* parent)
     forward_->setObjectName("HelpForward");
     forward_->setShortcuts({QKeySequence::Forward});
     forward_->setEnabled(false);
-    home_ = bar->addAction(style()->standardIcon(QStyle::SP_DirHomeIcon), QString());
+    home_ = bar->addAction(ArtIcon("act_help"), QString());
     home_->setObjectName("HelpHome");
     connect(back_, &QAction::triggered, browser_, &QTextBrowser::backward);
     connect(forward_, &QAction::triggered, browser_, &QTextBrowser::forward);

@@ -47,6 +47,7 @@ log-help ex3
 close-help
 action Menub_HelpKbShortcuts
 log-help shortcuts
+screenshot-help {shots}/help-shortcuts.png
 close-help
 action Menub_HelpTheoryChords
 log-help chords
