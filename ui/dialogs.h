@@ -35,7 +35,8 @@ class QtMessageSink : public MessageSink {
 void ShowTipWindow(QWidget* parent, SettingsRecord& settings, int number);
 
 void ShowAboutBox(QWidget* parent);
-// Every action of the main window with its shortcut (the keyboard-shortcuts help topic).
+// Every action of the main window with its shortcut, in a dialog (the keyboard-shortcuts help
+// topic when the help pages are not installed).
 void ShowShortcutList(QWidget* parent);
 // Every action of the main window's menus with its keys, in menu order.
 std::vector<std::pair<QString, QString>> ShortcutRows(QWidget* mainWindow);

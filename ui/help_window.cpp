@@ -369,6 +369,11 @@ HelpWindow* ShowHelp(QWidget* parent, int topic) {
         FolderSource() ? FolderSource()() : std::filesystem::path();
     std::error_code ec;
     if (folder.empty() || !std::filesystem::is_regular_file(folder / kContentsPage, ec)) {
+        // Without the pages the shortcuts are still listed, from the menus themselves.
+        if (topic == help::kKeyboardShortcuts && parent) {
+            ShowShortcutList(parent->window());
+            return nullptr;
+        }
         ShowMessageBox(Text(uitxt::kMenuHelp, "Help").toStdString(),
                        InterfaceText(uitxt::kHelpMissing), {}, MsgButtons::Ok,
                        MsgIcon::Information);

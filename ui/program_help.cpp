@@ -2,7 +2,9 @@
 // the Help menu's web pages.
 //
 // The web pages are named per computer, in the system or the user's INI file (the system's
-// first):  [5.0/Web]  ProductPage, CheckUpdates, Support, Suggest  = an http(s) address.
+// first), as http or https addresses:
+//   [5.0]
+//   Web\ProductPage=...   Web\CheckUpdates=...   Web\Support=...   Web\Suggest=...
 // None is built in; an item without an address is hidden.
 #include <QAction>
 
