@@ -15,6 +15,9 @@ sed -n '/const char\* kScript = R"(/,/^)";/p' tests/ui/e2e_test.cpp | sed '1s/.*
   grep -v '^screenshot' > "$work/script.txt"
 for i in $(seq 1 "$runs"); do
   home=$(mktemp -d -p "$work")
+  # A scripted session has no one to answer the first-start wizard.
+  mkdir -p "$home/.config/Halvaro"
+  printf '[5.0]\nConfigWizard=FALSE\n' > "$home/.config/Halvaro/Virandole Lumen.ini"
   out=$(HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/data XDG_RUNTIME_DIR=$home \
     VL_STALL_TRACE=1 timeout 240 xvfb-run -a -s '-screen 0 1280x900x24' "$bin" \
     --test-script "$work/script.txt" --test-log "$home/log" 2>&1 || true)

@@ -48,6 +48,9 @@ work=$(mktemp -d /tmp/vl_deb.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 export HOME=$work XDG_CONFIG_HOME=$work/.config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work
+# The first-start configuration wizard is answered by a user, not by this script.
+mkdir -p "$XDG_CONFIG_HOME/Halvaro"
+printf '[5.0]\nConfigWizard=FALSE\n' >"$XDG_CONFIG_HOME/Halvaro/Virandole Lumen.ini"
 missing=$(ldd /usr/bin/virandole /usr/bin/virandole-tool | grep "not found" || true)
 [[ -z $missing ]] || { echo "libraries not found: $missing" >&2; exit 1; }
 /usr/bin/virandole-tool --help | head -3

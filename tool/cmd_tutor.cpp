@@ -11,6 +11,7 @@
 #include "tool/tool_json.h"
 #include "tutor/course_compiler.h"
 #include "tutor/course_file.h"
+#include "tutor/course_translation.h"
 
 namespace {
 
@@ -134,18 +135,21 @@ bool OwnAnswerTypes(const vl::CourseFile& c) {
     return false;
 }
 
-vltool::ToolCommand courseCompile("course compile",
-                                  "SOURCE OUT.tut  (the source format: docs/course-source.md)", {},
-                                  [](const Args& a) {
-                                      a.expectAtMost(2);
-                                      std::filesystem::path source = a.at(0, "SOURCE");
-                                      std::filesystem::path out = a.at(1, "OUT.tut");
-                                      vl::CompiledCourse c = vl::CompileCourseFile(source, out);
-                                      std::printf("compiled \"%s\": %d lessons into %s\n",
-                                                  c.header.title.c_str(), c.header.TotalLessons(),
-                                                  out.string().c_str());
-                                      return 0;
-                                  });
+vltool::ToolCommand courseCompile(
+    "course compile",
+    "SOURCE OUT.tut [--texts FILE]  (the source format: docs/course-source.md; --texts: the "
+    "course in another language, the titles and texts of FILE on the settings of SOURCE)",
+    {}, [](const Args& a) {
+        a.expectAtMost(2);
+        std::filesystem::path source = a.at(0, "SOURCE");
+        std::filesystem::path out = a.at(1, "OUT.tut");
+        const std::optional<std::string> texts = a.get("--texts");
+        vl::CompiledCourse c = !texts ? vl::CompileCourseFile(source, out)
+                                      : vl::CompileTranslatedCourseFile(source, *texts, out);
+        std::printf("compiled \"%s\": %d lessons into %s\n", c.header.title.c_str(),
+                    c.header.TotalLessons(), out.string().c_str());
+        return 0;
+    });
 
 vltool::ToolCommand courseShow("course show", "FILE [--json]", {"--json"}, [](const Args& a) {
     a.expectAtMost(1);

@@ -2,7 +2,6 @@
 // saving setups, the setup window and the custom-strings dialog. The commands of later dialogs
 // come here too.
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <algorithm>
 #include <filesystem>
 
@@ -85,45 +84,13 @@ void Program::Command(MainCommand command, int tag) {
     }
 }
 
-namespace {
-
-struct SetupFileAnswer {
-    QString file;  // empty when cancelled
-    bool older = false;
-};
-
-// Asks for a setup file to open or to save. The folder the dialog showed last becomes the
-// setup folder of the settings, so the next dialog starts there.
-SetupFileAnswer AskSetupFile(QWidget* parent, int captionText, bool saving, const QString& start,
-                             SettingsRecord& record) {
-    const std::vector<SetupFileFilter> filters = saving ? SetupSaveFilters() : SetupOpenFilters();
-    QFileDialog dialog(parent, Q(CaptionPart(InterfaceText(captionText))).remove('&'), start,
-                       Q(FilterList(filters)));
-    dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    // The extension is added before the dialog asks about replacing an existing file.
-    dialog.setDefaultSuffix(QString(kSetupExtension).mid(1));
-    SetupFileAnswer answer;
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-        answer.file = dialog.selectedFiles().front();
-        answer.older = OlderFormatChosen(filters, dialog.selectedNameFilter().toStdString());
-    }
-    if (auto folder = StorableSetupFolder(dialog.directory().absolutePath().toStdString()))
-        record.Set(setting::kPersonalDefaultFolder, *folder);
-    return answer;
-}
-
-}  // namespace
-
 void Program::LoadSetupFile() {
-    const QString start = Q(SetupDialogStart(false, kernel_->IsAutosave(), kernel_->SetupFileName(),
-                                             settings_.record.Get(setting::kPersonalDefaultFolder),
-                                             folders_.personal.string()));
     const bool active = kernel_->ActiveExercise() > 0;
     SuspendRecord suspend;
     if (active) kernel_->SuspendExercise(suspend);
-    const QString file =
-        AskSetupFile(main_.get(), uitxt::kLoadSetup, false, start, settings_.record).file;
+    // The chooser starts in the stored setup folder and remembers the one it showed.
+    const auto answer = ChooseSetupFile(main_.get(), false, ChooserFoldersNow(), settings_.record);
+    const QString file = answer ? Q(answer->path) : QString();
     if (!file.isEmpty()) {
         if (active) {
             // Loading applies the options to the active exercise itself.
@@ -142,12 +109,11 @@ void Program::SaveSetupAs() {
     SuspendRecord suspend;
     const bool active = kernel_->ActiveExercise() > 0;
     if (active) kernel_->SuspendExercise(suspend);
-    const QString start = Q(SetupDialogStart(true, kernel_->IsAutosave(), kernel_->SetupFileName(),
-                                             settings_.record.Get(setting::kPersonalDefaultFolder),
-                                             folders_.personal.string()));
-    const SetupFileAnswer answer =
-        AskSetupFile(main_.get(), uitxt::kSaveSetupAs, true, start, settings_.record);
-    if (!answer.file.isEmpty()) SaveSetupNamed(answer.file, answer.older);
+    // A named setup is proposed under its own name; the customized one starts in the folder.
+    const std::string current = kernel_->IsAutosave() ? std::string() : kernel_->SetupFileName();
+    const auto answer =
+        ChooseSetupFile(main_.get(), true, ChooserFoldersNow(), settings_.record, current);
+    if (answer) SaveSetupNamed(Q(answer->path), answer->older);
     if (active) kernel_->ResumeExercise(suspend);
 }
 

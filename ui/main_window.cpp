@@ -66,12 +66,13 @@ QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-// A framed label of the main toolbar (the bevels of the exercise name and time).
+// A framed label of the main toolbar (the bevels of the exercise name and time). It is at
+// least `width` wide and grows with a longer text, so no language's caption is cut.
 QLabel* BevelLabel(const char* name, int width, QWidget* parent) {
     auto* l = new QLabel(parent);
     l->setObjectName(name);
     l->setAccessibleName(name);
-    l->setFixedWidth(width);
+    l->setMinimumWidth(width);
     l->setMinimumHeight(30);
     l->setAlignment(Qt::AlignCenter);
     l->setStyleSheet(

@@ -166,7 +166,12 @@ bool Program::StartUp() {
             main_->canClose = [] { return true; };
             main_->close();
             QApplication::quit();
+            return;
         }
+        // The wizard of the first start, over the menu once the synthesizer is loading (its
+        // test sound waits for the soundfont); a run that only takes a screenshot has no one
+        // to answer it.
+        if (options_.screenshot.isEmpty()) RunConfigWizard();
     });
     return true;
 }

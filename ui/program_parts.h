@@ -28,6 +28,7 @@
 #include "ui/dialogs.h"
 #include "ui/exercise_menu.h"
 #include "ui/exercise_window_qt.h"
+#include "ui/file_chooser.h"
 #include "ui/key_filters.h"
 #include "ui/main_window.h"
 #include "ui/setup_window.h"
@@ -108,6 +109,14 @@ class Program {
     // The setup window's run and, with OK, its setup and chords made current.
     void TakeEditedSetup(bool active);
     void PreviewTones(const std::vector<tToneDef>& tones, int style, bool guitar);
+    // ---- the dialogs of the user and the start (program_dialogs.cpp) ----
+    // The configuration wizard when its pages are due; the settings saved after it.
+    void RunConfigWizard();
+    void EditUserInfo();
+    // The ranking window of the user's current course.
+    void ShowRanking();
+    // The folders the file chooser lists (ChooseCourseFile, ChooseSetupFile).
+    ChooserFolders ChooserFoldersNow();
 
     QApplication& app_;
     ProgramOptions options_;

@@ -23,12 +23,16 @@ namespace {
 // have yet (result views, tutor lessons, imports and exports, settings dialog, wizards). They
 // stay disabled instead of doing nothing.
 constexpr ActionId kUnavailable[] = {
-    ActionId::Action_Results,        ActionId::Action_Highscore,
-    ActionId::Action_Print,          ActionId::Action_Tutor,
-    ActionId::Action_Tutor_Open,     ActionId::Action_Tutor_LessonInfo,
-    ActionId::Action_TutorEdit,      ActionId::Action_UsersStatistics,
-    ActionId::Action_LoginUserInfo,  ActionId::Action_MicrophoneTuneWiz,
-    ActionId::Menub_Programsettings, ActionId::Menub_Import,
+    ActionId::Action_Results,
+    ActionId::Action_Print,
+    ActionId::Action_Tutor,
+    ActionId::Action_Tutor_Open,
+    ActionId::Action_Tutor_LessonInfo,
+    ActionId::Action_TutorEdit,
+    ActionId::Action_UsersStatistics,
+    ActionId::Action_MicrophoneTuneWiz,
+    ActionId::Menub_Programsettings,
+    ActionId::Menub_Import,
     ActionId::Menub_Export,
 };
 constexpr const char* kUnavailableItems[] = {"Menub_ShowGuitarTuner", "Menub_DeleteResults",
@@ -193,16 +197,26 @@ void Program::Wire() {
     };
     menu_->help = [this] { ShowHelpTopic(main_.get(), help::kExerciseMenu); };
 
-    QObject::connect(window_->Action(ActionId::Action_LoadExSetup), &QAction::triggered,
-                     main_.get(), [this] { LoadSetupFile(); });
-    QObject::connect(window_->Action(ActionId::Action_SaveAsExSetup), &QAction::triggered,
-                     main_.get(), [this] { SaveSetupAs(); });
+    // Queued: the file chooser's modal loop does not run inside the trigger (see below).
+    QObject::connect(
+        window_->Action(ActionId::Action_LoadExSetup), &QAction::triggered, main_.get(),
+        [this] { LoadSetupFile(); }, Qt::QueuedConnection);
+    QObject::connect(
+        window_->Action(ActionId::Action_SaveAsExSetup), &QAction::triggered, main_.get(),
+        [this] { SaveSetupAs(); }, Qt::QueuedConnection);
     // Queued: the action returns before the window's modal loop runs, so whoever triggered it
     // (a menu, a shortcut, the test script) is not held inside that loop.
     QObject::connect(
         window_->Action(ActionId::Action_ExSetup), &QAction::triggered, main_.get(),
         [this] { EditExerciseSetup(); }, Qt::QueuedConnection);
     WireHelp();
+    // Queued like the setup window: the dialogs' modal loops do not run inside the trigger.
+    QObject::connect(
+        window_->Action(ActionId::Action_LoginUserInfo), &QAction::triggered, main_.get(),
+        [this] { EditUserInfo(); }, Qt::QueuedConnection);
+    QObject::connect(
+        window_->Action(ActionId::Action_Highscore), &QAction::triggered, main_.get(),
+        [this] { ShowRanking(); }, Qt::QueuedConnection);
 
     // The kernel decodes every event; the test driver watches them go by.
     pump_ = std::make_unique<UiEventPump>(kernel_->Events(), [this](const UiEvent& e) {

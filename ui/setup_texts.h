@@ -10,7 +10,7 @@
 namespace vl::setuptxt {
 enum : int {
     kNoText = -1,
-    kKeysGroup = kNoText,  // keys group of the item page
+    kKeysGroup = 5962,  // keys group of the item page
     kItemList = 308,
     kEditorName = 310,
     kSelectAll = 311,
@@ -37,6 +37,8 @@ enum : int {
     kDeepRoot = 2100,
     kShowOnStaff = 3780,
     kShowOnPiano = 3784,
+    kOk = 5960,  // the OK and Cancel buttons of the window
+    kCancel = 5961,
 };
 }  // namespace vl::setuptxt
 

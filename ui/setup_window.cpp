@@ -259,8 +259,8 @@ void TExSetupParentForm::ApplyTexts() {
     compactList_->setText(Caption(setuptxt::kCompactList, "Compact list"));
     showOnStaff_->setText(Caption(setuptxt::kShowOnStaff, "Staff"));
     showOnPiano_->setText(Caption(setuptxt::kShowOnPiano, "Piano"));
-    ok_->setText(tr("OK"));
-    cancel_->setText(tr("Cancel"));
+    ok_->setText(Caption(setuptxt::kOk, "OK"));
+    cancel_->setText(Caption(setuptxt::kCancel, "Cancel"));
 }
 
 QAction* TExSetupParentForm::ExerciseAction(int exercise) const {

@@ -1,5 +1,7 @@
 #include "ui/test_driver.h"
 
+#include "ui/caption_walk.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -9,17 +11,20 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include "core/kernel/kernel.h"
 #include "exercises/intervalcomp/interval_comparison.h"
 #include "exercises/tones/tones_exercise.h"
 #include "sound/player_event.h"
+#include "ui/caption_walk.h"
 #include "ui/dialogs.h"
 #include "ui/exercise_menu.h"
 #include "ui/exercise_window_qt.h"
@@ -375,6 +380,63 @@ void TestDriver::LogState(const QString& name) {
     Log(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
 }
 
+bool TestDriver::ModalCommand(const QString& cmd, const QStringList& args) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) throw std::runtime_error("no modal window is open");
+    const QString name = args.value(0);
+    if (cmd == "modal-screenshot") {
+        const bool ok = modal->grab().save(name);
+        LogJson(QJsonObject{{"screenshot", name}, {"saved", ok}});
+        return true;
+    }
+    if (cmd == "log-modal") {
+        // What the window shows: its texts by object name, the rows of its lists and trees.
+        QJsonObject o{{"modal", name}, {"window", modal->objectName()}};
+        for (QLineEdit* e : modal->findChildren<QLineEdit*>())
+            if (!e->objectName().isEmpty()) o[e->objectName()] = e->text();
+        for (QListWidget* l : modal->findChildren<QListWidget*>()) {
+            QJsonArray rows;
+            for (int i = 0; i < l->count(); ++i)
+                rows.append(l->item(i)->text());
+            o[l->objectName()] = rows;
+        }
+        for (QTreeWidget* t : modal->findChildren<QTreeWidget*>()) {
+            QJsonArray rows;
+            for (int i = 0; i < t->topLevelItemCount(); ++i) {
+                QStringList cells;
+                for (int c = 0; c < t->columnCount(); ++c)
+                    cells << t->topLevelItem(i)->text(c).trimmed();
+                rows.append(cells.join('|'));
+            }
+            o[t->objectName()] = rows;
+        }
+        LogJson(o);
+        return true;
+    }
+    QWidget* target = modal->findChild<QWidget*>(name);
+    if (!target || !target->isVisible())
+        throw std::runtime_error(cmd.toStdString() + ": no " + name.toStdString());
+    if (cmd == "modal-click") {
+        if (!target->isEnabled()) throw std::runtime_error(name.toStdString() + " is disabled");
+        Click(target, target->rect().center());
+        return true;
+    }
+    // modal-text NAME TEXT: the field emptied, then the text typed key by key.
+    auto* edit = qobject_cast<QLineEdit*>(target);
+    if (!edit) throw std::runtime_error(name.toStdString() + " takes no text");
+    edit->setFocus();
+    edit->selectAll();
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(edit, &del);
+    for (const QChar c : args.mid(1).join(' ')) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &release);
+    }
+    return true;
+}
+
 bool TestDriver::Run(const QStringList& w) {
     const QString cmd = w.value(0);
     const QString arg = w.value(1);
@@ -392,6 +454,10 @@ bool TestDriver::Run(const QStringList& w) {
         if (xprop.waitForFinished(5000) && xprop.exitCode() == 0)
             o["shownTitle"] = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
         Log(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
+        return true;
+    }
+    if (cmd == "log-captions") {
+        LogJson(QJsonObject{{"captions", arg}, {"shown", CaptionsOfVisibleWindows()}});
         return true;
     }
     if (cmd == "menu-exercise") {
@@ -506,6 +572,13 @@ bool TestDriver::Run(const QStringList& w) {
         if (HelpWindow* help = OpenHelpWindow()) help->close();
         return true;
     }
+    if (cmd == "wait-modal") {
+        const QWidget* modal = QApplication::activeModalWidget();
+        return modal && modal->objectName() == arg;
+    }
+    if (cmd == "modal-click" || cmd == "modal-text" || cmd == "modal-screenshot" ||
+        cmd == "log-modal")
+        return ModalCommand(cmd, w.mid(1));
     if (cmd == "log-setup") {
         TExSetupParentForm* form = SetupWindow();
         if (!form) throw std::runtime_error("the setup window is not open");

@@ -6,6 +6,8 @@
 //   wait-synth                until the built-in synthesizer reported its state (20 s at most)
 //   log-window                write the window title, the device note of the status bar and the
 //                             synthesizer's state (-1 none yet)
+//   log-captions NAME         write every caption of the visible windows and the main
+//                             window's menus (ui/caption_walk.h)
 //   menu-exercise N           press exercise button N of the menu
 //   menu-focus N              give exercise button N of the menu the keyboard focus
 //   menu-hover N              move the pointer onto exercise button N (its description shows)
@@ -33,6 +35,11 @@
 //   wait-no-modal             until no modal window is open
 //   modal-key KEYS            a key to the focused widget of the modal window, its shortcuts
 //                             and mnemonics first
+//   wait-modal NAME           until the modal window of that object name is open
+//   modal-click NAME          click the modal window's widget of that object name
+//   modal-text NAME TEXT      empty the modal window's text field NAME, then type TEXT
+//   modal-screenshot FILE     save a picture of the modal window
+//   log-modal NAME            write the modal window's named text fields and list rows
 //   setup-keep-items N...     on the item page: the deselect-all tool button, then each item N
 //                             (1 = the first of the list) clicked and checked with Space;
 //                             writes the checked items
@@ -86,6 +93,8 @@ class TestDriver : public QObject {
     void Next();
     // Runs one command; returns false when it must be retried later (a wait).
     bool Run(const QStringList& words);
+    // The commands on the open modal window (wait-modal aside).
+    bool ModalCommand(const QString& cmd, const QStringList& args);
     void Log(const QString& json);
     void Fail(const QString& why);
     void LogState(const QString& name);

@@ -12,6 +12,7 @@
 #include "exercises/tones/tones_exercise.h"
 #include "music/names.h"
 #include "store/highscore.h"
+#include "store/names.h"
 #include "store/user_store.h"
 #include "tutor/tutor_course.h"
 
@@ -244,8 +245,9 @@ bool tKelKernel::StoreResults(uint32_t mask, bool tutor, bool preview) {
             TutorCourse* course = deps_.tutor;
             UpdateHighScore(
                 course->CourseFile(), [course] { return HighScoreCourseOf(course->CourseFile()); },
-                HighScoreUser{u.Id(), u.FullName(), deps_.store->ClassNameOf(u.ClassId())}, n,
-                HighScorePoints(n, header.Score(), header.Questions(), weight),
+                HighScoreUser{u.Id(), DisplayName(u.FullName()),
+                              deps_.store->ClassNameOf(u.ClassId())},
+                n, HighScorePoints(n, header.Score(), header.Questions(), weight),
                 header.LessonNumber());
         }
     }

@@ -53,6 +53,9 @@ appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" || fail
 # The installed programs, started from a folder outside the trees with a home of their own.
 cd "$work"
 mkdir -p home
+# The first-start configuration wizard is answered by a user, not by this script.
+mkdir -p home/.config/Halvaro
+printf '[5.0]\nConfigWizard=FALSE\n' >"home/.config/Halvaro/Virandole Lumen.ini"
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/data \
        XDG_RUNTIME_DIR=$work/home
 "$prefix/bin/virandole-tool" --help >"$work/tool.txt" 2>&1 || { cat "$work/tool.txt"; fail "virandole-tool --help"; }

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tests/support/temp_dir.h"
@@ -16,9 +18,22 @@ inline bool HaveXvfb() {
     return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
 }
 
+// The first-start wizard is switched off in the home's settings of this computer (a test that
+// wants the wizard writes "ConfigWizard=TRUE" there first); other values the test wrote stay.
+inline void SwitchOffConfigWizard(const TempDir& home) {
+    const auto folder = home / ".config" / "Halvaro";
+    std::filesystem::create_directories(folder);
+    const auto ini = folder / "Virandole Lumen.ini";
+    std::string text;
+    if (std::ifstream in(ini); in) text.assign(std::istreambuf_iterator<char>(in), {});
+    if (text.find("ConfigWizard=") != std::string::npos) return;
+    std::ofstream(ini, std::ios::app) << "\n[5.0]\nConfigWizard=FALSE\n";
+}
+
 // extraEnv: more VAR=value settings for the program.
 inline ToolRun RunScript(const TempDir& home, const std::string& script, int timeoutSeconds,
                          const std::string& extraEnv = "") {
+    SwitchOffConfigWizard(home);
     const auto scriptFile = home / "script.txt";
     std::ofstream(scriptFile) << script;
     const std::string env = "HOME=" + ShellQuote(home.path().string()) +
