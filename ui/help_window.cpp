@@ -118,6 +118,10 @@ const std::vector<HelpPage>& HelpPages() {
         {help::kMicrophone, "microphone.html"},
         {help::kNoSound, "no-sound.html"},
         {help::kAnswering, "answering.html"},
+        {help::kFirstStart, "first-start.html"},
+        {help::kUserProperties, "users.html"},
+        {help::kHighScores, "tutor.html#high-scores"},
+        {help::kFileChooser, "files.html"},
         {help::kKeyboardShortcuts, "shortcuts.html"},
         {help::kTheoryIntervals, "theory-intervals.html"},
         {help::kTheoryIdentifyingIntervals, "theory-identifying-intervals.html"},
@@ -167,10 +171,25 @@ void SetHelpTopic(QWidget* widget, int topic) {
     if (widget) widget->setProperty(kTopicProperty, topic);
 }
 
+const std::vector<std::pair<const char*, int>>& WindowHelpTopics() {
+    static const std::vector<std::pair<const char*, int>> windows = {
+        {"TExSetupParentForm", help::kExerciseSetup},
+        {"TChordEdit", help::kChordEditor},
+        {"TConfigWizard", help::kFirstStart},
+        {"TUserProperties", help::kUserProperties},
+        {"THighscore", help::kHighScores},
+        {"TVLfileChooser", help::kFileChooser},
+    };
+    return windows;
+}
+
 int HelpTopicOf(const QWidget* widget, int fallback) {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
         const QVariant v = w->property(kTopicProperty);
         if (v.isValid()) return v.toInt();
+        if (w->isWindow())
+            for (const auto& [name, topic] : WindowHelpTopics())
+                if (w->objectName() == name) return topic;
     }
     return fallback;
 }

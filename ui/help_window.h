@@ -34,7 +34,10 @@ int ExerciseHelpTopic(int exercise);
 
 // A window or control can carry a help topic of its own; F1 in it opens that page.
 void SetHelpTopic(QWidget* widget, int topic);
-// The topic of the widget or of the nearest widget around it that has one; else `fallback`.
+// The windows that have a topic by their object name (the dialogs of the program).
+const std::vector<std::pair<const char*, int>>& WindowHelpTopics();
+// The topic of the widget or of the nearest widget around it that has one (its own, or its
+// window's by WindowHelpTopics); else `fallback`.
 int HelpTopicOf(const QWidget* widget, int fallback);
 
 // The help pages of a language: help/<language>, for Norsk the Danish and for Catala the

@@ -1,7 +1,7 @@
 // The real program under Xvfb: F1 opens the help page of the window in front (the exercise
-// menu, the setup window while it is open, each exercise), and the Help menu's web items are
-// hidden while no address is configured and shown when one is. A screenshot of the help window
-// goes to $VL_SCREENSHOT_DIR when it is set.
+// menu, the setup window while it is open, each exercise, the user properties and the file
+// chooser), and the Help menu's web items are hidden while no address is configured and shown
+// when one is. Screenshots of the help window go to $VL_SCREENSHOT_DIR when it is set.
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
@@ -52,6 +52,20 @@ close-help
 action Menub_HelpTheoryChords
 log-help chords
 close-help
+action Action_LoginUserInfo
+wait-modal TUserProperties
+modal-key F1
+log-help users
+close-help
+modal-key Escape
+wait-no-modal
+action Action_LoadExSetup
+wait-modal TVLfileChooser
+modal-key F1
+log-help chooser
+close-help
+modal-key Escape
+wait-no-modal
 close
 )";
 
@@ -93,6 +107,11 @@ TEST(EndToEndHelp, F1OpensThePageOfTheWindowInFront) {
     EXPECT_EQ(page("ex3"), "interval-comparison.html");
     EXPECT_EQ(page("shortcuts"), "shortcuts.html");
     EXPECT_EQ(page("chords"), "theory-chords.html");
+    // The dialogs without a help action of their own: F1 in the focused control.
+    EXPECT_EQ(page("users"), "users.html");
+    EXPECT_EQ(owner("users"), "TUserProperties");
+    EXPECT_EQ(page("chooser"), "files.html");
+    EXPECT_EQ(owner("chooser"), "TVLfileChooser");
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(shots) / "help-window.png"));
 }
 

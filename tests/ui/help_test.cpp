@@ -104,6 +104,15 @@ TEST(HelpPages, EveryTopicTheProgramAsksForHasItsOwnPage) {
             EXPECT_NE(HelpPageFor(t), "index.html") << t;
         }
     }
+    // The dialogs known by their object name still carry that name.
+    std::string sources;
+    for (const auto& e : fs::directory_iterator(Source() / "ui"))
+        if (e.path().extension() == ".cpp") sources += ReadFile(e.path());
+    for (const auto& [window, topic] : WindowHelpTopics()) {
+        EXPECT_NE(sources.find(std::string("setObjectName(\"") + window + "\")"), std::string::npos)
+            << "no window " << window;
+        EXPECT_TRUE(inTable.count(topic)) << window;
+    }
     EXPECT_EQ(HelpPageFor(help::kExerciseMenu), "exercise-menu.html");
     EXPECT_EQ(HelpPageFor(help::kExerciseSetup), "exercise-setup.html");
     EXPECT_EQ(HelpPageFor(help::kKeyboardShortcuts), "shortcuts.html");
@@ -228,6 +237,17 @@ TEST(HelpWindow, F1InADialogOpensTheTopicOfTheControlInFront) {
     QTest::keyClick(plain, Qt::Key_F1);
     EXPECT_EQ(OpenHelpWindow(), help);
     EXPECT_EQ(help->CurrentPage(), "settings.html");
+
+    // A dialog of the program is known by its name.
+    QDialog ranking;
+    ranking.setObjectName("THighscore");
+    auto* list = new QLineEdit(&ranking);
+    ranking.show();
+    QApplication::setActiveWindow(&ranking);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_F1);
+    EXPECT_EQ(OpenHelpWindow()->CurrentPage(), "tutor.html");
+    EXPECT_NE(OpenHelpWindow()->Browser()->toPlainText().indexOf("High scores"), -1);
 
     // Without a topic anywhere, F1 shows the fallback's.
     QLineEdit lone;
