@@ -274,11 +274,11 @@ HelpWindow::HelpWindow(const std::filesystem::path& folder, QWidget* parent)
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     back_ = bar->addAction(style()->standardIcon(QStyle::SP_ArrowBack), QString());
     back_->setObjectName("HelpBack");
-    back_->setShortcuts({QKeySequence::Back});
+    back_->setShortcuts(QKeySequence::Back);
     back_->setEnabled(false);
     forward_ = bar->addAction(style()->standardIcon(QStyle::SP_ArrowForward), QString());
     forward_->setObjectName("HelpForward");
-    forward_->setShortcuts({QKeySequence::Forward});
+    forward_->setShortcuts(QKeySequence::Forward);
     forward_->setEnabled(false);
     home_ = bar->addAction(ArtIcon("act_help"), QString());
     home_->setObjectName("HelpHome");
