@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string_view>
 
 #include "devices/fluidsynth_api.h"
@@ -59,6 +60,16 @@ bool JackServerRunning() {
     return found;
 }
 
+std::mutex& ChoiceMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::vector<std::string>& Choice() {
+    static std::vector<std::string> files;
+    return files;
+}
+
 }  // namespace
 
 std::vector<std::string> GmSoundfontCandidates() {
@@ -72,8 +83,34 @@ std::vector<std::string> GmSoundfontCandidates() {
         }
         return files;
     }
-    return {"/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2",
-            "/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/soundfonts/default.sf2"};
+    std::vector<std::string> files;
+    {
+        std::lock_guard lock(ChoiceMutex());
+        files = Choice();
+    }
+    for (const char* builtIn :
+         {"/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2",
+          "/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/soundfonts/default.sf2"})
+        if (std::find(files.begin(), files.end(), builtIn) == files.end())
+            files.emplace_back(builtIn);
+    return files;
+}
+
+std::vector<std::string> ReadSoundfontChoice(const std::filesystem::path& file) {
+    std::vector<std::string> files;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        const size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#') continue;
+        const size_t last = line.find_last_not_of(" \t\r");
+        files.push_back(line.substr(first, last - first + 1));
+    }
+    return files;
+}
+
+void UseSoundfontChoice(std::vector<std::string> files) {
+    std::lock_guard lock(ChoiceMutex());
+    Choice() = std::move(files);
 }
 
 std::string FindGmSoundfont(const std::string& preferred) {

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -30,7 +31,13 @@ struct FluidSynthApi;
 // FluidSynth on Debian) and the system's default General MIDI soundfont. The environment
 // variable VL_SOUNDFONT_SEARCH (paths separated by ':') replaces the list, so that the tests can
 // run as on a machine with only one of the soundfonts installed.
+// An installation's own choice comes first (UseSoundfontChoice).
 std::vector<std::string> GmSoundfontCandidates();
+// The soundfont choice of the installation: the files of a list, one path a line (blank lines
+// and lines beginning with '#' left out), tried before the built-in ones. A missing file is
+// an empty choice. Set once at start-up, before the synthesizer loads.
+std::vector<std::string> ReadSoundfontChoice(const std::filesystem::path& file);
+void UseSoundfontChoice(std::vector<std::string> files);
 // The General MIDI soundfont to use: `preferred` when it names a soundfont file, else the first
 // candidate that is one; empty when none exists.
 std::string FindGmSoundfont(const std::string& preferred = {});

@@ -31,6 +31,8 @@ packages=(
   sox
   # the text and pictures of PDF reports in tests
   poppler-utils
+  # the installation's checks and the Debian package (dpkg-shlibdeps, file)
+  desktop-file-utils appstream dpkg-dev file
 )
 for arg in "$@"; do
   case "$arg" in

@@ -23,6 +23,7 @@ Folders FindFolders(const std::filesystem::path& programFolder,
     f.program = programFolder;
     f.language = installRoot / "Language";
     f.media = installRoot / "Media";
+    f.help = installRoot / "help";
     f.SetShared(userDataHome / "Virandole" / "Shared");
     f.personal = f.common;
     return f;
@@ -53,11 +54,15 @@ std::filesystem::path ProgramFolder() {
 
 std::filesystem::path InstallRoot(const std::filesystem::path& programFolder) {
     std::error_code ec;
-    std::filesystem::path installed = programFolder.parent_path() / "share" / "virandole-lumen";
+    std::filesystem::path installed = programFolder.parent_path() / "share" / "virandole";
     if (std::filesystem::is_directory(installed / "Language", ec)) return installed;
     std::filesystem::path source = VL_SOURCE_TREE;
     if (!source.empty() && std::filesystem::is_directory(source / "Language", ec)) return source;
     return programFolder;
+}
+
+std::filesystem::path SoundfontChoiceFile(const Folders& f) {
+    return f.language.parent_path() / "soundfonts";
 }
 
 Folders DiscoverFolders(const Registry& registry) {

@@ -118,6 +118,27 @@ void ShowAboutBox(QWidget* parent) {
     box.exec();
 }
 
+std::vector<std::pair<QString, QString>> ShortcutRows(QWidget* mainWindow) {
+    std::vector<std::pair<QString, QString>> rows;
+    QList<QAction*> seen;
+    auto walk = [&](QMenu* menu) {
+        for (QAction* a : menu->actions()) {
+            if (a->menu() || a->isSeparator() || !a->isVisible() || a->shortcut().isEmpty() ||
+                seen.contains(a))
+                continue;
+            seen.push_back(a);
+            QStringList keys;
+            for (const QKeySequence& k : a->shortcuts())
+                keys << k.toString(QKeySequence::NativeText);
+            rows.emplace_back(a->text().remove('&'), keys.join(", "));
+        }
+    };
+    if (mainWindow)
+        for (QMenu* m : mainWindow->findChildren<QMenu*>())
+            walk(m);
+    return rows;
+}
+
 void ShowShortcutList(QWidget* parent) {
     QDialog dlg(parent);
     dlg.setWindowTitle(Q(InterfaceText(uitxt::kKeyboardShortcuts)).remove('&'));
@@ -127,25 +148,12 @@ void ShowShortcutList(QWidget* parent) {
     table->horizontalHeader()->setVisible(false);
     table->verticalHeader()->setVisible(false);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    QList<QAction*> seen;
-    auto walk = [&](QMenu* menu) {
-        for (QAction* a : menu->actions()) {
-            if (a->menu() || a->isSeparator() || !a->isVisible() || a->shortcut().isEmpty() ||
-                seen.contains(a))
-                continue;
-            seen.push_back(a);
-            const int row = table->rowCount();
-            table->insertRow(row);
-            table->setItem(row, 0, new QTableWidgetItem(a->text().remove('&')));
-            QStringList keys;
-            for (const QKeySequence& k : a->shortcuts())
-                keys << k.toString(QKeySequence::NativeText);
-            table->setItem(row, 1, new QTableWidgetItem(keys.join(", ")));
-        }
-    };
-    if (parent)
-        for (QMenu* m : parent->findChildren<QMenu*>())
-            walk(m);
+    for (const auto& [action, keys] : ShortcutRows(parent)) {
+        const int row = table->rowCount();
+        table->insertRow(row);
+        table->setItem(row, 0, new QTableWidgetItem(action));
+        table->setItem(row, 1, new QTableWidgetItem(keys));
+    }
     table->resizeColumnsToContents();
     table->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(table);
@@ -154,15 +162,6 @@ void ShowShortcutList(QWidget* parent) {
     layout->addWidget(buttons);
     dlg.resize(480, 520);
     dlg.exec();
-}
-
-void ShowHelpTopic(QWidget* parent, int topic) {
-    if (topic == help::kKeyboardShortcuts) {
-        ShowShortcutList(parent);
-        return;
-    }
-    QMessageBox::information(parent, Q(InterfaceText(uitxt::kMenuHelp)).remove('&'),
-                             Q(InterfaceText(uitxt::kHelpMissing)));
 }
 
 }  // namespace vl

@@ -1,6 +1,7 @@
 // The main window's commands: the guitar items, the MIDI resets, help and about, loading and
 // saving setups, the setup window and the custom-strings dialog. The commands of later dialogs
 // come here too.
+#include <QDesktopServices>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -99,11 +100,17 @@ void Program::Command(MainCommand command, int tag) {
         case MainCommand::ImportUser:
             ImportCommand();
             break;
-        case MainCommand::About:
         case MainCommand::ProductPage:
         case MainCommand::CheckUpdates:
         case MainCommand::Support:
         case MainCommand::Suggest:
+            // The items are shown only when this computer names their page.
+            if (auto url = WebPage(command)) {
+                QDesktopServices::openUrl(*url);
+                break;
+            }
+            [[fallthrough]];
+        case MainCommand::About:
             ShowAboutBox(main_.get());
             break;
         default:

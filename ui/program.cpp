@@ -17,6 +17,7 @@
 #include "core/kernel/device_settings.h"
 #include "core/language/language_loader.h"
 #include "core/language/languages.h"
+#include "devices/synth_engine.h"
 #include "settings/settings_views.h"
 #include "store/login.h"
 #include "ui/art.h"
@@ -55,6 +56,8 @@ bool Program::StartUp() {
     // The thread that runs the event loop is the one the UI-thread-only calls must come from.
     MarkUiThread();
     app_.setApplicationName(kAppTitle);
+    // The desktop file the window belongs to (its icon and name in the task bar).
+    app_.setDesktopFileName("org.halvaro.VirandoleLumen");
     // No display name: the platform would add it to every window title, which names the
     // program itself.
     app_.setOrganizationName("Halvaro");
@@ -64,6 +67,7 @@ bool Program::StartUp() {
 
     // Folders; the splash only if the start turns out slow (see SplashIfSlow).
     folders_ = DiscoverFolders(registry_);
+    UseSoundfontChoice(ReadSoundfontChoice(SoundfontChoiceFile(folders_)));
     SplashIfSlow();
     firstRun_ = registry_.IsFirstStart();
 

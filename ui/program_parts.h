@@ -7,9 +7,11 @@
 #include <QApplication>
 #include <QSplashScreen>
 #include <QString>
+#include <QUrl>
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "core/kernel/kernel.h"
 #include "core/kernel/lesson_flow.h"
@@ -90,6 +92,10 @@ class Program {
     // ---- creating and wiring the objects (program_wiring.cpp) ----
     void CreateObjects();
     void Wire();
+    // The help window's pages, F1 and the Help menu's web pages (program_help.cpp).
+    void WireHelp();
+    // The address of a web page of the Help menu, when this computer has one configured.
+    std::optional<QUrl> WebPage(MainCommand command) const;
     MenuState MenuStateNow();
     void Entering(int exercise);
     // A key or mouse event's time stamp on the monotonic clock (0: none, now).

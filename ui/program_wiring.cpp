@@ -257,8 +257,7 @@ void Program::Wire() {
     QObject::connect(
         window_->Action(ActionId::Action_Print), &QAction::triggered, main_.get(),
         [this] { Results().ShowReports(); }, Qt::QueuedConnection);
-    QObject::connect(window_->Action(ActionId::Action_HelpContext), &QAction::triggered,
-                     main_.get(), [this] { ShowHelpTopic(main_.get(), help::kContents); });
+    WireHelp();
     // Queued like the setup window: the dialogs' modal loops do not run inside the trigger.
     QObject::connect(
         window_->Action(ActionId::Action_LoginUserInfo), &QAction::triggered, main_.get(),

@@ -44,6 +44,7 @@
 #include "ui/dialogs.h"
 #include "ui/exercise_menu.h"
 #include "ui/exercise_window_qt.h"
+#include "ui/help_window.h"
 #include "ui/main_window.h"
 #include "ui/settings_apply.h"
 #include "ui/setup_window.h"
@@ -626,6 +627,34 @@ bool TestDriver::Run(const QStringList& w) {
             return false;
         }
         KeyTo(modal, arg);
+        return true;
+    }
+    if (cmd == "log-help") {
+        HelpWindow* help = OpenHelpWindow();
+        QJsonObject o{{"name", arg},
+                      {"help", help && help->isVisible() ? help->CurrentPage() : ""}};
+        if (help && help->parentWidget())
+            o["helpOwner"] = help->parentWidget()->window()->objectName();
+        Log(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
+        return true;
+    }
+    if (cmd == "screenshot-help") {
+        HelpWindow* help = OpenHelpWindow();
+        if (!help) throw std::runtime_error("the help window is not open");
+        const bool ok = help->grab().save(arg);
+        QJsonObject o{{"screenshot", arg}, {"saved", ok}};
+        Log(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
+        return true;
+    }
+    if (cmd == "log-action") {
+        QAction* action = main_.findChild<QAction*>(arg);
+        if (!action) throw std::runtime_error("no action " + arg.toStdString());
+        QJsonObject o{{"name", arg}, {"visible", action->isVisible()}};
+        Log(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
+        return true;
+    }
+    if (cmd == "close-help") {
+        if (HelpWindow* help = OpenHelpWindow()) help->close();
         return true;
     }
     if (cmd == "wait-modal") {

@@ -60,6 +60,11 @@
 //   setup-ok, setup-cancel    click OK or Cancel of the setup window
 //   log-setup NAME            write the exercise whose page the setup window shows
 //   save-setup FILE           Save As with the file named instead of asked
+//   log-help NAME             write the page the help window shows ("" when it is closed)
+//                             and the object name of the window it belongs to
+//   screenshot-help FILE      save a picture of the help window
+//   close-help                close the help window
+//   log-action NAME           write whether the main window's action of that name is visible
 //   message-answer yes|no     the answer to the next message box
 //   control-button N          press control button N (0..4) once it is enabled
 //   rhythm-setup BARS TEMPO [ENTRY...]

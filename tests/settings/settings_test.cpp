@@ -442,9 +442,11 @@ TEST_F(SettingsTest, TapLatenciesAreKeptPerComputerByInput) {
 }
 
 TEST(Folders, SharedCommonDataAndPersonalFolders) {
-    Folders f = FindFolders("/opt/vl/bin", "/opt/vl/share/virandole-lumen", "/home/u/.local/share");
-    EXPECT_EQ(f.language, "/opt/vl/share/virandole-lumen/Language");
-    EXPECT_EQ(f.media, "/opt/vl/share/virandole-lumen/Media");
+    Folders f = FindFolders("/opt/vl/bin", "/opt/vl/share/virandole", "/home/u/.local/share");
+    EXPECT_EQ(f.language, "/opt/vl/share/virandole/Language");
+    EXPECT_EQ(f.media, "/opt/vl/share/virandole/Media");
+    EXPECT_EQ(f.help, "/opt/vl/share/virandole/help");
+    EXPECT_EQ(SoundfontChoiceFile(f), "/opt/vl/share/virandole/soundfonts");
     EXPECT_EQ(f.shared, "/home/u/.local/share/Virandole/Shared");
     EXPECT_EQ(f.data, "/home/u/.local/share/Virandole/Shared/Data");
     EXPECT_EQ(f.personal, f.common);

@@ -6,6 +6,7 @@
 #include <alsa/asoundlib.h>
 #include <fluidsynth.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -350,6 +351,53 @@ TEST(BuiltinSynth, WithoutAnAudioDeviceItSaysSoAndStaysSilent) {
     for (int i = 0; i < 20000; ++i)
         port->SendAt(vl::PackMidi(0x90, 60, 90), i);
     EXPECT_GT(synth.Engine().Dropped(), 0u);  // a full queue drops, it never blocks
+}
+
+}  // namespace
+
+namespace {
+
+// The installation's soundfont choice: its files come first, in its order, then the built-in
+// ones; the search variable of the tests still replaces the whole list.
+TEST(SoundfontChoice, TheInstallationsListComesBeforeTheBuiltInFiles) {
+    const char* search = std::getenv("VL_SOUNDFONT_SEARCH");
+    const std::string saved = search ? search : "";
+    unsetenv("VL_SOUNDFONT_SEARCH");
+
+    vltest::TempDir dir("vl_sf_choice");
+    // A file that passes for a soundfont: a RIFF form "sfbk".
+    const auto fake = dir / "Mine.sf2";
+    std::ofstream(fake, std::ios::binary) << std::string("RIFF\x04\x00\x00\x00sfbk", 12);
+    const auto list = dir / "soundfonts";
+    std::ofstream(list) << "# the installation's choice\n\n  " << (dir / "missing.sf2").string()
+                        << "  \r\n"
+                        << fake.string() << "\n/usr/share/sounds/sf2/TimGM6mb.sf2\n";
+    const std::vector<std::string> choice = vl::ReadSoundfontChoice(list);
+    ASSERT_EQ(choice.size(), 3u);
+    EXPECT_EQ(choice[0], (dir / "missing.sf2").string());
+    EXPECT_EQ(choice[1], fake.string());
+    EXPECT_TRUE(vl::ReadSoundfontChoice(dir / "none").empty());
+
+    vl::UseSoundfontChoice(choice);
+    const std::vector<std::string> all = vl::GmSoundfontCandidates();
+    ASSERT_GE(all.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(all.begin(), all.begin() + 3), choice);
+    EXPECT_EQ(std::count(all.begin(), all.end(), "/usr/share/sounds/sf2/TimGM6mb.sf2"), 1);
+    EXPECT_EQ(all[3], "/usr/share/sounds/sf2/FluidR3_GM.sf2");
+    // The first of them that is a soundfont; a soundfont asked for by name still wins.
+    EXPECT_EQ(vl::FindGmSoundfont(), fake.string());
+    EXPECT_EQ(vl::FindGmSoundfont(fake.string()), fake.string());
+
+    setenv("VL_SOUNDFONT_SEARCH", (dir / "missing.sf2").string().c_str(), 1);
+    EXPECT_EQ(vl::GmSoundfontCandidates(),
+              std::vector<std::string>{(dir / "missing.sf2").string()});
+    EXPECT_EQ(vl::FindGmSoundfont(), "");
+
+    vl::UseSoundfontChoice({});
+    if (search)
+        setenv("VL_SOUNDFONT_SEARCH", saved.c_str(), 1);
+    else
+        unsetenv("VL_SOUNDFONT_SEARCH");
 }
 
 }  // namespace

@@ -21,8 +21,7 @@ namespace vl {
 namespace {
 
 std::filesystem::path BuiltLanguageFolder() {
-    return std::filesystem::path(VL_BIN_DIR).parent_path() / "share" / "virandole-lumen" /
-           "Language";
+    return std::filesystem::path(VL_BIN_DIR).parent_path() / "share" / "virandole" / "Language";
 }
 
 std::filesystem::path CourseSourceOf(const std::string& name) {

@@ -115,7 +115,7 @@ TEST(CourseTexts, TextsThatDoNotFitTheSourceAreRefusedWithTheirLine) {
 // settings, every title and text given.
 TEST(ShippedCourseTranslations, HaveTheLessonsAndSettingsOfTheEnglishCourse) {
     const auto folder =
-        std::filesystem::path(VL_BIN_DIR).parent_path() / "share" / "virandole-lumen" / "Language";
+        std::filesystem::path(VL_BIN_DIR).parent_path() / "share" / "virandole" / "Language";
     int translations = 0;
     for (const auto& entry :
          std::filesystem::directory_iterator(std::filesystem::path(VL_SOURCE_DIR) / "courses")) {

@@ -249,8 +249,8 @@ TEST_P(Captions, EveryCaptionComesFromTheLanguageFile) {
     for (const char* course : {"Stdtut_", "Jzztut_"}) {
         const vltest::ToolRun shown = vltest::RunTool(
             "course show " +
-            vltest::ShellQuote(std::string(VL_BIN_DIR) + "/../share/virandole-lumen/Language/" +
-                               course + language + ".tut") +
+            vltest::ShellQuote(std::string(VL_BIN_DIR) + "/../share/virandole/Language/" + course +
+                               language + ".tut") +
             " --json");
         courseTitles << QJsonDocument::fromJson(QByteArray::fromStdString(shown.out))
                             .object()["title"]

@@ -165,7 +165,7 @@ TEST(EndToEndSettings, TheDialogsChoicesAreStoredOkAndCancelAndASungAnswerCounts
     // The program runs from a folder of its own whose language folder holds a second language
     // to choose (a copy of the English file).
     const std::filesystem::path prog = home / "prog";
-    const std::filesystem::path share = prog / "share" / "virandole-lumen";
+    const std::filesystem::path share = prog / "share" / "virandole";
     std::filesystem::create_directories(prog / "bin");
     std::filesystem::create_directories(share / "Language");
     std::error_code ec;
@@ -175,7 +175,7 @@ TEST(EndToEndSettings, TheDialogsChoicesAreStoredOkAndCancelAndASungAnswerCounts
         std::filesystem::copy_file(std::string(VL_BIN_DIR) + "/virandole",
                                    prog / "bin" / "virandole");
     const std::filesystem::path built =
-        std::filesystem::path(VL_BIN_DIR).parent_path() / "share" / "virandole-lumen";
+        std::filesystem::path(VL_BIN_DIR).parent_path() / "share" / "virandole";
     for (const auto& e : std::filesystem::directory_iterator(built / "Language"))
         std::filesystem::copy_file(e.path(), share / "Language" / e.path().filename());
     std::filesystem::copy_file(share / "Language" / "English.lan",
