@@ -31,6 +31,8 @@ packages=(
   sox
   # the text and pictures of PDF reports in tests
   poppler-utils
+  # Qt's own standard buttons and dialogs in the program's languages
+  qt6-translations-l10n
   # the installation's checks and the Debian package (dpkg-shlibdeps, file)
   desktop-file-utils appstream dpkg-dev file
 )

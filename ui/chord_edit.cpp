@@ -20,6 +20,7 @@
 #include "setup/item_page.h"
 #include "ui/exercise_window_qt.h"
 #include "ui/setup_texts.h"
+#include "ui/ui_texts.h"
 
 namespace vl {
 
@@ -103,10 +104,10 @@ TChordEdit::TChordEdit(QWidget* parent) : QDialog(parent) {
 
     auto* buttons = new QHBoxLayout;
     play_ = new QPushButton(Caption(setuptxt::kPlayItem, "Play"), this);
-    ok_ = new QPushButton(tr("OK"), this);
+    ok_ = new QPushButton(Caption(setuptxt::kOk, "OK"), this);
     ok_->setDefault(true);
-    cancel_ = new QPushButton(tr("Cancel"), this);
-    help_ = new QPushButton(tr("Help"), this);
+    cancel_ = new QPushButton(Caption(setuptxt::kCancel, "Cancel"), this);
+    help_ = new QPushButton(Caption(uitxt::kMenuHelp, "Help"), this);
     buttons->addWidget(play_);
     buttons->addStretch(1);
     for (QPushButton* b : {ok_, cancel_, help_})

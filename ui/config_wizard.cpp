@@ -216,7 +216,7 @@ TConfigWizard::TConfigWizard(QWidget* parent, ConfigWizardPages pages, ConfigWiz
     next_ = new QPushButton(this);
     next_->setObjectName("next");
     next_->setDefault(true);
-    auto* cancel = new QPushButton(tr("Cancel"), this);
+    auto* cancel = new QPushButton(T(dlgtxt::kWizardCancel), this);
     cancel->setObjectName("cancel");
     buttons->addWidget(step_);
     buttons->addStretch(1);

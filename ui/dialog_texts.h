@@ -7,6 +7,7 @@ enum : int {
     kReplaceFile = 5011,  // %s: the file name
     kWizardNext = 5112,
     kWizardFinish = 5115,
+    kWizardCancel = 5961,  // the Cancel of the setup window
     // ---- file chooser ----
     kOpenCourse = 5400,
     kSaveCourse = 5401,

@@ -64,7 +64,8 @@ void Program::Command(MainCommand command, int tag) {
             break;
         }
         case MainCommand::TapLatency:
-            MeasureTapLatency();
+            QMetaObject::invokeMethod(
+                main_.get(), [this] { MeasureTapLatency(); }, Qt::QueuedConnection);
             break;
         case MainCommand::AllNotesOff:
             kernel_->MidiOut().AllNotesOff();
@@ -95,10 +96,13 @@ void Program::Command(MainCommand command, int tag) {
             ShowHelpTopic(main_.get(), tag);
             break;
         case MainCommand::Export:
-            ExportCommand(tag);
+            // Queued like the other dialogs: the menu item returns before the modal loop runs.
+            QMetaObject::invokeMethod(
+                main_.get(), [this, tag] { ExportCommand(tag); }, Qt::QueuedConnection);
             break;
         case MainCommand::ImportUser:
-            ImportCommand();
+            QMetaObject::invokeMethod(
+                main_.get(), [this] { ImportCommand(); }, Qt::QueuedConnection);
             break;
         case MainCommand::ProductPage:
         case MainCommand::CheckUpdates:

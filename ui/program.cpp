@@ -5,9 +5,11 @@
 
 #include <QFile>
 #include <QInputDialog>
+#include <QLibraryInfo>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QTranslator>
 #include <cstdio>
 #include <filesystem>
 
@@ -15,6 +17,7 @@
 #include "base/texts.h"
 #include "base/thread_check.h"
 #include "core/kernel/device_settings.h"
+#include "core/language/language_file.h"
 #include "core/language/language_loader.h"
 #include "core/language/languages.h"
 #include "devices/synth_engine.h"
@@ -27,6 +30,33 @@
 #include "ui/ui_texts.h"
 
 namespace vl {
+
+namespace {
+
+// The standard buttons and dialogs of Qt itself (OK, Cancel, Close, the file dialog) in the
+// program's language, from Qt's own translations when they are installed.
+void InstallQtTranslation(const std::string& language) {
+    static QTranslator* installed = nullptr;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+        installed = nullptr;
+    }
+    for (const auto& row : kLanguageTable) {
+        if (language != row.name || std::string_view(row.code) == "en") continue;
+        auto* t = new QTranslator;
+        if (t->load(QString("qtbase_") + row.code,
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QCoreApplication::installTranslator(t);
+            installed = t;
+        } else {
+            delete t;
+        }
+        return;
+    }
+}
+
+}  // namespace
 
 namespace {
 
@@ -216,6 +246,7 @@ void Program::LoadSettings(uint16_t userId) {
     auto file = LanguageFilePath(folders_.language, language);
     if (!file) file = LanguageFilePath(folders_.language, "English");
     LoadLanguageFile(file ? *file : folders_.language / (language + ".lan"), kAllTextGroups);
+    InstallQtTranslation(file ? LanguageOfFile(*file) : "English");
     TraceStartup("language loaded");
     // The exercises name their answer buttons from the catalogue when their setup is applied;
     // the catalogue's names come with the language, so the setups are applied again.

@@ -5,10 +5,14 @@
 // and no button, menu item, tab or group may be without a caption unless it shows a picture.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -16,6 +20,7 @@
 
 #include "core/language/language_file.h"
 #include "tests/support/program_run.h"
+#include "ui/gm_names.h"
 
 namespace {
 
@@ -61,20 +66,49 @@ class ShownTexts {
     // EBGDAE)"), a text followed by another at a blank ("Guitar" and "6 string"), a text with
     // "..." for a dialog.
     bool Shows(const QString& caption) const {
+        // A text of several lines: each line by itself.
+        if (caption.contains('\n')) {
+            for (const QString& line : caption.split('\n', Qt::SkipEmptyParts))
+                if (!Shows(line.trimmed())) return false;
+            return true;
+        }
+        // A label before its value: "Recent results - 1 week :".
+        if (caption.endsWith(':') && !ShowsJoined(caption))
+            return Shows(caption.chopped(1).trimmed());
         if (ShowsJoined(caption)) return true;
-        static const QRegularExpression joints(" - |: |\\(|\\)");
+        // A transposition: "+2 (D) B-flat piccolo trumpet", the key's name, then a text.
+        static const QRegularExpression shift("^[-+]?[0-9]+ \\(([^)]+)\\)(?: (.*))?$");
+        if (const auto m = shift.match(caption); m.hasMatch())
+            return IsToneNames(m.captured(1)) &&
+                   (m.captured(2).isEmpty() || ShowsJoined(m.captured(2)));
+        static const QRegularExpression joints(" - |: | = |\\(|\\)");
         const QStringList parts = caption.split(joints, Qt::SkipEmptyParts);
-        if (parts.size() < 2) return false;
-        for (const QString& part : parts)
-            if (!ShowsJoined(part.trimmed()) && !IsToneNames(part.trimmed())) return false;
+        if (parts.size() < 2 && parts.value(0) == caption) return false;
+        static const QRegularExpression number("^[-+]?[0-9]+$");
+        for (const QString& part : parts) {
+            const QString p = part.trimmed();
+            if (!ShowsJoined(p) && !IsToneNames(p) && !number.match(p).hasMatch()) return false;
+        }
         return true;
     }
 
+    // Data shown as it is: the titles of the courses, the names of the devices.
+    void AddData(const QString& text) { literal_.insert(text); }
+
   private:
-    bool ShowsJoined(const QString& caption) const {
+    bool ShowsJoined(QString caption) const {
+        if (ShowsWhole(caption)) return true;
+        // A wizard's buttons: "Next >", "< Back".
+        if (caption.endsWith(" >")) caption.chop(2);
+        if (caption.startsWith("< ")) caption.remove(0, 2);
         if (ShowsWhole(caption)) return true;
         if (caption.endsWith("...") && ShowsWhole(caption.chopped(3))) return true;
-        auto piece = [this](const QString& p) { return ShowsWhole(p) || IsToneNames(p); };
+        auto piece = [this](const QString& p) {
+            static const QRegularExpression number("^[-+]?[0-9]+$");
+            return ShowsWhole(p) || IsToneNames(p) || number.match(p).hasMatch() ||
+                   (p.size() > 2 && p.startsWith('"') && p.endsWith('"') &&
+                    ShowsWhole(p.mid(1, p.size() - 2)));
+        };
         for (qsizetype blank = caption.indexOf(' '); blank > 0;
              blank = caption.indexOf(' ', blank + 1))
             if (piece(caption.left(blank)) && piece(caption.mid(blank + 1))) return true;
@@ -138,8 +172,8 @@ class ShownTexts {
             }
             re += QRegularExpression::escape(QString(text[i]));
         }
-        // A text that is little more than its fields ("%s") would let anything through.
-        if (QString(text).remove(QRegularExpression("%[sd%]")).trimmed().size() < 2) return;
+        // A text that is only its fields ("%s") would let anything through.
+        if (QString(text).remove(QRegularExpression("%[sd%]")).trimmed().isEmpty()) return;
         formats_.emplace_back(re + "$");
         formatTexts_.push_back(text);
         literal_.insert(QString(text).replace("%%", "%"));
@@ -151,18 +185,45 @@ class ShownTexts {
     std::vector<QString> formatTexts_;
 };
 
+// The name the program greets a new user with: the login's.
+QString LoginName() {
+    const passwd* pw = getpwuid(getuid());
+    return pw ? QString::fromLocal8Bit(pw->pw_name) : QString("Tester");
+}
+
+// The General MIDI instrument names, shown as the standard names them.
+const QSet<QString>& GeneralMidiNames() {
+    static const QSet<QString> names = [] {
+        QSet<QString> n;
+        for (int p = 0; p < 128; ++p) {
+            const std::string_view name = vl::GeneralMidiName(p);
+            n.insert(QString::fromUtf8(name.data(), qsizetype(name.size())));
+        }
+        return n;
+    }();
+    return names;
+}
+
 // Captions that are data, not interface texts: numbers, times, tempo, the user's name, the
-// titles of the built-in courses (they come from the course files).
+// titles of the built-in courses (they come from the course files), file, font and language
+// names, the General MIDI instruments.
 bool IsData(const QString& caption, const QString& userName, const QStringList& courseTitles) {
     static const QRegularExpression numbers("^[-+0-9 .,:/%♩=()s]*$");
+    // The names of the sound files of Media/, a font as "family, size".
+    static const QRegularExpression file("^[A-Za-z0-9_-]+\\.wav$");
+    static const QRegularExpression font("^[A-Za-z ]+, [0-9]+$");
+    static const QStringList languages = {"English", "Deutsch", "Francais", "Espanol"};
     return numbers.match(caption).hasMatch() || caption.contains(userName) ||
-           courseTitles.contains(caption);
+           courseTitles.contains(caption) || file.match(caption).hasMatch() ||
+           font.match(caption).hasMatch() || languages.contains(caption) ||
+           GeneralMidiNames().contains(caption);
 }
 
 const char* kScript = R"(wait-modal TConfigWizard
 log-captions wizard-sound
 modal-click next
 log-captions wizard-instrument
+modal-click piano
 modal-click next
 wait-no-modal
 wait-menu
@@ -187,6 +248,33 @@ wait-modal TExportImport
 log-captions export
 modal-close
 wait-no-modal
+action Menub_Programsettings
+wait-modal TProgramSettings
+log-captions settings-environment
+modal-screenshot {shots}/settings-environment-{language}.png
+modal-page 1
+log-captions settings-devices
+modal-page 2
+log-captions settings-instruments
+modal-page 3
+log-captions settings-remote
+modal-page 4
+log-captions settings-microphone
+modal-close
+wait-no-modal
+action Menub_TapLatency
+wait-modal TapLatencyDialog
+log-captions tap-latency
+modal-close
+wait-no-modal
+action Menub_ShowGuitarTuner
+wait-modal TGuitarTuner
+log-captions tuner
+modal-key Escape
+wait-no-modal
+key F1
+log-captions help
+close-help
 menu-mode 103
 menu-exercise 1
 begin
@@ -195,11 +283,11 @@ log-captions setup
 setup-cancel
 wait-no-modal
 wait-exercise 1
-action Action_AnswerInput_Buttons
 new-question
 wait-answerable
 answer-button right
 log-captions chords
+screenshot {shots}/chord-identification-{language}.png
 action Action_Overview
 wait-menu
 menu-exercise 2
@@ -208,7 +296,6 @@ wait-setup
 setup-cancel
 wait-no-modal
 wait-exercise 2
-action Action_AnswerInput_Buttons
 new-question
 wait-answerable
 answer-button wrong
@@ -227,6 +314,32 @@ wait-answerable
 answer-ab right
 log-captions comparison
 message-answer no
+action Action_Overview
+wait-menu
+menu-mode 103
+menu-exercise 5
+begin
+wait-setup
+log-captions setup-rhythm
+setup-cancel
+wait-no-modal
+wait-exercise 5
+log-captions rhythm
+action Action_Results
+wait-window TUserResult
+log-captions results
+action Action_Overview
+wait-menu
+menu-mode 100
+menu-exercise 1
+begin-later
+wait-dialog TTutorLessonIntro
+log-captions lesson-intro
+dialog-click Button_Start
+wait-no-modal
+wait-exercise 1
+log-captions lesson
+message-answer no
 close
 )";
 
@@ -240,11 +353,22 @@ TEST_P(Captions, EveryCaptionComesFromTheLanguageFile) {
     std::filesystem::create_directories(home / ".config" / "Halvaro");
     std::ofstream(home / ".config" / "Halvaro" / "Virandole Lumen.ini")
         << "[5.0]\nConfigWizard=TRUE\n";
+    // The screenshots of each language go to $VL_SCREENSHOT_DIR when it is set.
+    std::string shots = (home / "shots").string();
+    if (const char* dir = std::getenv("VL_SCREENSHOT_DIR")) shots = dir;
+    std::filesystem::create_directories(shots);
+    std::string script = kScript;
+    for (const auto& [field, value] :
+         {std::pair<std::string, std::string>{"{shots}", shots}, {"{language}", language}})
+        for (size_t at; (at = script.find(field)) != std::string::npos;)
+            script.replace(at, field.size(), value);
     const vltest::ToolRun program = RunScript(
-        home, kScript, 240, std::string("LANG=") + locale + " LC_ALL=" + locale + " USER=Tester");
+        home, script, 240, std::string("LANG=") + locale + " LC_ALL=" + locale + " USER=Tester");
     std::ifstream log(home / "log.jsonl");
     ASSERT_TRUE(log) << program.err;
-    const ShownTexts texts(language);
+    ShownTexts texts(language);
+    // The built-in synthesizer is a device, stored and shown by its name.
+    texts.AddData("Built-in synthesizer");
     QStringList courseTitles;
     for (const char* course : {"Stdtut_", "Jzztut_"}) {
         const vltest::ToolRun shown = vltest::RunTool(
@@ -255,6 +379,18 @@ TEST_P(Captions, EveryCaptionComesFromTheLanguageFile) {
         courseTitles << QJsonDocument::fromJson(QByteArray::fromStdString(shown.out))
                             .object()["title"]
                             .toString();
+        texts.AddData(courseTitles.back());
+        // The lessons' titles, also in quotes as the status bar shows them.
+        for (const auto& e : QJsonDocument::fromJson(QByteArray::fromStdString(shown.out))
+                                 .object()["exercises"]
+                                 .toArray())
+            for (const auto& l : e.toObject()["lessons"].toArray()) {
+                texts.AddData(l.toObject()["title"].toString());
+                texts.AddData("\"" + l.toObject()["title"].toString() + "\"");
+                for (const QString& line :
+                     l.toObject()["text"].toString().split(QRegularExpression("\r?\n")))
+                    texts.AddData(line.trimmed());
+            }
     }
     std::map<QString, int> windows;
     std::string line;
@@ -267,7 +403,13 @@ TEST_P(Captions, EveryCaptionComesFromTheLanguageFile) {
         for (const auto& v : o["shown"].toArray()) {
             const QJsonObject c = v.toObject();
             const QString kind = c["kind"].toString();
-            const QString caption = WithoutAccelerator(c["text"].toString());
+            QString caption = WithoutAccelerator(c["text"].toString());
+            // The help pages are content of their own: their titles in the contents and in the
+            // window's title are the pages', the rest of the window is the program's.
+            if (c["where"].toString().contains("HelpWindow")) {
+                if (kind == "item") continue;
+                if (kind == "title") caption = caption.section(" - ", 0, 0);
+            }
             ++windows[window];
             if (caption.isEmpty()) {
                 const bool mayBeEmpty = kind == "label" || kind == "item" || c["icon"].toBool();
@@ -276,7 +418,7 @@ TEST_P(Captions, EveryCaptionComesFromTheLanguageFile) {
                     << " " << c["where"].toString().toStdString() << " is empty";
                 continue;
             }
-            if (IsData(caption, "Tester", courseTitles) || texts.Shows(caption)) continue;
+            if (IsData(caption, LoginName(), courseTitles) || texts.Shows(caption)) continue;
             ++missing;
             ADD_FAILURE() << language << ", " << window.toStdString() << ": \""
                           << caption.toStdString() << "\" (" << kind.toStdString() << " "
@@ -285,8 +427,30 @@ TEST_P(Captions, EveryCaptionComesFromTheLanguageFile) {
         }
     }
     // Each window of the script was walked and had captions.
-    for (const char* w : {"wizard-sound", "wizard-instrument", "menu", "user", "chooser", "ranking",
-                          "export", "setup", "chords", "intervals", "comparison"})
+    for (const char* w : {"wizard-sound",
+                          "wizard-instrument",
+                          "menu",
+                          "user",
+                          "chooser",
+                          "ranking",
+                          "export",
+                          "settings-environment",
+                          "settings-devices",
+                          "settings-instruments",
+                          "settings-remote",
+                          "settings-microphone",
+                          "tap-latency",
+                          "tuner",
+                          "help",
+                          "setup",
+                          "chords",
+                          "intervals",
+                          "comparison",
+                          "setup-rhythm",
+                          "rhythm",
+                          "results",
+                          "lesson-intro",
+                          "lesson"})
         EXPECT_GT(windows[w], 10) << language << ": " << w;
     EXPECT_EQ(missing, 0);
 }
