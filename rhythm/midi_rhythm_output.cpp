@@ -44,6 +44,8 @@ void MidiRhythmOutput::Play() {
 }
 
 void MidiRhythmOutput::TapOnNow(const RhythmVoice& voice) {
+    tapByWave_ = out_.Player().SyncDelay() > 0 && tapWave && tapWave();
+    if (tapByWave_) return;
     tMidiSound s;
     s.Channel = static_cast<uint16_t>(std::clamp(voice.Channel, 0, 15));
     s.Attack = static_cast<uint16_t>(std::clamp(voice.Attack, 1, 127));
@@ -52,6 +54,7 @@ void MidiRhythmOutput::TapOnNow(const RhythmVoice& voice) {
 }
 
 void MidiRhythmOutput::TapOffNow(const RhythmVoice& voice) {
+    if (tapByWave_) return;  // a sound file plays out by itself
     out_.NoteOffNow(std::clamp(voice.Tone, 0, 127));
 }
 

@@ -2,6 +2,8 @@
 // metronome sounds, and the selected rhythm sound of its settings.
 #pragma once
 
+#include <functional>
+
 #include "rhythm/rhythm_output.h"
 
 namespace vl {
@@ -22,8 +24,14 @@ class MidiRhythmOutput : public RhythmOutput {
     void TapOnNow(const RhythmVoice& voice) override;
     void TapOffNow(const RhythmVoice& voice) override;
 
+    // Plays the tap's sound file at once; false when there is none. With a synchronisation
+    // delay set, the MIDI output sounds that much later than it is sent, so a tap sounds by
+    // its sound file instead, and the note only when there is no file.
+    std::function<bool()> tapWave;
+
   private:
     TMidiOut& out_;
+    bool tapByWave_ = false;
 };
 
 }  // namespace vl

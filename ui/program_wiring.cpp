@@ -171,6 +171,18 @@ void Program::Wire() {
         const std::filesystem::path name = std::filesystem::path(file).filename();
         if (!name.empty()) wavePlayer_.Play(folders_.media / name);
     };
+    // A tap with the MIDI output delayed sounds from the clap sound of the rhythm sound set.
+    kernel_->SetTapWave([this] {
+        const int set = std::clamp(kernel_->MidiOut().Config().rhythmSound, 0, 1);
+        const std::filesystem::path name =
+            std::filesystem::path(settings_.record.Get(setting::kClapSounds[size_t(set)]))
+                .filename();
+        std::error_code ec;
+        if (name.empty() || !std::filesystem::is_regular_file(folders_.media / name, ec))
+            return false;
+        wavePlayer_.Play(folders_.media / name);
+        return true;
+    });
     window_->showTip = [this](int n) {
         if (!scripted_) ShowTipWindow(main_.get(), settings_.record, n);
     };

@@ -569,4 +569,9 @@ void tKelKernel::SetWindowCaption(const std::string& text) {
     window_.SetMainCaption(std::string(kAppTitle) + " - " + text);
 }
 
+void tKelKernel::SetTapWave(std::function<bool()> play) {
+    // The kernel's rhythm output is always the one over its MIDI output.
+    static_cast<MidiRhythmOutput&>(*rhythmOutput_).tapWave = std::move(play);
+}
+
 }  // namespace vl

@@ -267,6 +267,9 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
     void Tap(TapSource source, bool pressed, int64_t timeNs);
     // The measured latency of each tap input, taken off its taps.
     void SetTapLatencies(const TapLatencies& latencies);
+    // How a tap sounds from its sound file when the MIDI output is delayed (a synchronisation
+    // delay is set): `play` plays the file at once, false when there is none.
+    void SetTapWave(std::function<bool()> play);
     const TapLatencies& TapLatencyValues() const { return tapLatencies_; }
     // While set, MIDI note-ons and -offs and microphone claps go here instead of the exercise
     // (the tap-latency measurement listens to every input).

@@ -13,6 +13,7 @@
 #include "base/random.h"
 #include "fake_midi_system.h"
 #include "music/catalog.h"
+#include "rhythm/midi_rhythm_output.h"
 #include "sound/midi_out.h"
 #include "sound/midi_texts.h"
 
@@ -408,3 +409,38 @@ TEST(MidiTexts, FallbacksMatchTheEnglishLanguageFile) {
 }
 
 }  // namespace
+
+// A tap sounds at once as a MIDI note; with a synchronisation delay set (the output sounds
+// later than it is sent) it sounds by its sound file instead, and as a note when there is none.
+TEST(MidiRhythmOutput, ATapSoundsByItsFileOnlyWhileTheOutputIsDelayed) {
+    OutRig r;
+    ASSERT_TRUE(r.out->ChangeDevice(1));
+    auto* port = r.system.lastPort;
+    vl::MidiRhythmOutput rhythm(*r.out);
+    int waves = 0;
+    bool haveFile = true;
+    rhythm.tapWave = [&] {
+        if (haveFile) ++waves;
+        return haveFile;
+    };
+    const vl::RhythmVoice voice{9, 100, 37};
+    struct Case {
+        uint16_t delayMs;
+        bool file;
+        size_t messages, waves;
+    } cases[] = {{0, true, 2, 0}, {30, true, 0, 1}, {30, false, 2, 0}};
+    for (const Case& c : cases) {
+        r.player.SetSyncDelay(c.delayMs);
+        haveFile = c.file;
+        waves = 0;
+        (void)port->Take();
+        rhythm.TapOnNow(voice);
+        rhythm.TapOffNow(voice);
+        const auto sent = port->Take();
+        EXPECT_EQ(sent.size(), c.messages) << "delay " << c.delayMs << ", file " << c.file;
+        EXPECT_EQ(size_t(waves), c.waves) << "delay " << c.delayMs << ", file " << c.file;
+        if (sent.size() == 2) {
+            EXPECT_EQ(sent[0].message, PackMidi(0x99, 37, 100));
+        }
+    }
+}
