@@ -12,6 +12,7 @@ constexpr std::array<const char*, 12> kBuiltInSolfegeSharp = {"do", "di",  "re",
                                                               "fi", "sol", "si", "la", "li", "ti"};
 constexpr std::array<const char*, 12> kBuiltInSolfegeFlat = {"do", "ra",  "re", "me", "mi", "fa",
                                                              "se", "sol", "le", "la", "te", "ti"};
+constexpr std::array<const char*, 5> kBuiltInAccidentalSuffixes = {"bb", "b", "", "#", "##"};
 constexpr std::array<const char*, 4> kBuiltInWholeToneSizes = {"\u00BD", "1", "1\u00BD", "2"};
 
 template <size_t N>
@@ -84,12 +85,16 @@ std::array<std::string, 12> NoteNames = ToStrings(kBuiltInNoteNames);
 std::array<std::string, 12> SolfegeSharp = ToStrings(kBuiltInSolfegeSharp);
 std::array<std::string, 12> SolfegeFlat = ToStrings(kBuiltInSolfegeFlat);
 std::array<std::string, 4> WholeToneSizes = ToStrings(kBuiltInWholeToneSizes);
+std::array<std::string, 5> AccidentalSuffix = ToStrings(kBuiltInAccidentalSuffixes);
+bool JoinAccidentalsAsWords = false;
 
 void ResetMusicNames() {
     NoteNames = ToStrings(kBuiltInNoteNames);
     SolfegeSharp = ToStrings(kBuiltInSolfegeSharp);
     SolfegeFlat = ToStrings(kBuiltInSolfegeFlat);
     WholeToneSizes = ToStrings(kBuiltInWholeToneSizes);
+    AccidentalSuffix = ToStrings(kBuiltInAccidentalSuffixes);
+    JoinAccidentalsAsWords = false;
     ChordSuffixes = ToStrings(kBuiltInChordSuffixes);
     gNamingMode = kLetterNames;
 }
@@ -106,6 +111,12 @@ void ApplyMusicTexts() {
         WholeToneSizes[i] =
             InterfaceTextOr(kWholeToneSizeText + static_cast<int>(i), WholeToneSizes[i]);
     }
+    for (size_t i = 0; i < 5; ++i) {
+        if (kAccidentalSuffixText[i] >= 0)
+            AccidentalSuffix[i] = InterfaceTextOr(kAccidentalSuffixText[i], AccidentalSuffix[i]);
+    }
+    if (HasInterfaceText(kJoinAccidentalsText))
+        JoinAccidentalsAsWords = InterfaceText(kJoinAccidentalsText) == "1";
     ApplyChordSuffixTexts();
 }
 
@@ -116,9 +127,26 @@ void SetToneNamingMode(int mode) {
     gNamingMode = mode;
 }
 
+namespace {
+// A tone name joined as one word, the way German musicians write it: the letter takes "is"
+// per sharp and "es" per flat (Fis, Cisis, Des, Deses; Eis and His too). A letter ending in a
+// vowel drops the "e" of the flat suffix (Es, As, Eses, Ases). B flat is the one word of slot
+// 10 ("B"), but B double flat goes back to the natural's letter: Heses.
+std::string JoinedName(int natural, int spelling) {
+    if (natural == 11 && spelling == 1) return NoteNames[10];
+    const std::string& letter = NoteNames[static_cast<size_t>(natural)];
+    std::string_view suffix = AccidentalSuffix[static_cast<size_t>(2 - spelling)];
+    const bool endsInVowel =
+        !letter.empty() && std::string_view("AEIOUaeiou").find(letter.back()) != std::string::npos;
+    if (spelling > 0 && endsInVowel && suffix.starts_with('e')) suffix.remove_prefix(1);
+    return letter + std::string(suffix);
+}
+}  // namespace
+
 std::string LetterName(int pitch, int spelling) {
     if (spelling < -2 || spelling > 2) return "???";
     int natural = Mod(pitch + spelling, 12);
+    if (JoinAccidentalsAsWords) return JoinedName(natural, spelling);
     if (natural == 11 && spelling > 0) {
         // B flat has a name of its own in slot 10; B double flat is that name plus "b".
         natural = 10;

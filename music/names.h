@@ -17,8 +17,11 @@ namespace vl {
 // Indexed by the natural pitch class; slots 1, 3, 6 and 8 are never reached by a spelled tone.
 // Slot 10 names B lowered by one flat as one word ("Bb", or "B" where the natural is "H").
 extern std::array<std::string, 12> NoteNames;
-// Accidental suffix for s = +2..-2: "bb", "b", "", "#", "##" (index 2 - s). Not replaced.
-inline constexpr std::array<const char*, 5> AccidentalSuffix = {"bb", "b", "", "#", "##"};
+// Accidental suffix for s = +2..-2: "bb", "b", "", "#", "##" (index 2 - s).
+extern std::array<std::string, 5> AccidentalSuffix;
+// Whether the suffixes are joined to the letter as German musicians write them ("Es", "As",
+// "Heses"; B flat always the one-word name of slot 10). Off: letter + suffix as written.
+extern bool JoinAccidentalsAsWords;
 // Roman numeral of the semitones above the tonic. Not replaced.
 inline constexpr std::array<const char*, 12> RomanNumerals = {
     "I", "bII", "II", "bIII", "III", "IV", "bV", "V", "bVI", "VI", "bVII", "VII"};
@@ -36,9 +39,13 @@ inline constexpr std::array<int, 12> kSolfegeSharpText = {3500, 3520, 3501, 3521
 inline constexpr std::array<int, 12> kSolfegeFlatText = {3500, 3511, 3501, 3512, 3502, 3503,
                                                          3514, 3504, 3515, 3505, 3516, 3506};
 inline constexpr int kWholeToneSizeText = 3581;  // 3581..3584
-inline constexpr int kSolfegeLength = 4;         // syllables are cut to 4 characters
+// Suffix texts by index 2 - s (no text for the natural); text 3421 = "1" joins them as words.
+inline constexpr std::array<int, 5> kAccidentalSuffixText = {3420, 3418, -1, 3417, 3419};
+inline constexpr int kJoinAccidentalsText = 3421;
+inline constexpr int kSolfegeLength = 4;  // syllables are cut to 4 characters
 
-// Takes the tone names, solfege syllables, whole-tone sizes and chord suffixes from the
+// Takes the tone names, accidental suffixes, solfege syllables, whole-tone sizes and chord
+// suffixes from the
 // interface texts. A name whose text the loaded files never set keeps its value.
 void ApplyMusicTexts();
 // Puts every name table back to its built-in value (and the naming mode to letters).

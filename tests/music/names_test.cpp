@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "base/texts.h"
@@ -139,6 +140,70 @@ TEST_F(Names, LanguageTextsReplaceTheNameTables) {
     ResetMusicNames();
     EXPECT_EQ(LetterName(70, 1), "Bb");
     EXPECT_EQ(ChordLabel({67, 0, 6, 0}), "V 7");
+}
+
+// German names: H for B, one-word B for B flat, suffixes joined as words.
+class GermanNames : public Names {
+  protected:
+    void SetUp() override {
+        Names::SetUp();
+        const std::pair<int, const char*> texts[] = {
+            {3406, "H"},    {3416, "B"},    {3417, "is"}, {3418, "es"},
+            {3419, "isis"}, {3420, "eses"}, {3421, "1"},
+        };
+        for (const auto& [n, text] : texts)
+            SetInterfaceText(n, text);
+        ApplyMusicTexts();
+    }
+};
+
+TEST_F(GermanNames, AccidentalsAreJoinedAsWords) {
+    struct Case {
+        int pitch, s;
+        const char* name;
+    };
+    const Case cases[] = {
+        {61, -1, "Cis"},  {61, 1, "Des"},  {63, 1, "Es"},     {65, -1, "Eis"},   {64, 1, "Fes"},
+        {66, 1, "Ges"},   {68, 1, "As"},   {70, -1, "Ais"},   {70, 1, "B"},      {71, 0, "H"},
+        {72, -1, "His"},  {71, 1, "Ces"},  {62, -2, "Cisis"}, {69, -2, "Gisis"}, {60, 2, "Deses"},
+        {69, 2, "Heses"}, {62, 2, "Eses"}, {67, 2, "Ases"},   {73, -2, "Hisis"}, {60, 3, "???"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LetterName(c.pitch, c.s), c.name) << c.pitch << "/" << c.s;
+    EXPECT_EQ(SpelledNameWithOctave({68, 1, 0, 0}), "As3");
+}
+
+TEST_F(GermanNames, KeyNamesUseTheSameWords) {
+    EXPECT_EQ(KeyName(-4, kMajor), "As");
+    EXPECT_EQ(KeyName(-7, kMinor), "as");
+    EXPECT_EQ(KeyName(-6, kMinor), "es");
+    EXPECT_EQ(KeyName(4, kMinor), "cis");
+    EXPECT_EQ(KeyName(-2, kMajor), "B");
+    EXPECT_EQ(KeyName(5, kMajor), "H");
+}
+
+TEST_F(GermanNames, ResetGoesBackToTheEnglishSigns) {
+    ResetMusicNames();
+    EXPECT_EQ(LetterName(68, 1), "Ab");
+    EXPECT_EQ(LetterName(69, 2), "Bbb");
+    EXPECT_EQ(KeyName(4, kMinor), "c#");
+}
+
+// Suffix texts without the joining switch are appended as written: the English file gives
+// "#" and "b" and "0", so its names stay as they are.
+TEST_F(Names, SuffixTextsWithoutJoiningAreAppended) {
+    SetInterfaceText(3417, "#");
+    SetInterfaceText(3418, "b");
+    SetInterfaceText(3420, "bb");
+    SetInterfaceText(3421, "0");
+    ApplyMusicTexts();
+    EXPECT_EQ(LetterName(68, 1), "Ab");
+    EXPECT_EQ(LetterName(69, 2), "Bbb");
+    EXPECT_EQ(LetterName(70, -1), "A#");
+    SetInterfaceText(3418, "-flat");
+    ApplyMusicTexts();
+    EXPECT_EQ(LetterName(63, 1), "E-flat");
+    EXPECT_EQ(LetterName(70, 1), "Bb");  // slot 10 keeps its one word
 }
 
 TEST_F(Names, TextHelpers) {
