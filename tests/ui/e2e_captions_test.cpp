@@ -54,6 +54,7 @@ class ShownTexts {
         for (const auto& e : vl::ReadLanguageFile(file).entries) {
             const QString text = QString::fromStdString(e.text);
             if ((e.number >= 3400 && e.number <= 3406) || e.number == 3416) toneNames_ << text;
+            if (e.number >= 3417 && e.number <= 3420) accidentals_ << text;
             const qsizetype bar = text.indexOf('|');
             for (const QString& part :
                  {text, text.left(bar), bar < 0 ? QString() : text.mid(bar + 1)})
@@ -116,17 +117,26 @@ class ShownTexts {
     }
 
     // The tone names of the language one after another, as the open strings of a tuning
-    // ("EBGDAE", "MiSiSolRéLaMi"), each with any accidentals.
+    // ("EBGDAE", "MiSiSolRéLaMi"), each with any accidentals: "#", "b" or the language's
+    // suffix texts, whose "e" a name ending in a vowel drops ("Es", "As").
     bool IsToneNames(QString s) const {
         if (s.isEmpty()) return false;
         while (!s.isEmpty()) {
-            qsizetype longest = 0;
+            QString tone;
             for (const QString& name : toneNames_)
-                if (s.startsWith(name)) longest = std::max(longest, name.size());
-            if (longest == 0) return false;
-            s.remove(0, longest);
-            while (s.startsWith('#') || s.startsWith('b'))
-                s.remove(0, 1);
+                if (s.startsWith(name) && name.size() > tone.size()) tone = name;
+            if (tone.isEmpty()) return false;
+            s.remove(0, tone.size());
+            const bool vowel = QStringLiteral("AEIOUaeiou").contains(tone.back());
+            for (qsizetype cut = 1; cut > 0;) {
+                cut = s.startsWith('#') || s.startsWith('b') ? 1 : 0;
+                for (const QString& a : accidentals_) {
+                    const QString joined = vowel && a.startsWith('e') ? a.mid(1) : a;
+                    if (!joined.isEmpty() && s.startsWith(joined))
+                        cut = std::max(cut, joined.size());
+                }
+                s.remove(0, cut);
+            }
         }
         return true;
     }
@@ -180,6 +190,7 @@ class ShownTexts {
     }
 
     QStringList toneNames_;
+    QStringList accidentals_;
     QSet<QString> literal_;
     std::vector<QRegularExpression> formats_;
     std::vector<QString> formatTexts_;
@@ -471,9 +482,11 @@ TEST(CaptionMatching, ComposedCaptionsPassAndForeignWordsDoNot) {
     const ShownTexts german("Deutsch");
     for (const char* shown :
          {"Richtig: F# Dur", "Richtig: Ab Moll", "Gitarre 6-saitig (Standard - EHGDAE)",
-          "Virandole Lumen - Übungsmenü", "3 von 5 richtig", "Eigene..."})
+          "Virandole Lumen - Übungsmenü", "3 von 5 richtig", "Eigene...", "Richtig: Fis Dur",
+          "Richtig: As Moll", "+3 (Es)", "-1 (H)"})
         EXPECT_TRUE(german.Shows(QString::fromUtf8(shown))) << shown;
-    for (const char* foreign : {"Correct: F# major", "Keys and roots", "OK Cancel", "Richtig: Foo"})
+    for (const char* foreign :
+         {"Correct: F# major", "Keys and roots", "OK Cancel", "Richtig: Foo", "Richtig: Fas Dur"})
         EXPECT_FALSE(german.Shows(QString::fromUtf8(foreign))) << foreign;
 }
 
