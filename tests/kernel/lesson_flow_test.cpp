@@ -7,7 +7,9 @@
 
 #include "base/files.h"
 #include "core/kernel/lesson_flow.h"
+#include "exercises/rhythm/rhythm_reading.h"
 #include "kernel_fixture.h"
+#include "setup/note_values.h"
 #include "store/highscore.h"
 #include "store/login.h"
 #include "store/user_store.h"
@@ -475,6 +477,67 @@ TEST_F(LessonFlowTest, RhythmLessonsLoadButAreNotOfferedUntilTheWindowCanRunThem
     ASSERT_EQ(K().ActiveExercise(), 5);
     EXPECT_EQ(K().Active()->LessonValue, 4);
     EXPECT_NE(W().MainCaption().find("Lesson 1 of 2"), std::string::npos) << W().MainCaption();
+}
+
+// A rhythm lesson runs like the others: its attempts are its questions, and clapping each
+// rhythm in time passes the lesson, moves the pointer and stores the lesson's run.
+TEST_F(LessonFlowTest, ARhythmLessonClappedInTimeMovesOnToTheNextLesson) {
+    constexpr int64_t kMs = 1'000'000;
+    Settings().SetOn(setting::kClapRhythmWithMetronome, true);
+    Settings().SetOn(setting::kPlayLeadIn, false);
+    EnterTutor(1);
+    Select(exercise::kRhythmReading);
+    ASSERT_EQ(K().ActiveExercise(), exercise::kRhythmReading);
+    ASSERT_TRUE(K().TutorMode());
+    if (!W().ActionChecked(ActionId::Action_AnswerInput_MidiIn)) {
+        W().Trigger(ActionId::Action_AnswerInput_MidiIn);
+        K().ApplyExerciseOptions();
+    }
+    auto& reading = dynamic_cast<TRhythmReading&>(*K().Active());
+    ASSERT_EQ(reading.LessonValue, 4);
+    auto now = [&] { return h->Clock().MonotonicNs(); };
+    auto runTo = [&](int64_t ns) {
+        if (ns > now()) h->PlayToEnd((ns - now()) / kMs);
+        if (ns > now()) h->Clock().SetMonotonicNs(ns);
+    };
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        SCOPED_TRACE(testing::Message() << "attempt " << attempt + 1);
+        reading.NewQuestion();
+        tClapRhythm& rhythm = reading.ClapRhythm();
+        rhythm.SetRhythm(kFourFour, std::vector<WrittenNote>(4, WrittenNote{kQuarterNote}));
+        reading.PlayQuestion();
+        ASSERT_TRUE(reading.RecordClaps);
+        // The metronome's bar line after the waiting bar starts the clock.
+        const int64_t before = rhythm.StartReferenceNs();
+        for (int i = 0; i < 2000 && rhythm.StartReferenceNs() == before; ++i)
+            runTo(now() + 5 * kMs);
+        const int64_t reference = rhythm.StartReferenceNs();
+        ASSERT_NE(reference, before);
+        for (int n = 0; n < rhythm.NoteCount(); ++n) {
+            if (!rhythm.Note(n).IsPlayable(n)) continue;
+            runTo(reference + rhythm.Note(n).Onset * kMs);
+            Midi(0x99, 38, 100);
+            runTo(now() + 60 * kMs);
+            Midi(0x89, 38, 0);
+        }
+        for (int i = 0; i < 1000 && !reading.Answered && dialogs.ends.empty(); ++i)
+            runTo(now() + 5 * kMs);
+        // The fourth attempt ends the lesson, which goes on to lesson 2 at once.
+        if (attempt < 3) {
+            ASSERT_TRUE(reading.Answered);
+            EXPECT_EQ(reading.LastScore, 100);
+            EXPECT_TRUE(dialogs.ends.empty());
+        }
+    }
+    ASSERT_EQ(dialogs.ends.size(), 1u);
+    EXPECT_EQ(dialogs.ends[0].percent, 100);
+    EXPECT_EQ(dialogs.ends[0].adviceText, 4314);
+    EXPECT_EQ(Stored().LessonPointer(0, exercise::kRhythmReading), 2);
+    const auto runs = StoredRuns();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].header.Exercise(), exercise::kRhythmReading);
+    EXPECT_EQ(runs[0].header.LessonNumber(), 1);
+    EXPECT_EQ(runs[0].header.Questions(), 4);
 }
 
 TEST_F(LessonFlowTest, TheCourseOfTheInterfaceLanguageOfNowIsLoaded) {
