@@ -20,21 +20,6 @@ std::string Lower(std::string_view s) {
     return out;
 }
 
-std::optional<CatalogSection> SectionOf(int exercise) {
-    switch (exercise) {
-        case 1:
-            return CatalogSection::Chords;
-        case 7:
-            return CatalogSection::Inversions;
-        case 8:
-            return CatalogSection::Scales;
-        case 10:
-            return CatalogSection::Progressions;
-        default:
-            return std::nullopt;
-    }
-}
-
 // Exercises whose runs carry answer-type counts.
 bool HasAnswerTypes(int exercise) {
     return exercise == 1 || exercise == 2 || exercise == 7 || exercise == 8 || exercise == 10;
@@ -145,8 +130,9 @@ OldDataTaken ImportOldData(UserStore& store, const std::filesystem::path& oldFol
             auto& raw = catalog.Raw();
             for (const auto& rec : LoadRecords<TFileCustomNameV5>(bytes)) {
                 const int e = rec.Exercise(), entry = rec.Entry();
-                auto section = SectionOf(e);
-                if (!section) continue;  // intervals (exercise 2) and the unknown are left
+                // Intervals (exercise 2) and the unknown are left.
+                auto section = e == 2 ? std::nullopt : CustomNameSection(e);
+                if (!section) continue;
                 const CustomSlotRange range = CustomNameSlots(e);
                 // Progressions had every slot to themselves.
                 const int first = e == 10 ? 1 : range.first;

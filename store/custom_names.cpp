@@ -13,23 +13,6 @@ namespace {
 
 constexpr size_t kRecord = TFileCustomNameV5::kSize;
 
-std::optional<CatalogSection> SectionOf(int exercise) {
-    switch (exercise) {
-        case 1:
-            return CatalogSection::Chords;
-        case 2:
-            return CatalogSection::Intervals;
-        case 7:
-            return CatalogSection::Inversions;
-        case 8:
-            return CatalogSection::Scales;
-        case 10:
-            return CatalogSection::Progressions;
-        default:
-            return std::nullopt;
-    }
-}
-
 bool InRange(int exercise, int entry) {
     CustomSlotRange r = CustomNameSlots(exercise);
     return r.first > 0 && entry >= r.first && entry <= r.last;
@@ -43,7 +26,7 @@ void UserStore::LoadCustomNames(tChordData& catalog) {
     auto& raw = catalog.Raw();
     for (const auto& rec : LoadRecords<TFileCustomNameV5>(*read)) {
         int e = rec.Exercise(), entry = rec.Entry();
-        auto section = SectionOf(e);
+        auto section = CustomNameSection(e);
         if (!section || !InRange(e, entry)) continue;
         raw[tChordData::ToneCountOffset(*section, entry)] = rec.ToneCount();
         std::copy_n(rec.b.begin() + TFileCustomNameV5::kStructure,
@@ -69,7 +52,7 @@ bool UserStore::SaveCustomNames(const tChordData& catalog) {
         size_t pos = 0;  // records are looked for from where the last one was written
         const auto& raw = catalog.Raw();
         for (int e : {1, 7, 8, 10}) {
-            CatalogSection section = *SectionOf(e);
+            CatalogSection section = *CustomNameSection(e);
             CustomSlotRange range = CustomNameSlots(e);
             for (int entry = range.first; entry <= range.last; ++entry) {
                 uint8_t now = catalog.ToneCount(section, entry);
@@ -111,6 +94,23 @@ bool UserStore::SaveCustomNames(const tChordData& catalog) {
     } catch (const FileError& e) {
         ShowErrorBox(message, e.what());
         return false;
+    }
+}
+
+std::optional<CatalogSection> CustomNameSection(int exercise) {
+    switch (exercise) {
+        case 1:
+            return CatalogSection::Chords;
+        case 2:
+            return CatalogSection::Intervals;
+        case 7:
+            return CatalogSection::Inversions;
+        case 8:
+            return CatalogSection::Scales;
+        case 10:
+            return CatalogSection::Progressions;
+        default:
+            return std::nullopt;
     }
 }
 

@@ -203,4 +203,8 @@ class UserStore {
     std::array<std::array<uint8_t, kCatalogEntries>, 5> customSnapshot_{};
 };
 
+// The catalogue section whose user entries an exercise's own names (Chord.da5) fill: chords
+// (1), intervals (2), inversions (7), scales (8), progressions (10); nothing for the others.
+std::optional<CatalogSection> CustomNameSection(int exercise);
+
 }  // namespace vl
