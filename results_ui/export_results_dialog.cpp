@@ -1,6 +1,7 @@
 #include "results_ui/export_results_dialog.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -11,6 +12,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <filesystem>
+#include <set>
 
 #include "base/messages.h"
 #include "base/texts.h"
@@ -68,6 +70,40 @@ TExportResultsForm::TExportResultsForm(UserStore& store, int activeExercise, con
     sync();
     layout->addWidget(exercises);
 
+    usersGroup_ = new QGroupBox(rtxt::QText(rtxt::kUserCount), this);
+    usersGroup_->setObjectName("UsersGroup");
+    auto* users = new QVBoxLayout(usersGroup_);
+    allUsers_ = new QRadioButton(rtxt::QText(rtxt::kAllUsers), usersGroup_);
+    allStudents_ = new QRadioButton(rtxt::QText(rtxt::kAllStudents), usersGroup_);
+    classChoice_ = new QRadioButton(rtxt::QText(rtxt::kClass), usersGroup_);
+    classBox_ = new QComboBox(usersGroup_);
+    classBox_->setObjectName("ClassBox");
+    singleUser_ = new QRadioButton(rtxt::QText(rtxt::kSingleUser), usersGroup_);
+    singleUser_->setChecked(true);
+    auto* classRow = new QHBoxLayout;
+    classRow->addWidget(classChoice_);
+    classRow->addWidget(classBox_, 1);
+    users->addWidget(allUsers_);
+    users->addWidget(allStudents_);
+    users->addLayout(classRow);
+    users->addWidget(singleUser_);
+    // Other users' results are for teachers and administrators; everyone else exports their
+    // own, and the group stays hidden as it does with one user.
+    const TUserInfo* current = store_.CurrentUser();
+    const int level = current ? current->Record().Access() : 0;
+    const bool mayExportOthers = level == 2 || level == 3;
+    const size_t listed = mayExportOthers ? store_.LoadUsersList() : 1;
+    if (mayExportOthers) {
+        store_.LoadClasses();
+        for (const TFileClassV5& c : store_.Classes())
+            if (c.Id() != 0) classBox_->addItem(QString::fromStdString(c.Name()), int(c.Id()));
+    }
+    classChoice_->setEnabled(classBox_->count() > 0);
+    classBox_->setEnabled(false);
+    connect(classChoice_, &QRadioButton::toggled, classBox_, &QComboBox::setEnabled);
+    usersGroup_->setVisible(mayExportOthers && listed > 1);
+    layout->addWidget(usersGroup_);
+
     auto* results = new QGroupBox(rtxt::QText(rtxt::kResultsGroup), this);
     auto* res = new QHBoxLayout(results);
     allResults_ = new QRadioButton(rtxt::QText(rtxt::kAllResultsChoice), results);
@@ -122,6 +158,19 @@ uint32_t TExportResultsForm::ExerciseBits() const {
     return bits;
 }
 
+std::vector<TUserInfo*> TExportResultsForm::ChosenUsers() const {
+    if (usersGroup_->isHidden() || singleUser_->isChecked()) {
+        if (TUserInfo* u = store_.CurrentUser()) return {u};
+        return {};
+    }
+    if (allStudents_->isChecked()) return store_.UsersInList(1, -1);
+    if (classChoice_->isChecked())
+        return classBox_->currentIndex() < 0
+                   ? std::vector<TUserInfo*>{}
+                   : store_.UsersInList(-1, classBox_->currentData().toInt());
+    return store_.UsersInList(-1, -1);
+}
+
 bool TExportResultsForm::ExportNow() {
     const std::filesystem::path folder = folder_->text().toStdString();
     std::error_code ec;
@@ -130,19 +179,41 @@ bool TExportResultsForm::ExportNow() {
         folder_->setFocus();
         return false;
     }
-    TUserInfo* user = store_.CurrentUser();
-    if (!user) return false;
     TDateTime from = 1.0;
     if (since_->isChecked()) {
         const QDate day = date_->date();
         from = static_cast<TDateTime>(DaysFromEpoch(day.year(), day.month(), day.day()));
     }
-    const std::filesystem::path file = folder / ResultsCsvFileName(user->Record().UserName());
-    if (!ExportResultsCsv(store_, ExerciseBits(), user->Record().Id(), file, from,
-                          CatalogCsvNaming(BuiltInCatalog())))
-        return false;
-    ShowMessageBox({}, FormatText(StoreText(kTextFilesExported), {" " + file.string()}), {},
-                   MsgButtons::Ok, MsgIcon::Information);
+    const std::vector<TUserInfo*> users = ChosenUsers();
+    if (users.empty()) return false;
+    std::string written;
+    std::set<std::string> names;
+    bool ok = true;
+    for (TUserInfo* user : users) {
+        const TFileUserV5& r = user->Record();
+        std::string name = ResultsCsvFileName(r.UserName());
+        // Two login names can give the same file name once made safe; the later user's file
+        // carries its id.
+        if (!names.insert(name).second) {
+            name = name.substr(0, name.size() - 4) + "_" + std::to_string(r.Id()) + ".csv";
+            names.insert(name);
+        }
+        const std::filesystem::path file = folder / name;
+        if (!ExportResultsCsv(store_, ExerciseBits(), r.Id(), file, from,
+                              CatalogCsvNaming(BuiltInCatalog()))) {
+            ok = false;
+            break;
+        }
+        written += " " + file.string();
+    }
+    const bool list = !usersGroup_->isHidden() && !singleUser_->isChecked();
+    if (ok && list) {
+        ok = ExportUsersCsv(store_, users, folder);
+        if (ok) written += " " + (folder / "Users.csv").string();
+    }
+    if (!ok) return false;
+    ShowMessageBox({}, FormatText(StoreText(kTextFilesExported), {written}), {}, MsgButtons::Ok,
+                   MsgIcon::Information);
     return true;
 }
 

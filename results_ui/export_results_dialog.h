@@ -1,14 +1,19 @@
-// The dialog that exports the current user's results as comma-separated text: which
-// exercises, all results or those since a day, and the folder the file goes to.
+// The dialog that exports results as comma-separated text: which exercises, whose results
+// (a teacher or administrator may export all users, all students or a class, with the users
+// list in Users.csv; everyone else exports their own), all results or those since a day, and
+// the folder the files go to.
 #pragma once
 
 #include <QDialog>
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "store/user_store.h"
 
 class QCheckBox;
+class QComboBox;
+class QGroupBox;
 class QDateEdit;
 class QLineEdit;
 class QRadioButton;
@@ -25,9 +30,19 @@ class TExportResultsForm : public QDialog {
     QDateEdit* SinceDate() const { return date_; }
     QCheckBox* ExerciseBox(int exercise) const;
     QCheckBox* AllBox() const { return all_; }
+    // The users group; hidden (with Single user chosen) unless the current user may export
+    // others and the data folder holds more than one user.
+    QGroupBox* UsersGroup() const { return usersGroup_; }
+    QRadioButton* AllUsersChoice() const { return allUsers_; }
+    QRadioButton* AllStudentsChoice() const { return allStudents_; }
+    QRadioButton* ClassChoice() const { return classChoice_; }
+    QRadioButton* SingleUserChoice() const { return singleUser_; }
+    QComboBox* ClassBox() const { return classBox_; }
     // Exports as the dialog stands; false when the folder is missing or writing failed.
     bool ExportNow();
     uint32_t ExerciseBits() const;
+    // The users the export covers as the dialog stands.
+    std::vector<TUserInfo*> ChosenUsers() const;
 
   private:
     UserStore& store_;
@@ -37,6 +52,12 @@ class TExportResultsForm : public QDialog {
     QRadioButton* since_;
     QDateEdit* date_;
     QLineEdit* folder_;
+    QGroupBox* usersGroup_;
+    QRadioButton* allUsers_;
+    QRadioButton* allStudents_;
+    QRadioButton* classChoice_;
+    QRadioButton* singleUser_;
+    QComboBox* classBox_;
     bool syncing_ = false;
 };
 

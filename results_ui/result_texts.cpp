@@ -79,6 +79,8 @@ const std::vector<std::pair<int, const char*>>& English() {
         {kBrowse, "&Browse..."},
         {kExportRun, "E&xport"},
         {kPage, "Page %d"},
+        {kAllUsers, "All users"},
+        {kAllStudents, "All students"},
     };
     return texts;
 }

@@ -72,6 +72,8 @@ enum : int {
     kBrowse = 6023,
     kExportRun = 6024,
     kPage = 6025,
+    kAllUsers = 6026,
+    kAllStudents = 6027,
 };
 
 // The loaded text of number n, else its English text.

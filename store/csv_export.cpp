@@ -191,9 +191,11 @@ std::string ResultsCsvFileName(std::string_view loginName) {
 bool ExportResultsCsv(UserStore& store, uint32_t exerciseBits, int userId,
                       const std::filesystem::path& file, TDateTime fromDate,
                       const CsvNaming& naming) {
-    if (!store.LoadResults(userId)) return false;
+    // Read without replacing the result list: the result window's rows point into it.
+    const std::optional<std::vector<TResultInfo>> results = store.ResultsOf(userId);
+    if (!results) return false;
     try {
-        WriteOut(file, ResultsCsvText(store.Results(), exerciseBits, fromDate, naming));
+        WriteOut(file, ResultsCsvText(*results, exerciseBits, fromDate, naming));
         return true;
     } catch (const FileError& e) {
         ShowErrorBox(e.what());

@@ -37,6 +37,9 @@ struct ReportRow {
     int score = 0;
 };
 
+// The title of a band that could not be put together.
+inline constexpr const char* kReportErrorTitle = "error";
+
 struct ReportSection {
     int exercise = 0;
     std::string title;

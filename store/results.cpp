@@ -57,25 +57,36 @@ bool SameLesson(const TResultInfo& a, const TResultInfo& b) {
 
 }  // namespace
 
-bool UserStore::LoadResults(int userId) {
-    int uid = ResolveUser(userId);
-    auto path = ResultsFileName(uid);
+std::optional<LoadedResults> UserStore::ReadResultsFile(int uid) {
+    const auto path = ResultsFileName(uid);
     auto file = OpenDataFileForRead(path);
-    if (!file) return false;
-    LoadedResults loaded;
+    if (!file) return std::nullopt;
     try {
-        loaded = ReadResults(*file);
+        return ReadResults(*file);
     } catch (const FileError& e) {
         ShowErrorBox(e.what(), path.string());
-        return false;
+        return std::nullopt;
     }
-    file.reset();
+}
+
+bool UserStore::LoadResults(int userId) {
+    int uid = ResolveUser(userId);
+    std::optional<LoadedResults> loaded = ReadResultsFile(uid);
+    if (!loaded) return false;
     view_.clear();
-    results_ = std::move(loaded.blocks);
-    lastScan_ = loaded.scan;
+    results_ = std::move(loaded->blocks);
+    lastScan_ = loaded->scan;
     loadedUser_ = uid;
-    ReportDamageOnce(path, lastScan_);
+    ReportDamageOnce(ResultsFileName(uid), lastScan_);
     return true;
+}
+
+std::optional<std::vector<TResultInfo>> UserStore::ResultsOf(int userId) {
+    const int uid = ResolveUser(userId);
+    if (loadedUser_ == uid) return results_;
+    std::optional<LoadedResults> loaded = ReadResultsFile(uid);
+    if (!loaded) return std::nullopt;
+    return std::move(loaded->blocks);
 }
 
 void UserStore::ReportResultsWriteFailure(const std::string& detail) {

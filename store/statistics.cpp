@@ -1,4 +1,5 @@
 // The per-user statistics of the user list and the result views.
+#include <algorithm>
 #include <exception>
 
 #include "base/clock.h"
@@ -78,15 +79,37 @@ void UserStore::CalculateAllUsers(bool all) {
 }
 
 std::vector<TUserInfo*> UserStore::UsersInList(int groups, int classId) {
+    std::vector<TUserInfo*> all;
+    if (current_) all.push_back(current_.get());
+    if (usersListLoaded_)
+        for (auto& u : others_)
+            all.push_back(u.get());
+    std::stable_sort(all.begin(), all.end(), [](const TUserInfo* a, const TUserInfo* b) {
+        return DisplayName(a->Record().FullName()) < DisplayName(b->Record().FullName());
+    });
     std::vector<TUserInfo*> out;
-    if (!current_) return out;
-    const TFileUserV5& r = current_->Record();
-    int level = r.Access();
-    bool groupOk = groups <= 0 || ((groups & 1) && (level == 1 || level == 5)) ||
-                   ((groups & 2) && level == 2) || ((groups & 4) && level == 3);
-    bool classOk = classId == -1 || r.ClassId() == classId;
-    if (groupOk && classOk) out.push_back(current_.get());
+    for (TUserInfo* u : all) {
+        const TFileUserV5& r = u->Record();
+        const int level = r.Access();
+        const bool groupOk = groups <= 0 || ((groups & 1) && (level == 1 || level == 5)) ||
+                             ((groups & 2) && level == 2) || ((groups & 4) && level == 3);
+        const bool classOk = classId == -1 || r.ClassId() == classId;
+        if (groupOk && classOk) out.push_back(u);
+    }
     return out;
+}
+
+size_t UserStore::LoadUsersList() {
+    others_.clear();
+    const int currentId = current_ ? current_->Record().Id() : -1;
+    for (StoredUser& u : AllUsers()) {
+        if (u.record.Id() == currentId) continue;
+        auto info = std::make_unique<TUserInfo>();
+        info->data.record = u.record;
+        others_.push_back(std::move(info));
+    }
+    usersListLoaded_ = true;
+    return others_.size() + (current_ ? 1 : 0);
 }
 
 }  // namespace vl

@@ -148,6 +148,10 @@ class UserStore {
     // could not be opened. Damaged blocks are in the list, marked.
     bool LoadResults(int userId);
     const std::vector<TResultInfo>& Results() const { return results_; }
+    // A copy of the user's results (0 = current user), read from the file unless the result
+    // list holds them; the result list and its views are left as they are. nullopt when the
+    // file could not be read.
+    std::optional<std::vector<TResultInfo>> ResultsOf(int userId);
     std::vector<TResultInfo>& Results() { return results_; }
     int LoadedResultsUser() const { return loadedUser_; }
     const ResultsScan& LastScan() const { return lastScan_; }
@@ -174,9 +178,13 @@ class UserStore {
     void CalculateUser(TUserCollection& user, bool full);
     // Runs CalculateUser for the users list (only those not yet calculated unless `all`).
     void CalculateAllUsers(bool all);
-    // The users list (in this program the current user) filtered by access groups (bit 0
-    // levels 1 and 5, bit 1 level 2, bit 2 level 3; -1 all) and class (-1 all).
+    // The users list filtered by access groups (bit 0 levels 1 and 5, bit 1 level 2, bit 2
+    // level 3; -1 all) and class (-1 all), in the order of the display names. Until
+    // LoadUsersList has run, the list is the current user alone.
     std::vector<TUserInfo*> UsersInList(int groups, int classId);
+    // Fills the users list with every user of Users.da5; the current user's entry is the
+    // current user itself. Returns how many users the list holds.
+    size_t LoadUsersList();
 
     // Days counted as recent before today; the period menu of the result view sets it.
     int recentDays = 6;
@@ -185,6 +193,7 @@ class UserStore {
 
   private:
     int ResolveUser(int userId) const;
+    std::optional<LoadedResults> ReadResultsFile(int uid);
     // Reads the user records of a file; nullopt when it could not be opened.
     std::optional<std::vector<TFileUserV5>> ReadUserFile(const std::filesystem::path& path);
     bool SaveUserInto(const std::filesystem::path& path, const TFileUserV5& record,
@@ -193,6 +202,8 @@ class UserStore {
 
     std::filesystem::path data_;
     std::unique_ptr<TUserInfo> current_;
+    std::vector<std::unique_ptr<TUserInfo>> others_;  // the users list without the current user
+    bool usersListLoaded_ = false;
     TFileCommonV5 common_;
     std::vector<TFileClassV5> classes_;
     bool classesLoaded_ = false;

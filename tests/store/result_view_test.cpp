@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <stdexcept>
 
 #include "store/result_plots.h"
 #include "store/result_report.h"
@@ -228,6 +230,37 @@ TEST_F(ResultReportTest, TutorRunsNameCourseAndLesson) {
     ASSERT_EQ(c.sections.size(), 1u);
     EXPECT_FALSE(c.sections[0].percentForm);
     EXPECT_EQ(c.sections[0].rows[0].lesson, "Standard course, lesson 2: Quarter notes");
+}
+
+TEST_F(ResultReportTest, ABandThatFailsOrResultsThatCannotBeReadAreTitledError) {
+    Append(Run(7, 1, Day(2025, 3, 9), 8, 10, "Triads"));
+    Append(Run(7, 3, Day(2025, 3, 9), 4, 5, "Compare"));
+    ReportNaming naming;
+    naming.exerciseName = [](int e) -> std::string {
+        if (e == 3) throw std::runtime_error("no name");
+        return "Chord identification";
+    };
+    const ReportContent c = BuildReport(*store, {}, naming, Day(2025, 3, 10));
+    ASSERT_EQ(c.sections.size(), 2u);
+    EXPECT_EQ(c.sections[0].title, "error");
+    EXPECT_EQ(c.sections[1].title, "Chord identification");
+    EXPECT_EQ(c.sections[1].rows.size(), 1u);
+
+    // A results file that cannot be read gives every chosen exercise an error band instead
+    // of a report without runs.
+    UserStore other(data);
+    TFileUserV5 u = DefaultUserRecord();
+    u.SetId(12);
+    other.MakeCurrentUser(u);
+    std::filesystem::create_directories(other.ResultsFileName(12));  // a folder, not a file
+    ReportOptions o;
+    o.exerciseBits = 1 | 4;
+    const ReportContent failed = BuildReport(other, o, {}, Day(2025, 3, 10));
+    ASSERT_EQ(failed.sections.size(), 2u);
+    for (const ReportSection& s : failed.sections) {
+        EXPECT_EQ(s.title, "error");
+        EXPECT_TRUE(s.rows.empty());
+    }
 }
 
 }  // namespace

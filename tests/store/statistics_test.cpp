@@ -155,5 +155,46 @@ TEST_F(StatisticsTest, UsersInListFiltersByAccessGroupAndClass) {
     }
 }
 
+TEST_F(StatisticsTest, TheLoadedUsersListHoldsEveryStoredUserWithTheCurrentOneItself) {
+    struct Stored {
+        uint16_t id;
+        const char* login;
+        const char* full;
+        uint8_t level;
+        int16_t classId;
+    } stored[] = {{7, "JDOE", "Jane_Doe", 2, 0},
+                  {8, "ANNA", "Anna_Zeller", 5, 4},
+                  {9, "BEN", "Ben_Adler", 1, 0},
+                  {10, "TOM", "Tom_Berg", 3, 4}};
+    for (const Stored& u : stored) {
+        TFileUserV5 r = DefaultUserRecord();
+        r.SetId(u.id);
+        r.SetUserName(u.login);
+        r.SetFullName(u.full);
+        r.SetAccess(u.level);
+        r.SetClassId(u.classId);
+        ASSERT_TRUE(store->SaveUser(r, true));
+    }
+    ASSERT_TRUE(store->FindUser(7, {}, true));
+    // Before the list is loaded only the current user is in it.
+    EXPECT_EQ(store->UsersInList(-1, -1).size(), 1u);
+    EXPECT_EQ(store->LoadUsersList(), 4u);
+    auto names = [&](int groups, int classId) {
+        std::string out;
+        for (TUserInfo* u : store->UsersInList(groups, classId))
+            out += (out.empty() ? "" : ",") + u->Record().UserName();
+        return out;
+    };
+    EXPECT_EQ(names(-1, -1), "ANNA,BEN,JDOE,TOM");  // by display name
+    EXPECT_EQ(names(1, -1), "ANNA,BEN");
+    EXPECT_EQ(names(-1, 4), "ANNA,TOM");
+    EXPECT_EQ(names(2 | 4, -1), "JDOE,TOM");
+    // The current user's entry is the current user, not a copy of its stored record.
+    bool found = false;
+    for (TUserInfo* u : store->UsersInList(2, -1))
+        found = found || u == store->CurrentUser();
+    EXPECT_TRUE(found);
+}
+
 }  // namespace
 }  // namespace vl

@@ -4,7 +4,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +21,7 @@
 #include <sstream>
 
 #include "base/clock.h"
+#include "base/files.h"
 #include "base/messages.h"
 #include "results_ui/delete_dialog.h"
 #include "results_ui/export_results_dialog.h"
@@ -313,6 +316,99 @@ TEST_F(ResultsUiTest, TheExportDialogWritesTheUsersCsvIntoAnExistingFolderOnly) 
     EXPECT_NE(lines[1].find("\"Interval comparison\""), std::string::npos) << lines[1];
     EXPECT_NE(lines[3].find("\"2025-03-09\""), std::string::npos) << lines[3];
     EXPECT_NE(messages.entries.back().text.find("JDOE.csv"), std::string::npos);
+}
+
+TEST_F(ResultsUiTest, ATeacherExportsAGroupOfUsersWithTheUsersListAndAStudentOnlyThemselves) {
+    struct Stored {
+        uint16_t id;
+        const char* login;
+        const char* full;
+        uint8_t level;
+        int16_t classId;
+    } stored[] = {{7, "JDOE", "Jane_Doe", 2, 0},
+                  {8, "ANNA", "Anna_Zeller", 5, 4},
+                  {9, "BEN", "Ben_Adler", 1, 0}};
+    for (const Stored& u : stored) {
+        TFileUserV5 r = DefaultUserRecord();
+        r.SetId(u.id);
+        r.SetUserName(u.login);
+        r.SetFullName(u.full);
+        r.SetAccess(u.level);
+        r.SetClassId(u.classId);
+        ASSERT_TRUE(store->SaveUser(r, true));
+        TFileResultHeaderV5 h;
+        h.SetUserId(u.id);
+        h.SetExercise(1);
+        h.SetStart(Day(2025, 3, 9));
+        h.SetLessonTitle(u.login);
+        h.SetScore(5);
+        h.SetQuestions(10);
+        ASSERT_TRUE(store->AppendResultBlock(h, {}));
+    }
+    TFileClassV5 choir;
+    choir.setStr<39>(TFileClassV5::kName, "Choir");
+    choir.set<uint16_t>(TFileClassV5::kId, 4);
+    WriteFileAtomic(store->ClassFile(), std::vector<uint8_t>(choir.b.begin(), choir.b.end()));
+    ASSERT_TRUE(store->FindUser(7, {}, true));  // the teacher
+    // The result window's rows point into the loaded list; exporting others keeps it.
+    ASSERT_TRUE(store->LoadResults(7));
+    const TResultInfo* shown = &store->Results().front();
+
+    auto lines = [](const std::filesystem::path& file) {
+        std::vector<std::string> out;
+        std::ifstream in(file);
+        for (std::string line; std::getline(in, line);)
+            out.push_back(line.substr(0, line.find_last_not_of('\r') + 1));
+        return out;
+    };
+    const std::filesystem::path out = dir.path() / "out";
+    std::filesystem::create_directories(out);
+    {
+        TExportResultsForm form(*store, 0, QString::fromStdString(out.string()));
+        EXPECT_FALSE(form.UsersGroup()->isHidden());
+        EXPECT_TRUE(form.SingleUserChoice()->isChecked());
+        ASSERT_EQ(form.ClassBox()->count(), 1);
+        form.AllStudentsChoice()->setChecked(true);
+        if (!ScreenshotDir().empty()) {
+            form.show();
+            form.grab().save(
+                QString::fromStdString((ScreenshotDir() / "export-results-users.png").string()));
+        }
+        ASSERT_TRUE(form.ExportNow());
+        EXPECT_TRUE(std::filesystem::exists(out / "ANNA.csv"));
+        EXPECT_TRUE(std::filesystem::exists(out / "BEN.csv"));
+        EXPECT_FALSE(std::filesystem::exists(out / "JDOE.csv"));
+        EXPECT_EQ(lines(out / "Users.csv"),
+                  (std::vector<std::string>{"\"Username\",\"Full name\",\"Access\",\"Class\"",
+                                            "\"ANNA\",\"Anna Zeller\",\"\",\"Choir\"",
+                                            "\"BEN\",\"Ben Adler\",\"Student\",\"\""}));
+        // Each user's file holds that user's runs.
+        const std::vector<std::string> anna = lines(out / "ANNA.csv");
+        ASSERT_EQ(anna.size(), 2u);
+        EXPECT_NE(anna[1].find("\"ANNA\""), std::string::npos) << anna[1];
+        EXPECT_NE(messages.entries.back().text.find("Users.csv"), std::string::npos);
+        EXPECT_EQ(&store->Results().front(), shown);
+        EXPECT_EQ(store->Results().front().header.UserId(), 7);
+
+        std::filesystem::remove_all(out);
+        std::filesystem::create_directories(out);
+        form.ClassChoice()->setChecked(true);
+        ASSERT_TRUE(form.ExportNow());
+        EXPECT_TRUE(std::filesystem::exists(out / "ANNA.csv"));
+        EXPECT_FALSE(std::filesystem::exists(out / "BEN.csv"));
+        EXPECT_EQ(lines(out / "Users.csv").size(), 2u);
+    }
+    // A student sees no users group and exports only their own results.
+    std::filesystem::remove_all(out);
+    std::filesystem::create_directories(out);
+    ASSERT_TRUE(store->FindUser(9, {}, true));
+    TExportResultsForm form(*store, 0, QString::fromStdString(out.string()));
+    EXPECT_TRUE(form.UsersGroup()->isHidden());
+    form.AllUsersChoice()->setChecked(true);  // hidden, so it does not count
+    ASSERT_TRUE(form.ExportNow());
+    EXPECT_TRUE(std::filesystem::exists(out / "BEN.csv"));
+    EXPECT_FALSE(std::filesystem::exists(out / "ANNA.csv"));
+    EXPECT_FALSE(std::filesystem::exists(out / "Users.csv"));
 }
 
 TEST_F(ResultsUiTest, TheReportDialogKeepsItsPlaceAndHandsOnItsChoices) {
