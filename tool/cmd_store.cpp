@@ -123,6 +123,30 @@ vltool::ToolCommand usersShow("users show", "ID [--data DIR]", {}, [](const Args
     return 1;
 });
 
+// Gives a user another access level (0 guest, 1 and 5 students, 2 teachers, 3 administrators):
+// teachers and administrators may export the results of other users.
+vltool::ToolCommand usersSetAccess("users set-access", "ID LEVEL [--data DIR]", {},
+                                   [](const Args& a) {
+                                       a.expectAtMost(2);
+                                       const int id = a.intAt(0, "ID", 1, 65535);
+                                       const int level = a.intAt(1, "LEVEL", 0, 5);
+                                       vl::UserStore store(DataFolderOf(a));
+                                       auto record =
+                                           store.FindUser(static_cast<uint16_t>(id), {}, false);
+                                       if (!record) {
+                                           std::fprintf(stderr, "no user %d\n", id);
+                                           return 1;
+                                       }
+                                       record->SetAccess(static_cast<uint8_t>(level));
+                                       if (!store.SaveUser(*record, true)) {
+                                           std::fprintf(stderr, "the user %d could not be saved\n",
+                                                        id);
+                                           return 1;
+                                       }
+                                       std::printf("user %d: access level %d\n", id, level);
+                                       return 0;
+                                   });
+
 vltool::ToolCommand resultsList(
     "results list", "[--user ID] [--json] [--data DIR]", {"--json"}, [](const Args& a) {
         a.expectAtMost(0);

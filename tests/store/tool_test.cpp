@@ -56,6 +56,20 @@ TEST_F(ToolTest, UsersAndResultsAreListed) {
               std::string::npos);
 }
 
+TEST_F(ToolTest, SetAccessChangesTheLevelOfAnExistingUserOnly) {
+    ToolRun set = RunTool("users set-access 2 3" + dataArg);
+    EXPECT_EQ(set.code, 0) << set.err;
+    EXPECT_EQ(set.out, "user 2: access level 3\n");
+    EXPECT_EQ(RunTool("users list" + dataArg).out, "2\tJDOE\tJane_Doe\t3\n");
+    UserStore store(data);
+    auto back = store.FindUser(2, {}, false);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->CrcOk());
+    EXPECT_EQ(RunTool("users set-access 9 3" + dataArg).code, 1);
+    EXPECT_NE(RunTool("users set-access 2 6" + dataArg).code, 0);
+    EXPECT_EQ(RunTool("users list" + dataArg).out, "2\tJDOE\tJane_Doe\t3\n");
+}
+
 TEST_F(ToolTest, VerifyNamesTheDamageAndWhereItIs) {
     EXPECT_EQ(RunTool("results verify" + dataArg).out, "Res002.da5: 2 blocks, ok\n");
     auto path = ResultsFilePath(data, 2);
