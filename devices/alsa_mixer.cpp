@@ -77,8 +77,15 @@ ProgramMixer::ProgramMixer(WavePlayer* wave, const std::string& card)
 
 ProgramMixer::~ProgramMixer() = default;
 
+void ProgramMixer::SetSynthLine(SynthEngine* engine, std::function<bool()> inUse) {
+    synth_ = engine;
+    synthInUse_ = std::move(inUse);
+}
+
 bool ProgramMixer::HasLine(MixerLine line) const {
     switch (line) {
+        case MixerLine::Synth:
+            return synth_ != nullptr && synthInUse_ && synthInUse_();
         case MixerLine::Wave:
             return wave_ != nullptr;
         case MixerLine::Capture:
@@ -89,6 +96,11 @@ bool ProgramMixer::HasLine(MixerLine line) const {
 }
 
 bool ProgramMixer::GetLevel(MixerLine line, uint16_t& level) {
+    if (line == MixerLine::Synth && HasLine(line)) {
+        const double factor = std::clamp(double(synth_->OutputGain()), 0.0, 1.0);
+        level = static_cast<uint16_t>(std::lround(std::sqrt(factor) * 65535.0));
+        return true;
+    }
     if (line == MixerLine::Wave && wave_) {
         level = wave_->Gain();
         return true;
@@ -98,6 +110,11 @@ bool ProgramMixer::GetLevel(MixerLine line, uint16_t& level) {
 }
 
 bool ProgramMixer::SetLevel(MixerLine line, uint16_t level) {
+    if (line == MixerLine::Synth && HasLine(line)) {
+        const double amplitude = level / 65535.0;
+        synth_->SetOutputGain(static_cast<float>(amplitude * amplitude));
+        return true;
+    }
     if (line == MixerLine::Wave && wave_) {
         wave_->SetGain(level);
         return true;

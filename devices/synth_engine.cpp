@@ -296,6 +296,11 @@ void SynthEngine::Render(int frames, float** out, int nout) {
         frames_ += n;
         done += n;
     }
+    const float gain = outputGain_.load(std::memory_order_relaxed);
+    if (gain != 1.0f)
+        for (int i = 0; i < nout; ++i)
+            for (int f = 0; f < frames; ++f)
+                out[i][f] *= gain;
 }
 
 void SynthEngine::RenderRealtime(int frames, float** out, int nout, int64_t nowNs) {

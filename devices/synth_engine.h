@@ -83,6 +83,10 @@ class SynthEngine {
     // UI thread, while the player hands nothing over: scheduled messages not yet applied are
     // dropped.
     void CancelScheduled();
+    // The synthesizer's own output gain, a factor on every sample rendered from now on (1 at
+    // start). Any thread.
+    void SetOutputGain(float factor) { outputGain_.store(factor, std::memory_order_relaxed); }
+    float OutputGain() const { return outputGain_.load(std::memory_order_relaxed); }
     uint64_t Dropped() const { return dropped_.load(std::memory_order_relaxed); }
 
     // Rendering. `out` holds 2 * AudioGroups() buffers of `frames` floats that are mixed into.
@@ -128,6 +132,7 @@ class SynthEngine {
     SpscRing<uint32_t, 1024> immediate_;
     std::atomic<uint32_t> generation_{0};
     std::atomic<uint64_t> dropped_{0};
+    std::atomic<float> outputGain_{1.0f};
 
     // Renderer side.
     int64_t frames_ = 0;    // frames rendered so far

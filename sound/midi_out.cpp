@@ -244,7 +244,8 @@ void TMidiOut::ResetAllControllers() {
 void TMidiOut::SetVolume(uint16_t volume) {
     volume_ = volume;
     if (!Opened()) return;
-    int value = (volume >> 9) & 127;
+    // With a level of its own the channels play at full volume and the line sets the level.
+    int value = volumeLine && volumeLine(volume) ? 127 : (volume >> 9) & 127;
     for (int ch = 0; ch < 16; ++ch)
         Send(PackMidi(0xB0 + ch, 7, value));
 }

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -133,8 +134,12 @@ class TMidiOut {
     void NoteOffNow(int note);
     void AllNotesOff();
     void ResetAllControllers();
+    // Sets the output's volume by controller 7 on every channel, or, when `volumeLine` takes it
+    // (an output with a level of its own: the built-in synthesizer's gain), through that line
+    // with the channels at full volume.
     void SetVolume(uint16_t volume);
     uint16_t Volume() const { return volume_; }
+    std::function<bool(uint16_t volume)> volumeLine;
     void ProgramChangeNow(int program, int channel);
 
     // Reports of the device threads: kEvMidiDeviceGone (output), kEvSynthStatus and

@@ -108,10 +108,17 @@ void Program::SetUpMixer() {
     levels_ = std::make_unique<RegistryLevelStore>(registry_);
     if (!mixer_) {
         // VL_NO_MIXER=1 runs as on a machine without a mixer device.
-        if (qEnvironmentVariable("VL_NO_MIXER") == "1")
+        if (qEnvironmentVariable("VL_NO_MIXER") == "1") {
             mixer_ = std::make_unique<NullMixer>();
-        else
-            mixer_ = std::make_unique<ProgramMixer>(&wavePlayer_);
+        } else {
+            auto mixer = std::make_unique<ProgramMixer>(&wavePlayer_);
+            mixer->SetSynthLine(&devices_->Synth().Engine(), [this] {
+                const TMidiOut& out = kernel_->MidiOut();
+                return out.Opened() && out.SelectedIndex() > 0 &&
+                       out.Device(out.SelectedIndex()).Name == kBuiltinSynthName;
+            });
+            mixer_ = std::move(mixer);
+        }
     }
     mixerService_ = std::make_unique<MixerService>(
         *mixer_,
@@ -128,6 +135,13 @@ void Program::SetUpMixer() {
     const SettingsRecord& r = settings_.record;
     mixerService_->BeginRun(r.Get(setting::kMidiOutVolume), r.Get(setting::kWaveVolume),
                             [this](uint16_t v) { kernel_->MidiOut().SetVolume(v); });
+    // From now on the built-in synthesizer's volume is its gain; the output opened before the
+    // mixer gets its volume again that way.
+    TMidiOut& out = kernel_->MidiOut();
+    out.volumeLine = [this](uint16_t v) {
+        return mixerService_ && mixerService_->SetLineVolume(v, MixerLine::Synth);
+    };
+    if (mixerService_->HasLine(MixerLine::Synth) && out.Volume() != 0) out.SetVolume(out.Volume());
 }
 
 void Program::CollectMixerVolumes() {
@@ -323,9 +337,7 @@ void Program::ShowProgramSettings(int page) {
         kernel_->ApplyProgramSettings();
         if (changes.outputVolume) {
             const uint16_t v = uint16_t(after.outputVolume * 256);
-            if (!mixerService_ || mixerService_->MidiVolumeByController() ||
-                !mixerService_->SetLineVolume(v, MixerLine::Synth))
-                out.SetVolume(v);
+            out.SetVolume(v);
         }
         if (changes.waveVolume && mixerService_)
             mixerService_->SetLineVolume(uint16_t(after.waveVolume * 256), MixerLine::Wave);

@@ -180,5 +180,32 @@ TEST(ProgramMixer, TheWaveLineIsThePlayersGainAndACardWithoutControlsHasNoCaptur
     EXPECT_EQ(player.Gain(), 20000);
 }
 
+TEST(ProgramMixer, TheSynthLineIsTheBuiltInSynthesizersGainWhileItIsTheOutput) {
+    WavePlayer player([](const MonoSound&, const std::function<bool()>&) { return true; });
+    ProgramMixer mixer(&player, "no-such-card");
+    SynthEngine engine;
+    bool inUse = false;
+    mixer.SetSynthLine(&engine, [&] { return inUse; });
+    // Another output: no line, nothing set.
+    EXPECT_FALSE(mixer.HasLine(MixerLine::Synth));
+    EXPECT_FALSE(mixer.SetLevel(MixerLine::Synth, 100));
+    EXPECT_EQ(engine.OutputGain(), 1.0f);
+    inUse = true;
+    ASSERT_TRUE(mixer.HasLine(MixerLine::Synth));
+    uint16_t level = 0;
+    ASSERT_TRUE(mixer.GetLevel(MixerLine::Synth, level));
+    EXPECT_EQ(level, 65535);  // full gain at start
+    struct Case {
+        uint16_t level;
+        float gain;
+    } cases[] = {{32768, 0.25f}, {0, 0.0f}, {65535, 1.0f}, {16384, 0.0625f}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(mixer.SetLevel(MixerLine::Synth, c.level));
+        EXPECT_NEAR(engine.OutputGain(), c.gain, 1e-4) << c.level;
+        ASSERT_TRUE(mixer.GetLevel(MixerLine::Synth, level));
+        EXPECT_NEAR(level, c.level, 1) << c.level;
+    }
+}
+
 }  // namespace
 }  // namespace vl

@@ -257,6 +257,30 @@ TEST(MidiOut, ImmediateMessages) {
     EXPECT_EQ(r.messages.entries.size(), 1u);
 }
 
+TEST(MidiOut, AVolumeLineTakesTheVolumeAndTheChannelsPlayAtFullVolume) {
+    OutRig r;
+    ASSERT_TRUE(r.out->ChangeDevice(1));
+    auto* port = r.system.lastPort;
+    std::vector<uint16_t> line;
+    bool takes = true;
+    r.out->volumeLine = [&](uint16_t v) {
+        line.push_back(v);
+        return takes;
+    };
+    r.out->SetVolume(32768);
+    auto sent = port->Take();
+    ASSERT_EQ(sent.size(), 16u);
+    EXPECT_EQ(sent[0].message, PackMidi(0xB0, 7, 127));
+    EXPECT_EQ(line, std::vector<uint16_t>{32768});
+    EXPECT_EQ(r.out->Volume(), 32768);
+    // A line that is not there (another output) leaves the volume to controller 7.
+    takes = false;
+    r.out->SetVolume(32768);
+    sent = port->Take();
+    ASSERT_EQ(sent.size(), 16u);
+    EXPECT_EQ(sent[15].message, PackMidi(0xBF, 7, 64));
+}
+
 TEST(MidiOut, StopEndsPlaybackCancelsTheScheduledAndSilences) {
     OutRig r;
     ASSERT_TRUE(r.out->ChangeDevice(1));

@@ -107,6 +107,23 @@ TEST(SynthEngine, CancelDropsTheScheduledButNotTheImmediate) {
     EXPECT_EQ(t.applied[1], 3008);
 }
 
+TEST(SynthEngine, TheOutputGainScalesEverySampleFromTheNextBlockOn) {
+    // Two engines play the same note; one at a quarter of the gain.
+    TracedEngine full, quiet;
+    quiet.engine.SetOutputGain(0.25f);
+    for (TracedEngine* t : {&full, &quiet}) {
+        ASSERT_TRUE(t->engine.PushImmediate(vl::PackMidi(0x90, 60, 100)));
+        t->RenderOffline(8192);
+    }
+    double sumFull = 0, sumQuiet = 0;
+    for (size_t i = 0; i < full.left.size(); ++i) {
+        sumFull += std::abs(full.left[i]);
+        sumQuiet += std::abs(quiet.left[i]);
+    }
+    ASSERT_GT(sumFull, 1.0);
+    EXPECT_NEAR(sumQuiet / sumFull, 0.25, 0.001);
+}
+
 TEST(SynthEngine, RealtimeMappingFollowsTheEarliestCallbackAndKeepsWaitingMessagesSpaced) {
     TracedEngine t;
     const int64_t t0 = 50'000'000'000;
