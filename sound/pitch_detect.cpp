@@ -311,6 +311,17 @@ double PitchDetector::PeakNear(double hz) const {
     return best;
 }
 
+// The median spectral magnitude from lowHz to highHz.
+double PitchDetector::SpectralFloor(double lowHz, double highHz) const {
+    const double binHz = double(kMicRate) / n_;
+    const int lo = std::max(1, static_cast<int>(lowHz / binHz));
+    const int hi = std::max(lo + 1, std::min(n_ / 2 - 1, static_cast<int>(highHz / binHz)));
+    auto& sorted = const_cast<std::vector<double>&>(sorted_);
+    sorted.assign(mag_.begin() + lo, mag_.begin() + hi);
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    return sorted[sorted.size() / 2];
+}
+
 // The period an octave lower when the spectrum has clear peaks half-way between the
 // harmonics of the period found: a tone whose odd harmonics are weak (a sung vowel with its
 // second harmonic on a formant, a missing fundamental) repeats almost as well at half its
@@ -324,10 +335,7 @@ double PitchDetector::SettleOctave(double period) const {
     const int lo = std::max(1, static_cast<int>(std::max(50.0, 0.35 * f) / binHz));
     const int hi = std::min(n_ / 2 - 1, static_cast<int>(std::min(5000.0, 4.5 * f) / binHz));
     if (hi - lo < 8) return period;
-    auto& sorted = const_cast<std::vector<double>&>(sorted_);
-    sorted.assign(mag_.begin() + lo, mag_.begin() + hi);
-    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
-    const double floor = sorted[sorted.size() / 2];
+    const double floor = SpectralFloor(std::max(50.0, 0.35 * f), std::min(5000.0, 4.5 * f));
     double harmonic = 0, between = 0;
     for (int k = 1; k <= 4 && k * f < 5000; ++k)
         harmonic = std::max(harmonic, PeakNear(k * f));
@@ -343,6 +351,32 @@ double PitchDetector::SettleOctave(double period) const {
         if (atDouble >= atPeriod - 0.02) return doubled;
     }
     return period;
+}
+
+// The period of the note played when the period found belongs to a note with a rank a fifth
+// above layered on it (an organ's quint): the sound is the harmonic series of the played note
+// and that of the fifth above, 1.5 times its frequency, and so repeats only at the octave
+// below, where nothing sounds. The note is named by its played pitch, as an organ note is
+// named by its 8' pitch and as one who sings or plays along hears it. Against a tone whose own
+// fundamental is weak or missing: there the octave below is the note when its odd harmonics
+// other than those of the fifth (the 1st, 5th, 7th, ...) stand out.
+double PitchDetector::UnderFifthRank(double period) const {
+    const double g = kMicRate / period;
+    constexpr double kTop = 5000;
+    if (2 * g > kMaxHz || 7 * g >= kTop) return period;
+    double strongest = 0;
+    for (int k = 1; k <= 16 && k * g < kTop; ++k)
+        strongest = std::max(strongest, PeakNear(k * g));
+    const double floor = SpectralFloor(std::max(50.0, 0.35 * g), std::min(kTop, 9.0 * g));
+    // Standing within 25 dB of the strongest partial, and clear of the noise.
+    const auto stands = [&](int k) {
+        const double m = PeakNear(k * g);
+        return m > 0.056 * strongest && m > 6 * floor;
+    };
+    if (PeakNear(g) > 0.03 * strongest || !stands(2) || !stands(3) || !stands(4)) return period;
+    for (int k = 5; k <= 15 && k * g < kTop; k += 2)
+        if (k % 3 != 0 && stands(k)) return period;
+    return period / 2;
 }
 
 // A tone whose pitch moves (vibrato, a glide) does not repeat over the whole window at any
@@ -452,7 +486,7 @@ PitchResult PitchDetector::Analyze(const int16_t* samples) {
     if (period > 0) r.periodHz = kMicRate / period;
     if (period <= 0 || clarity < kClarityNeeded[sensitivity_]) return r;
     if (stretchesLost) Nsdf(0, n_);
-    period = SettleOctave(period);
+    period = UnderFifthRank(SettleOctave(period));
     r.periodHz = kMicRate / period;
     const double f = OnFundamental(kMicRate / period);
     r.midi = FreqToMidi(f, reference_, &r.cents);

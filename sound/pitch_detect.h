@@ -72,7 +72,9 @@ class PitchDetector {
     bool Sustained() const;
     bool LeavesEnergyBelow(double f) const;
     double PeakNear(double hz) const;
+    double SpectralFloor(double lowHz, double highHz) const;
     double SettleOctave(double period) const;
+    double UnderFifthRank(double period) const;
     double OnFundamental(double f) const;
 
     int n_ = 0;
