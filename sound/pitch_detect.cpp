@@ -362,20 +362,32 @@ double PitchDetector::SettleOctave(double period) const {
 // other than those of the fifth (the 1st, 5th, 7th, ...) stand out.
 double PitchDetector::UnderFifthRank(double period) const {
     const double g = kMicRate / period;
+    const double binHz = double(kMicRate) / n_;
     constexpr double kTop = 5000;
-    if (2 * g > kMaxHz || 7 * g >= kTop) return period;
+    if (2 * g > kMaxHz || 8 * g >= kTop || g < 16 * binHz) return period;
     double strongest = 0;
     for (int k = 1; k <= 16 && k * g < kTop; ++k)
         strongest = std::max(strongest, PeakNear(k * g));
     const double floor = SpectralFloor(std::max(50.0, 0.35 * g), std::min(kTop, 9.0 * g));
-    // Standing within 25 dB of the strongest partial, and clear of the noise.
+    // A partial within 25 dB of the strongest that stands clear of the noise.
     const auto stands = [&](int k) {
         const double m = PeakNear(k * g);
         return m > 0.056 * strongest && m > 6 * floor;
     };
-    if (PeakNear(g) > 0.03 * strongest || !stands(2) || !stands(3) || !stands(4)) return period;
+    // Nothing there: no peak within 30 dB of the strongest partial, or none that stands out
+    // of the noise around it (noise rising towards the bass, as a room's does, reaches that
+    // level when the tone is faint, but a weak partial still stands out of it).
+    const auto empty = [&](int k) {
+        const double m = PeakNear(k * g);
+        return m <= 0.03 * strongest || m <= 2.5 * SpectralFloor((k - 0.5) * g, (k + 0.5) * g);
+    };
+    // The played note's own series reaches its fourth harmonic (a decaying string whose
+    // upper partials have died away is not taken for one).
+    for (int k : {2, 3, 4, 6, 8})
+        if (!stands(k)) return period;
+    if (!empty(1)) return period;
     for (int k = 5; k <= 15 && k * g < kTop; k += 2)
-        if (k % 3 != 0 && stands(k)) return period;
+        if (k % 3 != 0 && !empty(k)) return period;
     return period / 2;
 }
 
