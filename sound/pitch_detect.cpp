@@ -311,6 +311,17 @@ double PitchDetector::PeakNear(double hz) const {
     return best;
 }
 
+// The median spectral magnitude from lowHz to highHz.
+double PitchDetector::SpectralFloor(double lowHz, double highHz) const {
+    const double binHz = double(kMicRate) / n_;
+    const int lo = std::max(1, static_cast<int>(lowHz / binHz));
+    const int hi = std::max(lo + 1, std::min(n_ / 2 - 1, static_cast<int>(highHz / binHz)));
+    auto& sorted = const_cast<std::vector<double>&>(sorted_);
+    sorted.assign(mag_.begin() + lo, mag_.begin() + hi);
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    return sorted[sorted.size() / 2];
+}
+
 // The period an octave lower when the spectrum has clear peaks half-way between the
 // harmonics of the period found: a tone whose odd harmonics are weak (a sung vowel with its
 // second harmonic on a formant, a missing fundamental) repeats almost as well at half its
@@ -324,10 +335,7 @@ double PitchDetector::SettleOctave(double period) const {
     const int lo = std::max(1, static_cast<int>(std::max(50.0, 0.35 * f) / binHz));
     const int hi = std::min(n_ / 2 - 1, static_cast<int>(std::min(5000.0, 4.5 * f) / binHz));
     if (hi - lo < 8) return period;
-    auto& sorted = const_cast<std::vector<double>&>(sorted_);
-    sorted.assign(mag_.begin() + lo, mag_.begin() + hi);
-    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
-    const double floor = sorted[sorted.size() / 2];
+    const double floor = SpectralFloor(std::max(50.0, 0.35 * f), std::min(5000.0, 4.5 * f));
     double harmonic = 0, between = 0;
     for (int k = 1; k <= 4 && k * f < 5000; ++k)
         harmonic = std::max(harmonic, PeakNear(k * f));
@@ -343,6 +351,44 @@ double PitchDetector::SettleOctave(double period) const {
         if (atDouble >= atPeriod - 0.02) return doubled;
     }
     return period;
+}
+
+// The period of the note played when the period found belongs to a note with a rank a fifth
+// above layered on it (an organ's quint): the sound is the harmonic series of the played note
+// and that of the fifth above, 1.5 times its frequency, and so repeats only at the octave
+// below, where nothing sounds. The note is named by its played pitch, as an organ note is
+// named by its 8' pitch and as one who sings or plays along hears it. Against a tone whose own
+// fundamental is weak or missing: there the octave below is the note when its odd harmonics
+// other than those of the fifth (the 1st, 5th, 7th, ...) stand out.
+double PitchDetector::UnderFifthRank(double period) const {
+    const double g = kMicRate / period;
+    const double binHz = double(kMicRate) / n_;
+    constexpr double kTop = 5000;
+    if (2 * g > kMaxHz || 8 * g >= kTop || g < 16 * binHz) return period;
+    double strongest = 0;
+    for (int k = 1; k <= 16 && k * g < kTop; ++k)
+        strongest = std::max(strongest, PeakNear(k * g));
+    const double floor = SpectralFloor(std::max(50.0, 0.35 * g), std::min(kTop, 9.0 * g));
+    // A partial within 25 dB of the strongest that stands clear of the noise.
+    const auto stands = [&](int k) {
+        const double m = PeakNear(k * g);
+        return m > 0.056 * strongest && m > 6 * floor;
+    };
+    // Nothing there: no peak within 30 dB of the strongest partial, or none that stands out
+    // of the noise around it (noise rising towards the bass, as a room's does, reaches that
+    // level when the tone is faint, but a weak partial still stands out of it).
+    const auto empty = [&](int k) {
+        const double m = PeakNear(k * g);
+        return m <= 0.03 * strongest || m <= 2.5 * SpectralFloor((k - 0.5) * g, (k + 0.5) * g);
+    };
+    // The played note's own series reaches its fourth harmonic (a decaying string whose
+    // upper partials have died away is not taken for one).
+    for (int k : {2, 3, 4, 6, 8})
+        if (!stands(k)) return period;
+    if (!empty(1)) return period;
+    for (int k = 5; k <= 15 && k * g < kTop; k += 2)
+        if (k % 3 != 0 && !empty(k)) return period;
+    return period / 2;
 }
 
 // A tone whose pitch moves (vibrato, a glide) does not repeat over the whole window at any
@@ -452,7 +498,7 @@ PitchResult PitchDetector::Analyze(const int16_t* samples) {
     if (period > 0) r.periodHz = kMicRate / period;
     if (period <= 0 || clarity < kClarityNeeded[sensitivity_]) return r;
     if (stretchesLost) Nsdf(0, n_);
-    period = SettleOctave(period);
+    period = UnderFifthRank(SettleOctave(period));
     r.periodHz = kMicRate / period;
     const double f = OnFundamental(kMicRate / period);
     r.midi = FreqToMidi(f, reference_, &r.cents);

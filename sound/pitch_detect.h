@@ -5,9 +5,10 @@
 // normalised square difference function (McLeod) finds the shortest lag at which the signal
 // repeats almost as well as at its best lag, which is neither fooled by a weak fundamental
 // nor by a loud formant, and its peak value (the clarity, 0..1) does not depend on the input
-// level. Candidates an octave apart are settled by the spectrum, and the frequency is then
-// refined on the harmonics' spectral peaks. A window whose sound does not last (a clap, a
-// metronome click) gives no tone however periodic its ringing.
+// level. Candidates an octave apart are settled by the spectrum (a note with a rank a fifth
+// above layered on it, which repeats only an octave lower, is named by the note played), and
+// the frequency is then refined on the harmonics' spectral peaks. A window whose sound does not
+// last (a clap, a metronome click) gives no tone however periodic its ringing.
 #pragma once
 
 #include <array>
@@ -72,7 +73,9 @@ class PitchDetector {
     bool Sustained() const;
     bool LeavesEnergyBelow(double f) const;
     double PeakNear(double hz) const;
+    double SpectralFloor(double lowHz, double highHz) const;
     double SettleOctave(double period) const;
+    double UnderFifthRank(double period) const;
     double OnFundamental(double f) const;
 
     int n_ = 0;

@@ -14,9 +14,10 @@ metronome alone. Files use 16000, 22050, 44100 and 48000 Hz, as devices would.
 --synth-cmd renders one instrument tone of the built-in synthesizer: it is run with
 {program} {note} {seconds} {out} filled in, for example
   "build/bench/mic_render --program {program} --note {note} --seconds {seconds} --out {out}"
-without it, the synthesizer tones are left out. --click-cmd renders a General MIDI
-percussion note ({note} {out}) as metronome sound (side stick 37, cowbell 56, wood block 76,
-the metronome's own sounds), for example
+without it, the synthesizer tones are left out. Their truth is the pitch of the rendered
+sound as tone_pitch.py measures it (in the played note's octave), not the note asked for.
+--click-cmd renders a General MIDI percussion note ({note} {out}) as metronome sound (side
+stick 37, cowbell 56, wood block 76, the metronome's own sounds), for example
   "build/bench/mic_render --drum --note {note} --seconds 0.3 --out {out}"
 """
 import argparse
@@ -32,6 +33,7 @@ import wave
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import clap_set as C  # noqa: E402
 import mic_eval_sounds as S  # noqa: E402
+import tone_pitch  # noqa: E402
 
 RATES = [16000, 22050, 44100, 48000]
 LEAD, TONE, TAIL = 0.25, 1.6, 0.25
@@ -143,6 +145,7 @@ def make_pitch_set(out, rnd, per_cell, manifest):
 def make_synth_set(out, rnd, per_cell, manifest, cmd):
     tmp = os.path.join(out, "_render.wav")
     programs = sorted(SYNTH_PROGRAMS)
+    measured = {}  # (program, note): measured pitch, MIDI units
     for cond, snr, noise in CONDITIONS:
         # every instrument, and as many piano tones again (its decay makes it the hardest)
         count = per_cell * 2 + max(len(programs), per_cell)
@@ -154,6 +157,12 @@ def make_synth_set(out, rnd, per_cell, manifest, cmd):
                     for a in shlex.split(cmd)]
             subprocess.run(args, check=True, stdout=subprocess.DEVNULL)
             rate, x = read_wav_mono(tmp)
+            # The truth is the pitch of the rendered sound, not the note asked for: samples of
+            # a soundfont are not all in tune (its choir sings up to 39 cents flat). The played
+            # note's octave, tuned as measured over the steady part.
+            if (prog, note) not in measured:
+                measured[(prog, note)] = tone_pitch.measure(rate, x, note, between=False)[0]
+            pitch = measured[(prog, note)]
             # The tone proper: from its onset for TONE seconds (a piano or guitar decays).
             x = (x + [0.0] * int(rate * TONE))[:int(rate * TONE)]
             level = rnd.uniform(-40, -6)
@@ -162,9 +171,11 @@ def make_synth_set(out, rnd, per_cell, manifest, cmd):
             x = add_noise(rnd, x, None if snr is None else level - snr, noise)
             fname = f"pitch_synth_{cond}_{i:02d}.wav"
             write_wav(os.path.join(out, fname), rate, x)
-            manifest.append(pitch_entry("synth", cond, fname, rate, S.Pitch(S.midi_hz(note)),
+            manifest.append(pitch_entry("synth", cond, fname, rate, S.Pitch(S.midi_hz(pitch)),
                                         note, level, {"instrument": name, "decays":
-                                                      prog in (0, 24)}))
+                                                      prog in (0, 24), "played_note": note,
+                                                      "measured_cents": round(
+                                                          100 * (pitch - note), 1)}))
     if os.path.exists(tmp):
         os.remove(tmp)
 

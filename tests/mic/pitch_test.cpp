@@ -74,6 +74,35 @@ TEST(PitchDetection, WeakFundamentalsFormantsAndOddHarmonics) {
     }
 }
 
+// An organ note with a rank a fifth above layered on it (partials at 1, 1.5, 2, 3, 4, 4.5, 5
+// and 6 times the played note, as the synthesizer's church organ sounds from its upper
+// middle on) repeats only at the octave below, where nothing sounds; it is named by the note
+// played, in either window and under noise. With the odd harmonics of the octave below
+// standing as well (its 5th and 7th), the octave below is the note: its fundamental is only
+// missing.
+TEST(PitchDetection, AFifthRankOverANoteIsNamedByThePlayedNote) {
+    //                          k of the octave below: 1  2    3    4    5  6     7  8     9
+    const std::vector<double> fifthRank{0, 0.5, 0.4, 1.0, 0, 0.25, 0, 0.28, 0.03, 0.11, 0, 0.2};
+    std::vector<double> missingFundamental = fifthRank;
+    missingFundamental[4] = 0.3;
+    missingFundamental[6] = 0.2;
+    for (int played : {60, 70, 76, 84}) {
+        const double below = 440 * std::pow(2.0, (played - 12 - 69) / 12.0);
+        for (bool large : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "note " << played << " large window " << large);
+            MicConfig c;
+            c.largeWindow = large;
+            MonoSound organ = vltest::Tone(below, fifthRank, 44100, 1.2, -20);
+            ExpectSteady(PlayToMicrophone(organ, 1, c), played, 0, 3, 0.45, 1.2);
+            vltest::Mix(organ, vltest::Noise(44100, 1.2, -40, 9));
+            ExpectSteady(PlayToMicrophone(organ, 1, c), played, 0, 3, 0.45, 1.2);
+            ExpectSteady(
+                PlayToMicrophone(vltest::Tone(below, missingFundamental, 44100, 1.2, -20), 1, c),
+                played - 12, 0, 3, 0.45, 1.2);
+        }
+    }
+}
+
 TEST(PitchDetection, FrequencyRange) {
     MicConfig large;
     large.largeWindow = true;
