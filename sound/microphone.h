@@ -51,6 +51,10 @@ class Microphone {
     // 0 odd and even harmonics, 1 odd, 2 even.
     void SetHarmonicWeights(int choice);
     void SetReferencePitch(double hz);
+    // A metronome click the program plays will be heard around timeNs (monotonic clock, the
+    // clock of the capture times): the clap detector takes a sound there for a clap only when
+    // it stands clearly above the clicks.
+    void ExpectClick(int64_t timeNs) { processor_.ExpectClick(timeNs); }
 
     // The note (0 = none) of pitch buffer `index` (with the buffer before it for the large
     // window); posts the pitch-mode meter value. With the event's fill number (its param2),
