@@ -81,11 +81,15 @@ constexpr double kWellOverClickDb = 5.0;
 constexpr double kClickSinkDb = 0.0017;
 const double kClickPowerSink = std::pow(10.0, -kClickSinkDb / 10.0);
 // ... or when, in some half of it, the band holds more power beyond twice the clicks' own in
-// each bin than the clicks hold in all (a clap over a beep that rings at a few frequencies).
+// each coarse band than a quarter of what the clicks hold in all (a clap over a beep that
+// rings at a few frequencies).
 constexpr double kOverClickPowerShare = 0.25;
 // A window's click is taken once the window lies this far behind (the sounds within it are
 // decided by then).
 constexpr int64_t kClickSettleNs = 25'000'000;
+
+// The coarse bands (about a third of an octave each) of the band's bins 0..25.
+constexpr int kShapeEdges[9] = {0, 2, 4, 6, 9, 12, 16, 21, 26};
 
 double ShortEnergyDb(double energy) {
     return 10.0 * std::log10(energy + 1.0);
@@ -248,13 +252,13 @@ void ClapDetector::TakeShape(const int16_t* half) {
 bool ClapDetector::RepeatsLikeAMetronome(int64_t ns, double peakDb) {
     // Coarse bands (about a third of an octave each): a clap's and a click's colour shows in
     // them, the chance detail of one analysis does not.
-    static constexpr int kEdges[kShapeBands + 1] = {0, 2, 4, 6, 9, 12, 16, 21, kBands};
     double mean = 0;
     for (int i = 0; i < kShapeBands; ++i) {
         double sum = 0;
-        for (int b = kEdges[i]; b < kEdges[i + 1]; ++b)
+        for (int b = kShapeEdges[i]; b < kShapeEdges[i + 1]; ++b)
             sum += pendingPower_[b];
-        shape_[i] = static_cast<float>(10.0 * std::log10(sum / (kEdges[i + 1] - kEdges[i]) + 1.0));
+        shape_[i] = static_cast<float>(
+            10.0 * std::log10(sum / (kShapeEdges[i + 1] - kShapeEdges[i]) + 1.0));
         mean += shape_[i];
     }
     mean /= kShapeBands;
@@ -327,11 +331,19 @@ double ClapDetector::ClickPower() const {
     return sum;
 }
 
+// Over the coarse bands of RepeatsLikeAMetronome (a noise's chance detail in single bins
+// averages out there; a beep's power stays in one or two of them).
 double ClapDetector::PowerOverClicks() const {
     if (clickDb_ <= -200) return 0;
     double excess = 0;
-    for (int b = 0; b < kBands; ++b)
-        excess += std::max(0.0, halfPower_[b] - 2.0 * clickPower_[b]);
+    for (int i = 0; i < kShapeBands; ++i) {
+        double half = 0, click = 0;
+        for (int b = kShapeEdges[i]; b < kShapeEdges[i + 1]; ++b) {
+            half += halfPower_[b];
+            click += clickPower_[b];
+        }
+        excess += std::max(0.0, half - 2.0 * click);
+    }
     return excess;
 }
 

@@ -118,7 +118,7 @@ class ClapDetector {
     bool AtExpectedClick(int64_t ns) const;
     void FollowClickWindow(const int16_t* half, int64_t halfStartNs);
     double ShortEnergy(const int16_t* half) const;
-    // The power of the last half beyond twice the clicks' own, bin by bin.
+    // The power of the last half beyond twice the clicks' own, band by band.
     double PowerOverClicks() const;
     double ClickPower() const;
     int OnsetOffset(const int16_t* half) const;
