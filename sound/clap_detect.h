@@ -78,8 +78,8 @@ class ClapDetector {
     // click level learned from them.
     void ExpectClick(int64_t timeNs);
     void SetClickWindow(int64_t ns) { clickWindowNs_ = ns; }
-    // The level (dB of HalfLevel) of the clicks heard at expected moments; very low before
-    // the first.
+    // The level of the clicks heard at expected moments (dB of the energy of their loudest
+    // 1.1 ms, in sample units); very low before the first.
     double ClickLevelDb() const { return clickDb_; }
     static constexpr int kExpectedClicks = 32;
 
