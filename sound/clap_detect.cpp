@@ -495,8 +495,8 @@ void ClapDetector::Half(const int16_t* half, int64_t halfStartNs, double nsPerSa
                                    RepeatsAnEarlierSound(pendingNs_, pendingPeakDb_);
             Remember(pendingNs_, pendingPeakDb_);
             // At an expected click: a clap only when clearly louder than the clicks (the first
-            // click, before their level is known, never is). A clap well above them may carry
-            // the ring of a click struck with it.
+            // click, before their level is known, never is). A clap well above them, or with
+            // much power they do not explain, may carry the ring of a click struck with it.
             const bool atClick = expectedCount_ > 0 && AtExpectedClick(pendingNs_);
             const double soundDb = ShortEnergyDb(pendingShortEnergy_);
             const double clickPower = ClickPower();
@@ -504,7 +504,9 @@ void ClapDetector::Half(const int16_t* half, int64_t halfStartNs, double nsPerSa
                 !atClick ||
                 (clickDb_ > -200 && (soundDb >= clickDb_ + kOverClickDb ||
                                      pendingExcess_ >= kOverClickPowerShare * clickPower));
-            if (atClick && overClicks && soundDb >= clickDb_ + kWellOverClickDb) {
+            if (atClick && overClicks &&
+                (soundDb >= clickDb_ + kWellOverClickDb ||
+                 pendingExcess_ >= kOverClickPowerShare * clickPower)) {
                 noise = true;
                 voiced = false;
             }
