@@ -72,6 +72,28 @@ constexpr double kRingFlatness = 0.06;
 constexpr double kTickShare = 0.86;
 // An attack this much louder than the sound being followed is a new sound.
 constexpr double kLouderAttackDb = 4.0;
+// At an expected metronome click a clap's loudest 1.1 ms must lie this far above the loudest
+// click's (claps stand 6 dB and more above the click, less a few dB of their own spread); the
+// clicks' level sinks by about 0.3 dB a second, so that a metronome turned down is followed.
+constexpr double kOverClickDb = 2.5;
+// This far above, a clap may carry the ring of a click struck with it (a beep).
+constexpr double kWellOverClickDb = 5.0;
+constexpr double kClickSinkDb = 0.0017;
+const double kClickPowerSink = std::pow(10.0, -kClickSinkDb / 10.0);
+// ... or when, in some half of it, the band holds more power beyond twice the clicks' own in
+// each coarse band than a quarter of what the clicks hold in all (a clap over a beep that
+// rings at a few frequencies).
+constexpr double kOverClickPowerShare = 0.25;
+// A window's click is taken once the window lies this far behind (the sounds within it are
+// decided by then).
+constexpr int64_t kClickSettleNs = 25'000'000;
+
+// The coarse bands (about a third of an octave each) of the band's bins 0..25.
+constexpr int kShapeEdges[9] = {0, 2, 4, 6, 9, 12, 16, 21, 26};
+
+double ShortEnergyDb(double energy) {
+    return 10.0 * std::log10(energy + 1.0);
+}
 
 double Db(double level) {
     return 20.0 * std::log10(level + 1e-3);
@@ -108,6 +130,15 @@ void ClapDetector::Reset() {
     for (Event& e : events_)
         e.used = false;
     nextEvent_ = 0;
+    expectedCount_ = 0;
+    nextExpected_ = 0;
+    clickDb_ = -200;
+    windowOpen_ = false;
+    clapAtClick_ = false;
+    windowDb_ = -200;
+    windowPower_.fill(0);
+    clickPower_.fill(0);
+
     levelSum_ = 0;
     previous_.fill(0);
 }
@@ -183,6 +214,23 @@ int ClapDetector::OnsetOffset(const int16_t* half) const {
     return 0;
 }
 
+// The energy of the loudest kTickSamples of a half (the stretch may begin in the half before).
+double ClapDetector::ShortEnergy(const int16_t* half) const {
+    auto at = [&](int i) {
+        const double v = i < 0 ? previous_[kHalf + i] : half[i];
+        return v * v;
+    };
+    double window = 0;
+    for (int j = -kTickSamples + 1; j <= 0; ++j)
+        window += at(j);
+    double best = window;
+    for (int k = 1; k < kHalf; ++k) {
+        window += at(k) - at(k - kTickSamples);
+        best = std::max(best, window);
+    }
+    return best;
+}
+
 // Adds a half to the energy of the sound being followed and to its loudest stretch of
 // kTickSamples (which may begin in the half before).
 void ClapDetector::TakeShape(const int16_t* half) {
@@ -204,13 +252,13 @@ void ClapDetector::TakeShape(const int16_t* half) {
 bool ClapDetector::RepeatsLikeAMetronome(int64_t ns, double peakDb) {
     // Coarse bands (about a third of an octave each): a clap's and a click's colour shows in
     // them, the chance detail of one analysis does not.
-    static constexpr int kEdges[kShapeBands + 1] = {0, 2, 4, 6, 9, 12, 16, 21, kBands};
     double mean = 0;
     for (int i = 0; i < kShapeBands; ++i) {
         double sum = 0;
-        for (int b = kEdges[i]; b < kEdges[i + 1]; ++b)
+        for (int b = kShapeEdges[i]; b < kShapeEdges[i + 1]; ++b)
             sum += pendingPower_[b];
-        shape_[i] = static_cast<float>(10.0 * std::log10(sum / (kEdges[i + 1] - kEdges[i]) + 1.0));
+        shape_[i] = static_cast<float>(
+            10.0 * std::log10(sum / (kShapeEdges[i + 1] - kShapeEdges[i]) + 1.0));
         mean += shape_[i];
     }
     mean /= kShapeBands;
@@ -239,6 +287,69 @@ bool ClapDetector::RepeatsLikeAMetronome(int64_t ns, double peakDb) {
                 }
         if (found == kMetronomeBeats) return true;
     }
+    return false;
+}
+
+void ClapDetector::ExpectClick(int64_t timeNs) {
+    expected_[nextExpected_] = timeNs;
+    nextExpected_ = (nextExpected_ + 1) % kExpectedClicks;
+    expectedCount_ = std::min(expectedCount_ + 1, kExpectedClicks);
+}
+
+// The clicks' level: the loudest stretch of kTickSamples (about the peak, wherever the halves
+// cut the sound) within the window of an expected click. Taken when the window is over and no
+// clap was heard in it; a stretch much louder than the clicks so far is something else (a clap
+// too soft to count) and leaves the level as it is.
+void ClapDetector::FollowClickWindow(const int16_t* half, int64_t halfStartNs) {
+    if (expectedCount_ == 0) return;
+    if (AtExpectedClick(halfStartNs)) {
+        windowDb_ = std::max(windowDb_, ShortEnergyDb(ShortEnergy(half)));
+        for (int b = 0; b < kBands; ++b)
+            windowPower_[b] = std::max(windowPower_[b], halfPower_[b]);
+        windowOpen_ = true;
+        windowClosedNs_ = halfStartNs;
+    } else if (windowOpen_ && halfStartNs - windowClosedNs_ > kClickSettleNs) {
+        if (!clapAtClick_) {
+            const bool first = clickDb_ <= -200;
+            if (first || windowDb_ <= clickDb_ + kOverClickDb) {
+                clickDb_ = std::max(clickDb_, windowDb_);
+                for (int b = 0; b < kBands; ++b)
+                    clickPower_[b] = std::max(clickPower_[b], windowPower_[b]);
+            }
+        }
+        windowOpen_ = false;
+        clapAtClick_ = false;
+        windowDb_ = -200;
+        windowPower_.fill(0);
+    }
+}
+
+double ClapDetector::ClickPower() const {
+    double sum = 0;
+    for (double p : clickPower_)
+        sum += p;
+    return sum;
+}
+
+// Over the coarse bands of RepeatsLikeAMetronome (a noise's chance detail in single bins
+// averages out there; a beep's power stays in one or two of them).
+double ClapDetector::PowerOverClicks() const {
+    if (clickDb_ <= -200) return 0;
+    double excess = 0;
+    for (int i = 0; i < kShapeBands; ++i) {
+        double half = 0, click = 0;
+        for (int b = kShapeEdges[i]; b < kShapeEdges[i + 1]; ++b) {
+            half += halfPower_[b];
+            click += clickPower_[b];
+        }
+        excess += std::max(0.0, half - 2.0 * click);
+    }
+    return excess;
+}
+
+bool ClapDetector::AtExpectedClick(int64_t ns) const {
+    for (int i = 0; i < expectedCount_; ++i)
+        if (std::llabs(expected_[i] - ns) <= clickWindowNs_) return true;
     return false;
 }
 
@@ -334,13 +445,28 @@ void ClapDetector::Half(const int16_t* half, int64_t halfStartNs, double nsPerSa
     }
     sinceClap_ = std::min(sinceClap_ + 1, 1000);
     if (clapDb_ > -200) clapDb_ -= kClapSinkDb;
+    if (clickDb_ > -200) {
+        clickDb_ -= kClickSinkDb;
+        for (double& p : clickPower_)
+            p *= kClickPowerSink;
+    }
+    FollowClickWindow(half, halfStartNs);
 
     bool blocked = false;
-    const bool rise = db - floorDb_ > floorRiseDb_ &&
-                      db - std::min(before1_, before2_) > sharpRiseDb_ && db > kLowestPeakDb;
+    // At an expected click, power the clicks do not explain: a clap struck with the click,
+    // also while the click rings on.
+    const bool overClicksNow = clickDb_ > -200 && expectedCount_ > 0 &&
+                               sinceClap_ > kRingingHalves && db > kLowestPeakDb &&
+                               AtExpectedClick(halfStartNs) && db - floorDb_ > floorRiseDb_ &&
+                               PowerOverClicks() >= kOverClickPowerShare * ClickPower();
+    const bool rise = (db - floorDb_ > floorRiseDb_ &&
+                       db - std::min(before1_, before2_) > sharpRiseDb_ && db > kLowestPeakDb) ||
+                      overClicksNow;
     // A much louder attack while a sound is being followed (a clap right after a click): the
     // sound being followed is forgotten and the new attack followed instead.
-    if (pending_ && rise && db > pendingPeakDb_ + kLouderAttackDb &&
+    if (pending_ && rise &&
+        (db > pendingPeakDb_ + kLouderAttackDb ||
+         (overClicksNow && pendingExcess_ < kOverClickPowerShare * ClickPower())) &&
         BandFlatness(half) >= kTonalFlatness)
         pending_ = false;
     if (pending_) {
@@ -348,14 +474,15 @@ void ClapDetector::Half(const int16_t* half, int64_t halfStartNs, double nsPerSa
         TakeShape(half);
         for (int b = 0; b < kBands; ++b)
             pendingPower_[b] += halfPower_[b];
+        pendingExcess_ = std::max(pendingExcess_, PowerOverClicks());
         const double flatness = BandFlatness(half);
         pendingLeastFlatness_ = std::min(pendingLeastFlatness_, flatness);
         pendingFlatnessSum_ += flatness;
         if (++pendingHalves_ >= kPeakHalves) {
             pending_ = false;
             // A clap stays noise after its attack; a wood block, a beep or a sung note rings.
-            const bool noise = pendingLeastFlatness_ >= kLeastRingFlatness &&
-                               pendingFlatnessSum_ / kPeakHalves >= kRingFlatness;
+            bool noise = pendingLeastFlatness_ >= kLeastRingFlatness &&
+                         pendingFlatnessSum_ / kPeakHalves >= kRingFlatness;
             // A tick of a metronome is over within a millisecond; a clap lasts longer.
             const bool lasts = pendingShortEnergy_ <= kTickShare * pendingEnergy_;
             const bool nearClaps = pendingPeakDb_ >= clapDb_ - underClapLevelDb_;
@@ -363,12 +490,29 @@ void ClapDetector::Half(const int16_t* half, int64_t halfStartNs, double nsPerSa
                 sinceClap_ > kRingingHalves ||
                 (pendingPeakDb_ >= lastPeakDb_ - kUnderLastPeakDb && !EchoOfTheLastClap());
             // ... and does not repeat itself within: a sung vowel's pulses do.
-            const bool voiced = Periodicity() >= kVoicedPeriodicity;
+            bool voiced = Periodicity() >= kVoicedPeriodicity;
             const bool metronome = RepeatsLikeAMetronome(pendingNs_, pendingPeakDb_) ||
                                    RepeatsAnEarlierSound(pendingNs_, pendingPeakDb_);
             Remember(pendingNs_, pendingPeakDb_);
-            if (nearClaps && overRinging && noise && lasts && !voiced && !metronome) {
+            // At an expected click: a clap only when clearly louder than the clicks (the first
+            // click, before their level is known, never is). A clap well above them, or with
+            // much power they do not explain, may carry the ring of a click struck with it.
+            const bool atClick = expectedCount_ > 0 && AtExpectedClick(pendingNs_);
+            const double soundDb = ShortEnergyDb(pendingShortEnergy_);
+            const double clickPower = ClickPower();
+            const bool overClicks =
+                !atClick ||
+                (clickDb_ > -200 && (soundDb >= clickDb_ + kOverClickDb ||
+                                     pendingExcess_ >= kOverClickPowerShare * clickPower));
+            if (atClick && overClicks &&
+                (soundDb >= clickDb_ + kWellOverClickDb ||
+                 pendingExcess_ >= kOverClickPowerShare * clickPower)) {
+                noise = true;
+                voiced = false;
+            }
+            if (nearClaps && overRinging && noise && lasts && !voiced && !metronome && overClicks) {
                 listener.OnClap(pendingNs_);
+                if (atClick) clapAtClick_ = true;
                 const double follow = pendingPeakDb_ > clapDb_ ? kClapFollowUp : kClapFollowDown;
                 clapDb_ = clapDb_ <= -200 ? pendingPeakDb_
                                           : clapDb_ + follow * (pendingPeakDb_ - clapDb_);
@@ -390,6 +534,7 @@ void ClapDetector::Half(const int16_t* half, int64_t halfStartNs, double nsPerSa
         pendingEnergy_ = 0;
         pendingShortEnergy_ = 0;
         pendingPower_ = halfPower_;
+        pendingExcess_ = PowerOverClicks();
         TakeShape(half);
         const int onset = OnsetOffset(half);
         pendingNs_ = halfStartNs + std::llround(onset * nsPerSample);

@@ -17,7 +17,12 @@
 //   steady interval to the millisecond, as only a machine keeps time (from its fourth),
 // - and, within the echoes of a clap, is about as loud as that clap and no copy of its attack:
 //   the room's echoes give no second clap while a second clap 25 ms later does.
-// A metronome leaking in well under the claps stays under the clap level. The clap threshold
+// A metronome leaking in well under the claps stays under the clap level. When the program
+// plays the metronome itself it may tell the detector when each click will be heard
+// (ExpectClick): a sound within the window of an expected click is then a clap only when it
+// stands clearly above the clicks heard at those moments (the first click, before any is
+// known, never is), so that even the first clicks of a lead-in are no claps while claps on
+// the beat still are. Without such hints nothing changes. The clap threshold
 // K, set by the clap sensitivity, moves how far above the floor and how sharp the rise must be
 // and how far under the clap level a clap may stay. The clap's moment is the first sample of
 // its attack, on the capture clock of the buffer. Nothing here allocates: it runs in the
@@ -67,6 +72,17 @@ class ClapDetector {
     // False while a rise is being followed to its peak or within the first moments of a clap.
     bool Armed() const { return !pending_ && sinceClap_ >= kMinGapHalves; }
 
+    // A metronome click will be heard around timeNs (capture clock), give or take the window
+    // (SetClickWindow, 25 ms unless set). The hints may come in any order and ahead of time;
+    // the detector keeps the latest kExpectedClicks of them. Reset forgets them and the
+    // click level learned from them.
+    void ExpectClick(int64_t timeNs);
+    void SetClickWindow(int64_t ns) { clickWindowNs_ = ns; }
+    // The level of the clicks heard at expected moments (dB of the energy of their loudest
+    // 1.1 ms, in sample units); very low before the first.
+    double ClickLevelDb() const { return clickDb_; }
+    static constexpr int kExpectedClicks = 32;
+
     // Analyses one clap buffer. bufferIndex is its running index in the clap ring (the meter
     // is due on the first half of every eighth buffer); firstSampleNs the capture moment of
     // its first sample; nsPerSample the sample spacing on that clock.
@@ -98,6 +114,13 @@ class ClapDetector {
     bool RepeatsAnEarlierSound(int64_t ns, double peakDb) const;
     bool RepeatsLikeAMetronome(int64_t ns, double peakDb);
     void Remember(int64_t ns, double peakDb);
+    // Whether a click is expected within the window around ns.
+    bool AtExpectedClick(int64_t ns) const;
+    void FollowClickWindow(const int16_t* half, int64_t halfStartNs);
+    double ShortEnergy(const int16_t* half) const;
+    // The power of the last half beyond twice the clicks' own, band by band.
+    double PowerOverClicks() const;
+    double ClickPower() const;
     int OnsetOffset(const int16_t* half) const;
     double BandFlatness(const int16_t* half);
 
@@ -143,6 +166,20 @@ class ClapDetector {
     std::array<Event, kEvents> events_{};
     std::array<float, kShapeBands> shape_{};  // of the sound being decided
     int nextEvent_ = 0;
+
+    // Expected metronome clicks (capture clock) and the clicks' level learned at them.
+    std::array<int64_t, kExpectedClicks> expected_{};
+    int expectedCount_ = 0;
+    int nextExpected_ = 0;
+    int64_t clickWindowNs_ = 25'000'000;
+    double clickDb_ = -200;
+    bool windowOpen_ = false;   // within (or just after) an expected click's window
+    bool clapAtClick_ = false;  // a clap was heard in it
+    double windowDb_ = -200;    // its loudest kTickSamples (dB of their energy)
+    int64_t windowClosedNs_ = 0;
+    std::array<double, kBands> windowPower_{};  // the most of each bin in it, over halves
+    std::array<double, kBands> clickPower_{};   // the same over the clicks so far
+    double pendingExcess_ = 0;  // the most of PowerOverClicks over the sound being followed
 };
 
 }  // namespace vl

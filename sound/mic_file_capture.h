@@ -30,6 +30,10 @@ class SoundFileCapture : public AudioCapture {
     // Delivers the next block while started; false at the end of the sound.
     bool PushBlock();
     bool Finished() const { return position_ >= sound_.samples.size(); }
+    // The capture moment of the next block's first sample.
+    int64_t NextBlockNs() const {
+        return startNs_ + static_cast<int64_t>(position_ * 1e9 / sound_.rate);
+    }
 
   private:
     MonoSound sound_;

@@ -34,6 +34,13 @@ void MicStreamProcessor::StopCapture() {
     mode_.store(MicCaptureMode::Idle, std::memory_order_release);
 }
 
+void MicStreamProcessor::ExpectClick(int64_t timeNs) {
+    const uint32_t w = clicksWritten_.load(std::memory_order_relaxed);
+    if (w - clicksRead_.load(std::memory_order_acquire) >= kClickQueue) return;
+    clicks_[w % kClickQueue] = timeNs;
+    clicksWritten_.store(w + 1, std::memory_order_release);
+}
+
 // Capture thread, on the first block of a new capture.
 void MicStreamProcessor::BeginCapture() {
     running_ = mode_.load(std::memory_order_acquire);
@@ -63,6 +70,11 @@ void MicStreamProcessor::Process(const float* frames, int count, int64_t adcTime
         originNs_ += (origin - originNs_) * kFollow;
     }
     detector_.SetThreshold(clapThreshold_.load(std::memory_order_relaxed));
+    const uint32_t written = clicksWritten_.load(std::memory_order_acquire);
+    uint32_t read = clicksRead_.load(std::memory_order_relaxed);
+    for (; read != written; ++read)
+        detector_.ExpectClick(clicks_[read % kClickQueue]);
+    clicksRead_.store(read, std::memory_order_release);
     for (int done = 0; done < count;) {
         const int n = std::min(kChunk, count - done);
         const int64_t first = converter_->OutputsMade();

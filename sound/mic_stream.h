@@ -5,6 +5,7 @@
 // neither allocates nor locks; the mode is changed from the UI thread through atomics.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -39,6 +40,12 @@ class MicStreamProcessor : private ClapListener {
     // Any thread; taken up with the next clap buffer.
     void SetClapThreshold(double k) { clapThreshold_.store(k, std::memory_order_relaxed); }
     double ClapThreshold() const { return clapThreshold_.load(std::memory_order_relaxed); }
+    // One thread at a time (in the program the player's, through Microphone::ClickDue): a
+    // metronome click will be heard around timeNs on the capture clock. Queued without a lock
+    // and handed to the clap detector with the next block; when more than kClickQueue wait,
+    // the newest is dropped.
+    void ExpectClick(int64_t timeNs);
+    static constexpr uint32_t kClickQueue = 64;
 
     // Capture thread: `count` mono samples (full scale +-1.0) at the device's rate, the first
     // one captured at adcTimeNs on the monotonic clock.
@@ -62,6 +69,10 @@ class MicStreamProcessor : private ClapListener {
     std::atomic<bool> stopping_{true};
     std::atomic<uint32_t> generation_{0};
     std::atomic<double> clapThreshold_{23};
+    // Expected clicks, from the thread that tells them to the capture thread.
+    std::array<int64_t, kClickQueue> clicks_{};
+    std::atomic<uint32_t> clicksWritten_{0};
+    std::atomic<uint32_t> clicksRead_{0};
 
     // Capture thread only.
     uint32_t seenGeneration_ = 0;

@@ -10,6 +10,7 @@
 //   kEvMicLevel  param1 = 0 in clap mode, 1 in pitch mode; param2 = the meter value.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,15 +20,16 @@
 #include "sound/mic_config.h"
 #include "sound/mic_stream.h"
 #include "sound/pitch_detect.h"
+#include "sound/player.h"
 #include "sound/ui_events.h"
 
 namespace vl {
 
-class Microphone {
+class Microphone : public PlayedClickObserver {
   public:
     // The device is used, not owned; it must outlive the microphone.
     Microphone(AudioCapture& device, UiEventPoster& poster);
-    ~Microphone();
+    ~Microphone() override;
     Microphone(const Microphone&) = delete;
     Microphone& operator=(const Microphone&) = delete;
 
@@ -51,6 +53,22 @@ class Microphone {
     // 0 odd and even harmonics, 1 odd, 2 even.
     void SetHarmonicWeights(int choice);
     void SetReferencePitch(double hz);
+    // A metronome click the program plays will be heard around timeNs (monotonic clock, the
+    // clock of the capture times): the clap detector takes a sound there for a clap only when
+    // it stands clearly above the clicks. One thread at a time calls it: the program's player
+    // through ClickDue, or a caller of its own where no player is bound (the tool).
+    void ExpectClick(int64_t timeNs) { processor_.ExpectClick(timeNs); }
+    // While on, each click the player hands out (ClickDue, on the player thread: atomics and
+    // the lock-free queue only) is expected offsetNs after its moment on the player: the
+    // output's delay and the microphone's own latency.
+    void ExpectClicks(bool on, int64_t offsetNs) {
+        clickOffsetNs_.store(offsetNs, std::memory_order_relaxed);
+        expectClicks_.store(on, std::memory_order_release);
+    }
+    void ClickDue(int64_t dueNs) override {
+        if (expectClicks_.load(std::memory_order_acquire))
+            ExpectClick(dueNs + clickOffsetNs_.load(std::memory_order_relaxed));
+    }
 
     // The note (0 = none) of pitch buffer `index` (with the buffer before it for the large
     // window); posts the pitch-mode meter value. With the event's fill number (its param2),
@@ -80,6 +98,8 @@ class Microphone {
     std::function<int()> cpuSpeed_;
     std::vector<int16_t> window_;
     std::vector<int16_t> previous_;
+    std::atomic<bool> expectClicks_{false};
+    std::atomic<int64_t> clickOffsetNs_{0};
 };
 
 // The processor's clock rate in MHz, measured over 40 ms.

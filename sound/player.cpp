@@ -149,6 +149,8 @@ void MidiBufferPlayer::PlayGroup(int trackNo, int64_t dueNs, int64_t nowNs) {
     Track& t = tracks_[trackNo - 1];
     MidiOutPort* port = port_.load(std::memory_order_acquire);
     bool muteNoteOns = trackNo == 2 && !metronomeSound_.load(std::memory_order_relaxed);
+    PlayedClickObserver* clicks =
+        trackNo == 2 ? clickObserver_.load(std::memory_order_acquire) : nullptr;
     while (!TrackEmpty(t)) {
         const tPlayerEvent& ev = t.events[t.readIndex];
         if (ev.Kind == pkDelay) break;
@@ -158,6 +160,8 @@ void MidiBufferPlayer::PlayGroup(int trackNo, int64_t dueNs, int64_t nowNs) {
                 if (dueNs < nowNs) lateEvents_.fetch_add(1, std::memory_order_relaxed);
                 port->SendAt(static_cast<uint32_t>(ev.Value), dueNs);
             }
+            const bool click = (ev.Value & 0xF0) == 0x90 && ((ev.Value >> 16) & 0x7F) != 0;
+            if (click && !muted && clicks) clicks->ClickDue(dueNs);
         } else if (ev.Kind == pkSync) {
             uint16_t delay = syncDelayMs_.load(std::memory_order_relaxed);
             size_t n = syncCount_.load(std::memory_order_relaxed);

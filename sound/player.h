@@ -46,6 +46,15 @@ struct PlayerWakeStats {
     std::atomic<size_t> count{0};
 };
 
+// Told on the player thread of every sounding click of track 2 (a note-on with a velocity,
+// while the metronome sounds) as it is handed to the port, a lead ahead of its moment. It must
+// neither block nor allocate.
+class PlayedClickObserver {
+  public:
+    virtual ~PlayedClickObserver() = default;
+    virtual void ClickDue(int64_t dueNs) = 0;
+};
+
 class MidiBufferPlayer {
   public:
     struct Options {
@@ -87,6 +96,10 @@ class MidiBufferPlayer {
     void SetMetronomeSound(bool on);
     // Marks are posted this many milliseconds after their moment (sound-card delay).
     void SetSyncDelay(uint16_t ms);
+    // Who hears of the clicks of track 2 (null: nobody); it must outlive its binding.
+    void SetClickObserver(PlayedClickObserver* observer) {
+        clickObserver_.store(observer, std::memory_order_release);
+    }
 
     bool Playing() const { return activeSession_.load(std::memory_order_acquire) != 0; }
     int Tempo() const { return tempo_.load(std::memory_order_relaxed); }
@@ -149,6 +162,7 @@ class MidiBufferPlayer {
     // Bound by InitPlayer while the player is idle.
     std::atomic<MidiOutPort*> port_{nullptr};
     std::atomic<UiEventPoster*> poster_{nullptr};
+    std::atomic<PlayedClickObserver*> clickObserver_{nullptr};
 
     Track tracks_[2];
 

@@ -1,9 +1,14 @@
 // analyze pitch|claps|level: a recording fed through the microphone's own buffers and
 // analysis, exactly as a capture device at the file's rate would feed them.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "sound/mic_file_capture.h"
 #include "sound/microphone.h"
@@ -28,9 +33,17 @@ struct Session {
     }
 
     // Plays the whole file to `owner`, handing every event to `handle` as the UI thread would.
-    void Run(int owner, const std::function<void(const vl::UiEvent&)>& handle) {
+    // Expected metronome clicks (ns, ascending) are told to the microphone kClickLeadNs before
+    // they are due, as the program tells them when it hands the clicks to the synthesizer.
+    void Run(int owner, const std::function<void(const vl::UiEvent&)>& handle,
+             const std::vector<int64_t>& clicks = {}) {
+        constexpr int64_t kClickLeadNs = 150'000'000;
         if (!mic.StartMicrophone(owner)) throw std::runtime_error("the file cannot be analysed");
-        while (capture.PushBlock()) {
+        size_t told = 0;
+        for (;;) {
+            while (told < clicks.size() && clicks[told] <= capture.NextBlockNs() + kClickLeadNs)
+                mic.ExpectClick(clicks[told++]);
+            if (!capture.PushBlock()) break;
             while (!poster.events.empty()) {
                 const vl::UiEvent e = poster.events.front();
                 poster.events.pop_front();
@@ -40,6 +53,29 @@ struct Session {
         mic.StopMicrophone();
     }
 };
+
+// Click moments in seconds, one a line (blank lines and lines from # on are left out), as ns in
+// ascending order.
+std::vector<int64_t> ReadClickTimes(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    std::vector<int64_t> ns;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        const std::string text = line.substr(0, line.find('#'));
+        if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
+        char* end = nullptr;
+        const double seconds = std::strtod(text.c_str(), &end);
+        if (end == text.c_str() ||
+            text.find_first_not_of(" \t\r", end - text.c_str()) != std::string::npos ||
+            !std::isfinite(seconds))
+            throw std::runtime_error(path + ":" + std::to_string(number) +
+                                     ": not a moment in seconds: " + text);
+        ns.push_back(std::llround(seconds * 1e9));
+    }
+    std::sort(ns.begin(), ns.end());
+    return ns;
+}
 
 long long EndOfSampleMs(int64_t lastSampleNs) {
     return std::llround((lastSampleNs + 1e9 / vl::kMicRate) / 1e6);
@@ -75,21 +111,28 @@ vltool::ToolCommand analyzePitch(
         return 0;
     });
 
-vltool::ToolCommand analyzeClaps("analyze claps", "FILE.wav [--sensitivity 0..9]", {},
-                                 [](const vltool::Args& a) {
-                                     a.expectAtMost(1);
-                                     Session s(a.at(0, "FILE.wav"));
-                                     vl::MicConfig config;
-                                     config.clapSensitivity =
-                                         static_cast<int>(a.getInt("--sensitivity", 2, 0, 9));
-                                     s.mic.ApplyConfig(config);
-                                     s.Run(5, [&](const vl::UiEvent& e) {
-                                         if (e.type != vl::kEvMicClap) return;
-                                         std::printf("%lld\n",
-                                                     std::llround(vl::AsMicClap(e).timeNs / 1e6));
-                                     });
-                                     return 0;
-                                 });
+// --clicks: the moments (s from the file's start) the metronome's clicks are expected at, as
+// the rhythm exercise tells them.
+vltool::ToolCommand analyzeClaps(
+    "analyze claps", "FILE.wav [--sensitivity 0..9] [--clicks TIMES.txt]", {},
+    [](const vltool::Args& a) {
+        a.expectAtMost(1);
+        Session s(a.at(0, "FILE.wav"));
+        vl::MicConfig config;
+        config.clapSensitivity = static_cast<int>(a.getInt("--sensitivity", 2, 0, 9));
+        s.mic.ApplyConfig(config);
+        const auto clicksFile = a.get("--clicks");
+        const std::vector<int64_t> clicks =
+            clicksFile ? ReadClickTimes(*clicksFile) : std::vector<int64_t>{};
+        s.Run(
+            5,
+            [&](const vl::UiEvent& e) {
+                if (e.type != vl::kEvMicClap) return;
+                std::printf("%lld\n", std::llround(vl::AsMicClap(e).timeNs / 1e6));
+            },
+            clicks);
+        return 0;
+    });
 
 vltool::ToolCommand analyzeLevel(
     "analyze level", "FILE.wav [--mode pitch|clap]", {}, [](const vltool::Args& a) {

@@ -3,13 +3,17 @@
 
   score.py SETDIR [--tool PATH] [--window 2048|4096] [--pitch-sensitivity S]
                   [--clap-sensitivities 0,1,...] [--only pitch|claps] [--show-wrong]
+                  [--click-hints [--click-error-ms 15] [--seed 1]]
 
 Pitch: every analysis whose window lies inside the tone counts; it is right when it names the
 note nearest to the tone's mean pitch over the window and lies within 20 cents of that pitch.
 Unvoiced input: the share of analyses that report a tone. Claps: detections are matched one to
 one to the known onsets within 50 ms; precision, recall, F1 and the median onset error per
 condition and clap sensitivity; a false clap within 40 ms of a metronome click counts as a
-click taken for a clap.
+click taken for a clap. With --click-hints the detector is told the metronome's click moments,
+as the rhythm exercise tells it those of the clicks it plays: the true moments of each file,
+all moved by one random error of up to --click-error-ms (seeded per file), since the program
+knows its output and input delays only approximately.
 """
 import argparse
 import bisect
@@ -17,9 +21,12 @@ import concurrent.futures as cf
 import json
 import math
 import os
+import random
 import statistics
 import subprocess
 import sys
+import tempfile
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_TOOL = os.path.join(HERE, "..", "..", "build", "bin", "virandole-tool")
@@ -166,17 +173,34 @@ def match_claps(onsets, found, tol=0.05):
     return errors, [f for j, f in enumerate(found) if j not in used_f]
 
 
-def clap_file(tool, setdir, e, sens):
-    out = run(tool, ["analyze", "claps", os.path.join(setdir, e["file"]), "--sensitivity",
-                     str(sens)])
+def click_hints(e, error_ms, seed):
+    """The click moments the detector is told: the true ones, moved by one error per file."""
+    rnd = random.Random(zlib.crc32(f"{seed}:{e['file']}".encode()))
+    shift = rnd.uniform(-error_ms, error_ms) / 1000.0
+    return [t + shift for t in e["clicks"]]
+
+
+def clap_file(tool, setdir, e, sens, hints):
+    args = ["analyze", "claps", os.path.join(setdir, e["file"]), "--sensitivity", str(sens)]
+    if hints:
+        with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
+            f.write("".join(f"{t:.6f}\n" for t in hints))
+        try:
+            out = run(tool, args + ["--clicks", f.name])
+        finally:
+            os.unlink(f.name)
+    else:
+        out = run(tool, args)
     return e, sens, [int(l) / 1000.0 for l in out.split()]
 
 
-def report_claps(setdir, files, tool, sens_list, jobs, show_wrong):
+def report_claps(setdir, files, tool, sens_list, jobs, show_wrong, hints=None):
+    """hints: None, or (error_ms, seed) to tell the detector the click moments."""
     stats = {}
     with cf.ThreadPoolExecutor(jobs) as ex:
-        futs = [ex.submit(clap_file, tool, setdir, e, s) for e in files if e["kind"] == "claps"
-                for s in sens_list]
+        futs = [ex.submit(clap_file, tool, setdir, e, s,
+                          click_hints(e, *hints) if hints and e["clicks"] else None)
+                for e in files if e["kind"] == "claps" for s in sens_list]
         for f in futs:
             e, s, found = f.result()
             errors, extra = match_claps(e["onsets"], found)
@@ -202,7 +226,8 @@ def report_claps(setdir, files, tool, sens_list, jobs, show_wrong):
     for e in files:
         if e["kind"] == "claps":
             seconds[e["cond"]] = seconds.get(e["cond"], 0.0) + 7.0
-    print("\nClaps (match within 50 ms; onset error |found - true|)")
+    told = (f", told the click moments to within {hints[0]:g} ms" if hints else "")
+    print(f"\nClaps (match within 50 ms; onset error |found - true|{told})")
     print(f"{'condition':22} {'sens':>4} {'claps':>5} {'prec%':>6} {'recall%':>7} {'F1%':>6} "
           f"{'med ms':>6} {'p95 ms':>6} {'false':>5} {'false/min':>9} {'clicks taken':>12}")
     for (cond, s), st in sorted(stats.items()):
@@ -231,6 +256,10 @@ def main():
     ap.add_argument("--only", choices=["pitch", "claps"])
     ap.add_argument("--show-wrong", action="store_true")
     ap.add_argument("--jobs", type=int, default=2)
+    ap.add_argument("--click-hints", action="store_true",
+                    help="tell the clap detector the metronome's click moments")
+    ap.add_argument("--click-error-ms", type=float, default=15.0)
+    ap.add_argument("--seed", type=int, default=1, help="of the click moments' errors")
     a = ap.parse_args()
     with open(os.path.join(a.setdir, "manifest.json")) as f:
         files = json.load(f)["files"]
@@ -238,7 +267,8 @@ def main():
         report_pitch(a.setdir, files, a.tool, a.window, a.pitch_sensitivity, a.show_wrong, a.jobs)
     if a.only != "pitch":
         sens = [int(s) for s in a.clap_sensitivities.split(",")]
-        report_claps(a.setdir, files, a.tool, sens, a.jobs, a.show_wrong)
+        report_claps(a.setdir, files, a.tool, sens, a.jobs, a.show_wrong,
+                     (a.click_error_ms, a.seed) if a.click_hints else None)
 
 
 if __name__ == "__main__":

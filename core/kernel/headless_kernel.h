@@ -39,11 +39,22 @@ class HeadlessMicrophone : public MicrophoneControl {
     void StopMicrophone() override { user = kMicOwnerNone; }
     int MicUser() const override { return user; }
     MicPitchReading ReadPitch(const MicPitchEvent& event) override;
+    void ExpectClicks(bool on, int64_t offsetNs) override {
+        expectingClicks = on;
+        clickOffsetNs = offsetNs;
+    }
+    // Where a test drives the player itself; a device's capture would queue them instead.
+    void ClickDue(int64_t dueNs) override {
+        if (expectingClicks) expectedClicks.push_back(dueNs + clickOffsetNs);
+    }
 
     UiEvent Sing(int note, int cents = 0, double frequency = 0, int64_t timeNs = 0);
 
     int user = kMicOwnerNone;
     bool refuse = false;
+    bool expectingClicks = false;
+    int64_t clickOffsetNs = 0;
+    std::vector<int64_t> expectedClicks;  // the moments the clap detector would be told
 
   private:
     struct Buffer {

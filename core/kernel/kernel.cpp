@@ -34,6 +34,9 @@ tKelKernel::tKelKernel(ProgramSettings& settings, const KernelDeps& deps)
       settings_(settings),
       deps_(deps) {
     player_ = std::make_unique<MidiBufferPlayer>(clock_, deps.playerOptions);
+    // The microphone hears of the clicks the player hands out (and passes them on to the clap
+    // detector while an exercise asks it to).
+    player_->SetClickObserver(deps.microphone);
     if (deps.playerThread) player_->StartThread();
     midiOut_ = std::make_unique<TMidiOut>(*deps.midiOut, *player_, &events_);
     midiIn_ = std::make_unique<TMidiIn>(*deps.midiIn, events_);
@@ -57,6 +60,7 @@ tKelKernel::tKelKernel(ProgramSettings& settings, const KernelDeps& deps)
 tKelKernel::~tKelKernel() {
     UnregisterComposedTexts(composedTextsId_);
     if (deps_.playerThread) player_->StopThread();
+    player_->SetClickObserver(nullptr);
     midiOut_->Stop();
 }
 

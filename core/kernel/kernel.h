@@ -241,6 +241,9 @@ class tKelKernel : public ExerciseHost, public ExerciseWindowInput {
     bool GuitarOnly() const override { return guitarOnly_; }
     int HeldMidiKeys() const override { return midiIn_->HeldCount(); }
     int64_t InputTimeNs() const override { return inputTimeNs_; }
+    void ExpectClicksAtMicrophone(bool on, int64_t offsetNs) override {
+        if (deps_.microphone) deps_.microphone->ExpectClicks(on, offsetNs);
+    }
     void ClearHeldMidiKeys() override { midiIn_->ClearHeldKeys(); }
     void UpdateTimeInfo() override;
     void UpdateExerciseTime() override;

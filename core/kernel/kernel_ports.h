@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "sound/player.h"
 #include "sound/ui_events.h"
 
 namespace vl {
@@ -18,9 +19,9 @@ struct MicPitchReading {
 // The microphone as the kernel drives it. The microphone service opens the capture device on
 // first use and posts its results into the kernel's event queue; the kernel decodes them as it
 // drains the queue, reading each announced pitch buffer back through ReadPitch.
-class MicrophoneControl {
+class MicrophoneControl : public PlayedClickObserver {
   public:
-    virtual ~MicrophoneControl() = default;
+    ~MicrophoneControl() override = default;
     // Makes `owner` the microphone's user and starts its capture mode; false (after the
     // service told the user why) when the microphone cannot be used.
     virtual bool StartMicrophone(int owner) = 0;
@@ -30,6 +31,13 @@ class MicrophoneControl {
     // The note of the pitch buffer a kEvMicPitch event announces; nothing when the buffer has
     // been refilled since. Reading may post the meter value of the analysis.
     virtual MicPitchReading ReadPitch(const MicPitchEvent& event) = 0;
+    // While on, every click the player hands out (ClickDue, on the player thread) is told to
+    // the clap detector as heard offsetNs after its moment on the player; off, none is.
+    virtual void ExpectClicks(bool on, int64_t offsetNs) {
+        (void)on;
+        (void)offsetNs;
+    }
+    void ClickDue(int64_t dueNs) override { (void)dueNs; }
 };
 
 // Microphone owners other than exercises.

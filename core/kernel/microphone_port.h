@@ -13,6 +13,8 @@ class MicrophonePort : public MicrophoneControl {
     bool StartMicrophone(int owner) override { return mic_.StartMicrophone(owner); }
     void StopMicrophone() override { mic_.StopMicrophone(); }
     int MicUser() const override { return mic_.MicUser(); }
+    void ExpectClicks(bool on, int64_t offsetNs) override { mic_.ExpectClicks(on, offsetNs); }
+    void ClickDue(int64_t dueNs) override { mic_.ClickDue(dueNs); }
     MicPitchReading ReadPitch(const MicPitchEvent& event) override {
         MicPitchReading r;
         r.note = mic_.GetMidiTone(event.buffer, &r.cents, &r.frequency, event.fill);

@@ -44,6 +44,13 @@ class ExerciseHost {
     // The moment on the monotonic clock at which the source stamped the input being handled
     // (a MIDI message's arrival); 0: not known, now.
     virtual int64_t InputTimeNs() const { return 0; }
+    // While on, the microphone's clap detector is told of every metronome click the player
+    // plays, as heard offsetNs after the click's moment on the player (the output's delay and
+    // the microphone's latency), so that the clicks it hears are not taken for claps.
+    virtual void ExpectClicksAtMicrophone(bool on, int64_t offsetNs) {
+        (void)on;
+        (void)offsetNs;
+    }
 
     // The two time-information labels (play limit, time limit).
     virtual void UpdateTimeInfo() = 0;

@@ -161,6 +161,12 @@ void TRhythmReading::PlayQuestion() {
 
     // The reference follows what the user hears.
     rhythm_.RecordClap(true, clock_.MonotonicNs() + SyncDelayNs());
+    // Clapped into the microphone, the metronome's clicks are heard by it too: its clap
+    // detector learns when (the output's delay and the microphone's latency after the
+    // player's moment) so that it takes none of them for a clap.
+    const bool microphone = Win().ActionChecked(ActionId::Action_AnswerInput_Microphone);
+    host_.ExpectClicksAtMicrophone(
+        microphone, SyncDelayNs() + Latency.Of(TapSource::kMicrophone) * int64_t{1'000'000});
     SetInfoText(LeadIn() ? Text(kTextClapAfterLeadIn) : clappingText_);
     if (ClapWithMetronome())
         QueueWaitingBar();
@@ -419,6 +425,7 @@ void TRhythmReading::Stop(bool byUser, bool atPlaybackEnd) {
     w.StopTimer(TimerId::Timer_PageScroller);
     ClapPosition = -1;
     host_.Player().Stop();
+    host_.ExpectClicksAtMicrophone(false, 0);
     ShowInfo();
     if (!Answered) SetInfoText(Text(kTextPressClap));
     RecordClaps = false;

@@ -224,6 +224,44 @@ TEST_F(RhythmReading, AMicrophoneClapKeepsItsCaptureTime) {
     EXPECT_EQ(Rhythm().Clap(2).Time, 672);
 }
 
+// Clapped into the microphone, its clap detector is told of every metronome click of the
+// attempt (the waiting bars and the lead-in) as heard the sync delay and the microphone's
+// latency after the click's moment on the player; clapped on a key, and after the attempt,
+// it is told of none.
+TEST_F(RhythmReading, TheMicrophoneIsToldWhenEachMetronomeClickWillBeHeard) {
+    HeadlessMicrophone mic;
+    HeadlessKernel::Options o;
+    o.microphone = &mic;
+    Make(o);
+    Settings().SetSyncroDelay(30);
+    K().ApplyProgramSettings();
+    for (bool microphone : {true, false}) {
+        SCOPED_TRACE(microphone ? "microphone" : "keys");
+        Start(1, true, true);
+        if (W().ActionChecked(ActionId::Action_AnswerInput_Microphone) != microphone) {
+            W().Trigger(ActionId::Action_AnswerInput_Microphone);
+            K().ApplyExerciseOptions();
+        }
+        ASSERT_EQ(W().ActionChecked(ActionId::Action_AnswerInput_Microphone), microphone);
+        R().Latency.Set(TapSource::kMicrophone, 20);
+        mic.expectedClicks.clear();
+        h->port.Take();
+        AskWith(1, Quarters(4));
+        RunTo(Now() + 2500 * kMs);  // the waiting bars: clicks and no clap
+        std::vector<int64_t> heard;
+        for (const auto& sent : h->port.Take())
+            if ((sent.message & 0xF0) == 0x90 && MidiData2(sent.message) > 0 && sent.dueNs >= 0)
+                heard.push_back(sent.dueNs + (30 + 20) * kMs);
+        ASSERT_GE(heard.size(), 4u);
+        if (microphone)
+            EXPECT_EQ(mic.expectedClicks, heard);
+        else
+            EXPECT_TRUE(mic.expectedClicks.empty());
+        R().Stop(true, false);
+        EXPECT_FALSE(mic.expectingClicks);
+    }
+}
+
 // The sustain pedal is the remote control: pressed (any value from 64) it stops a running
 // attempt, and with nothing to stop it asks a new question. Held values that repeat do not act
 // again.

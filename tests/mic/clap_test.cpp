@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "sound/clap_detect.h"
+#include "sound/mic_file_capture.h"
+#include "sound/midi_recording.h"
 #include "tests/mic/mic_signals.h"
 
 namespace vl {
@@ -166,6 +168,66 @@ TEST(ClapDetection, ASoundPlayedAgainIsNoClap) {
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_NEAR(heard[0], 200, 1.5);
     EXPECT_EQ(ClapMoments(claps, 2).size(), 5u);
+}
+
+// The claps heard while a player hands out metronome clicks due at `clicksMs` (each 150 ms
+// ahead, as the program's player does) to a microphone that expects them, or not, offsetMs
+// after their moment.
+std::vector<double> ClapMomentsWithClicks(const MonoSound& sound,
+                                          const std::vector<double>& clicksMs, bool expect,
+                                          double offsetMs) {
+    RecordingUiPoster log;
+    SoundFileCapture capture(sound);
+    Microphone mic(capture, log);
+    mic.SetCpuSpeedProbe(nullptr);
+    mic.ApplyConfig({});
+    mic.ExpectClicks(expect, std::llround(offsetMs * 1e6));
+    EXPECT_TRUE(mic.StartMicrophone(5));
+    std::vector<double> ms;
+    size_t told = 0;
+    for (;;) {
+        while (told < clicksMs.size() &&
+               std::llround(clicksMs[told] * 1e6) <= capture.NextBlockNs() + 150'000'000)
+            mic.ClickDue(std::llround(clicksMs[told++] * 1e6));
+        if (!capture.PushBlock()) break;
+        for (const UiEvent& e : log.Take())
+            if (e.type == kEvMicClap) ms.push_back(e.timeNs / 1e6);
+    }
+    return ms;
+}
+
+// A metronome through a loudspeaker whose clicks are bursts of noise, each a little different
+// (as a cheap speaker and a moving listener make them), is taken for claps when the detector
+// does not know when it clicks. Told when each click will be heard (here 12 ms off the truth,
+// as the program knows its delays only roughly), it hears no clap from the metronome alone,
+// not even from the first clicks, yet every clap on the beat 6 dB above the clicks, and one
+// between the beats.
+TEST(ClapDetection, ToldWhenTheMetronomeClicksItHearsOnlyTheClaps) {
+    const double rate = 44100;
+    std::vector<double> due;  // on the player; heard 40 ms later
+    MonoSound metronome = vltest::Noise(rate, 4.6, -72, 30);
+    for (int k = 0; k < 8; ++k) {
+        due.push_back(300 + 520 * k);
+        vltest::Mix(metronome, vltest::Clap(rate, k % 4 == 0 ? -15 : -18, 60 + k),
+                    (due.back() + 40) / 1000);
+    }
+    EXPECT_FALSE(ClapMomentsWithClicks(metronome, due, false, 0).empty());
+    EXPECT_TRUE(ClapMomentsWithClicks(metronome, due, true, 40 + 12).empty());
+
+    // after the lead-in bar (four clicks), claps on beats 5..8 a few ms off the click, 6 dB
+    // above the loudest click (the accent), and one between beats 6 and 7
+    MonoSound claps = metronome;
+    std::vector<double> onsets;
+    for (int k = 4; k < 8; ++k) {
+        onsets.push_back(due[k] + 40 + (k - 5) * 5);
+        vltest::Mix(claps, vltest::Clap(rate, -9, 80 + k), onsets.back() / 1000);
+    }
+    onsets.insert(onsets.begin() + 2, due[5] + 40 + 260);
+    vltest::Mix(claps, vltest::Clap(rate, -9, 90), onsets[2] / 1000);
+    const auto heard = ClapMomentsWithClicks(claps, due, true, 40 - 12);
+    ASSERT_EQ(heard.size(), onsets.size());
+    for (size_t i = 0; i < onsets.size(); ++i)
+        EXPECT_NEAR(heard[i], onsets[i], 1.5) << i;
 }
 
 // Noise that keeps rising (a fan speeding up, traffic coming nearer) is followed by the floor.

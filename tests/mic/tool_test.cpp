@@ -66,6 +66,26 @@ TEST_F(ToolTest, AnalyzeClapsAndLevel) {
     ASSERT_EQ(r.code, 0);
     EXPECT_EQ(r.out, "250\n700\n");
     EXPECT_EQ(RunTool("analyze claps " + path + " --sensitivity 10").code, 2);
+    // Told that a metronome clicks at 0.25 s, the detector takes the sound there for the
+    // metronome's first click, not for a clap.
+    const fs::path clicks = dir_ / "clicks.txt";
+    std::FILE* f = std::fopen(clicks.string().c_str(), "w");
+    ASSERT_TRUE(f);
+    std::fputs("# the metronome\n\n0.2500  # the first click\n", f);
+    std::fclose(f);
+    const ToolRun told = RunTool("analyze claps " + path + " --clicks " + clicks.string());
+    ASSERT_EQ(told.code, 0) << told.err;
+    EXPECT_EQ(told.out, "700\n");
+    f = std::fopen(clicks.string().c_str(), "w");
+    ASSERT_TRUE(f);
+    std::fputs("0.25\n0.5s\n", f);
+    std::fclose(f);
+    const ToolRun bad = RunTool("analyze claps " + path + " --clicks " + clicks.string());
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.err.find("clicks.txt:2: not a moment in seconds: 0.5s"), std::string::npos)
+        << bad.err;
+    EXPECT_EQ(RunTool("analyze claps " + path + " --clicks " + dir_.string() + "/none.txt").code,
+              2);
 
     const ToolRun level = RunTool("analyze level " + path + " --mode clap");
     ASSERT_EQ(level.code, 0);
