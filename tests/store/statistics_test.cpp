@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "store_fixture.h"
+#include "tests/support/stored_users.h"
 
 namespace vl {
 namespace {
@@ -156,25 +157,10 @@ TEST_F(StatisticsTest, UsersInListFiltersByAccessGroupAndClass) {
 }
 
 TEST_F(StatisticsTest, TheLoadedUsersListHoldsEveryStoredUserWithTheCurrentOneItself) {
-    struct Stored {
-        uint16_t id;
-        const char* login;
-        const char* full;
-        uint8_t level;
-        int16_t classId;
-    } stored[] = {{7, "JDOE", "Jane_Doe", 2, 0},
-                  {8, "ANNA", "Anna_Zeller", 5, 4},
-                  {9, "BEN", "Ben_Adler", 1, 0},
-                  {10, "TOM", "Tom_Berg", 3, 4}};
-    for (const Stored& u : stored) {
-        TFileUserV5 r = DefaultUserRecord();
-        r.SetId(u.id);
-        r.SetUserName(u.login);
-        r.SetFullName(u.full);
-        r.SetAccess(u.level);
-        r.SetClassId(u.classId);
-        ASSERT_TRUE(store->SaveUser(r, true));
-    }
+    ASSERT_TRUE(vltest::SaveUsers(*store, {{7, "JDOE", "Jane_Doe", 2, 0},
+                                           {8, "ANNA", "Anna_Zeller", 5, 4},
+                                           {9, "BEN", "Ben_Adler", 1, 0},
+                                           {10, "TOM", "Tom_Berg", 3, 4}}));
     ASSERT_TRUE(store->FindUser(7, {}, true));
     // Before the list is loaded only the current user is in it.
     EXPECT_EQ(store->UsersInList(-1, -1).size(), 1u);

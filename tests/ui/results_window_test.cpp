@@ -32,6 +32,7 @@
 #include "store/data_file.h"
 #include "store/result_report.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/stored_users.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
 #include "ui/results_window.h"
@@ -319,28 +320,15 @@ TEST_F(ResultsUiTest, TheExportDialogWritesTheUsersCsvIntoAnExistingFolderOnly) 
 }
 
 TEST_F(ResultsUiTest, ATeacherExportsAGroupOfUsersWithTheUsersListAndAStudentOnlyThemselves) {
-    struct Stored {
-        uint16_t id;
-        const char* login;
-        const char* full;
-        uint8_t level;
-        int16_t classId;
-    } stored[] = {{7, "JDOE", "Jane_Doe", 2, 0},
-                  {8, "ANNA", "Anna_Zeller", 5, 4},
-                  {9, "BEN", "Ben_Adler", 1, 0}};
-    for (const Stored& u : stored) {
-        TFileUserV5 r = DefaultUserRecord();
-        r.SetId(u.id);
-        r.SetUserName(u.login);
-        r.SetFullName(u.full);
-        r.SetAccess(u.level);
-        r.SetClassId(u.classId);
-        ASSERT_TRUE(store->SaveUser(r, true));
+    ASSERT_TRUE(vltest::SaveUsers(*store, {{7, "JDOE", "Jane_Doe", 2, 0},
+                                           {8, "ANNA", "Anna_Zeller", 5, 4},
+                                           {9, "BEN", "Ben_Adler", 1, 0}}));
+    for (uint16_t id : {7, 8, 9}) {
         TFileResultHeaderV5 h;
-        h.SetUserId(u.id);
+        h.SetUserId(id);
         h.SetExercise(1);
         h.SetStart(Day(2025, 3, 9));
-        h.SetLessonTitle(u.login);
+        h.SetLessonTitle(id == 7 ? "JDOE" : id == 8 ? "ANNA" : "BEN");
         h.SetScore(5);
         h.SetQuestions(10);
         ASSERT_TRUE(store->AppendResultBlock(h, {}));
