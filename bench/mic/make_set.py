@@ -34,6 +34,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import clap_set as C  # noqa: E402
 import mic_eval_sounds as S  # noqa: E402
 import tone_pitch  # noqa: E402
+from tone_pitch import read_wav_mono  # noqa: E402
 
 RATES = [16000, 22050, 44100, 48000]
 LEAD, TONE, TAIL = 0.25, 1.6, 0.25
@@ -55,17 +56,6 @@ def write_wav(path, rate, x):
             s = int(round(max(-1.0, min(1.0, v)) * 32767))
             frames += s.to_bytes(2, "little", signed=True)
         w.writeframes(bytes(frames))
-
-
-def read_wav_mono(path):
-    with wave.open(path, "rb") as w:
-        rate, ch, width, n = w.getframerate(), w.getnchannels(), w.getsampwidth(), w.getnframes()
-        raw = w.readframes(n)
-    if width != 2:
-        raise ValueError(path + ": expected 16-bit samples")
-    vals = [int.from_bytes(raw[i:i + 2], "little", signed=True) / 32768.0
-            for i in range(0, len(raw), 2)]
-    return rate, [sum(vals[i:i + ch]) / ch for i in range(0, len(vals), ch)]
 
 
 def add_noise(rnd, x, noise_dbfs, kind="white"):

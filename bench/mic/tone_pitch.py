@@ -17,10 +17,22 @@ import cmath
 import math
 import os
 import sys
+import wave
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 RATE = 11025
+
+
+def read_wav_mono(path):
+    with wave.open(path, "rb") as w:
+        rate, ch, width, n = w.getframerate(), w.getnchannels(), w.getsampwidth(), w.getnframes()
+        raw = w.readframes(n)
+    if width != 2:
+        raise ValueError(path + ": expected 16-bit samples")
+    vals = [int.from_bytes(raw[i:i + 2], "little", signed=True) / 32768.0
+            for i in range(0, len(raw), 2)]
+    return rate, [sum(vals[i:i + ch]) / ch for i in range(0, len(vals), ch)]
 
 
 def to_rate(rate, x, out_rate=RATE):
@@ -138,7 +150,6 @@ def measure(rate, x, note, t0=0.3, t1=1.3, partials=6, limit=4500.0, between=Tru
 
 
 def main():
-    import make_set  # noqa: E402  (read_wav_mono)
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("wav")
     ap.add_argument("note", type=int)
@@ -146,7 +157,7 @@ def main():
     ap.add_argument("--to", dest="t1", type=float, default=1.3)
     ap.add_argument("--partials", type=int, default=6)
     a = ap.parse_args()
-    rate, x = make_set.read_wav_mono(a.wav)
+    rate, x = read_wav_mono(a.wav)
     pitch, rep = measure(rate, x, a.note, a.t0, a.t1, a.partials)
     print(f"pitch {pitch:.3f} ({100 * (pitch - a.note):+.1f} cents from note {a.note})")
     for k, c, d in rep["partials"]:
