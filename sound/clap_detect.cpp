@@ -39,11 +39,6 @@ constexpr double kUnderClapLevelPerStepDb = 0.6;
 // room's echoes are quieter than the clap itself.
 constexpr int kRingingHalves = 14;
 constexpr double kUnderLastPeakDb = 4.5;
-// A second clap about as loud as the first (or louder) may be more like its attack than the
-// room's echoes: those lie several dB under the clap, while two claps of one pair of hands
-// are alike by chance more often.
-constexpr double kNearLastPeakDb = 1.5;
-constexpr double kNearPeakEchoLikeness = 0.65;
 // A metronome: the same spectral shape (correlation of the band's dB over its mean), about
 // the same level (accents are a few dB louder), the same interval to the millisecond.
 constexpr double kSameShape = 0.8;
@@ -423,7 +418,7 @@ double ClapDetector::Periodicity() const {
 
 // Whether the sound being decided is an echo of the last clap: a copy of its attack, which
 // a new clap (fresh noise) is not.
-double ClapDetector::LikenessToTheLastClap() const {
+bool ClapDetector::EchoOfTheLastClap() const {
     double best = 0;
     for (int d = -kEchoSlack; d <= kEchoSlack; ++d) {
         double ab = 0, aa = 0, bb = 0;
@@ -434,7 +429,7 @@ double ClapDetector::LikenessToTheLastClap() const {
         }
         if (aa > 0 && bb > 0) best = std::max(best, std::abs(ab) / std::sqrt(aa * bb));
     }
-    return best;
+    return best >= kEchoLikeness;
 }
 
 void ClapDetector::Half(const int16_t* half, int64_t halfStartNs, double nsPerSample,
@@ -491,13 +486,9 @@ void ClapDetector::Half(const int16_t* half, int64_t halfStartNs, double nsPerSa
             // A tick of a metronome is over within a millisecond; a clap lasts longer.
             const bool lasts = pendingShortEnergy_ <= kTickShare * pendingEnergy_;
             const bool nearClaps = pendingPeakDb_ >= clapDb_ - underClapLevelDb_;
-            bool overRinging = sinceClap_ > kRingingHalves;
-            if (!overRinging && pendingPeakDb_ >= lastPeakDb_ - kUnderLastPeakDb) {
-                const double likeness = LikenessToTheLastClap();
-                overRinging =
-                    likeness < kEchoLikeness || (pendingPeakDb_ >= lastPeakDb_ - kNearLastPeakDb &&
-                                                 likeness < kNearPeakEchoLikeness);
-            }
+            const bool overRinging =
+                sinceClap_ > kRingingHalves ||
+                (pendingPeakDb_ >= lastPeakDb_ - kUnderLastPeakDb && !EchoOfTheLastClap());
             // ... and does not repeat itself within: a sung vowel's pulses do.
             bool voiced = Periodicity() >= kVoicedPeriodicity;
             const bool metronome = RepeatsLikeAMetronome(pendingNs_, pendingPeakDb_) ||

@@ -15,8 +15,7 @@
 // - is not a sound heard shortly before, sample for sample (a loudspeaker plays a metronome's
 //   click the same way every time, from its second click on), nor one that comes back at a
 //   steady interval to the millisecond, as only a machine keeps time (from its fourth),
-// - and, within the echoes of a clap, is about as loud as that clap and no copy of its attack
-//   (a second clap as loud as the first may be a little more like it than an echo would be):
+// - and, within the echoes of a clap, is about as loud as that clap and no copy of its attack:
 //   the room's echoes give no second clap while a second clap 25 ms later does.
 // A metronome leaking in well under the claps stays under the clap level. When the program
 // plays the metronome itself it may tell the detector when each click will be heard
@@ -108,8 +107,7 @@ class ClapDetector {
     void Half(const int16_t* half, int64_t halfStartNs, double nsPerSample, ClapListener& listener);
     void TakeShape(const int16_t* half);
     double Periodicity() const;
-    // How like the last clap's attack the sound being decided is (an echo copies it).
-    double LikenessToTheLastClap() const;
+    bool EchoOfTheLastClap() const;
     // The likeness (normalised correlation, the best over a few samples of shift) of the sound
     // being decided to `sound` (kEchoSpan + 2 kEchoSlack samples, the attack kEchoSlack in).
     double Likeness(const int16_t* sound) const;

@@ -118,41 +118,6 @@ TEST(ClapDetection, ClapsCloseTogetherAreTwo) {
     }
 }
 
-// A second clap as loud as the first is heard even when its attack happens to be somewhat
-// like the first one's (part of its sound a copy of it); the same sound 4 dB under the first,
-// as the room's echoes lie, or a near copy stays part of the first.
-TEST(ClapDetection, SecondClapAsLoudAsTheFirstMayResembleIt) {
-    struct Case {
-        double copyShare, underDb;
-        size_t claps;
-    } cases[] = {{0.5, 0, 2}, {0.7, 0, 2}, {0.7, 4, 1}, {0.9, 0, 1}};
-    for (const Case& c : cases) {
-        const double rate = 44100;
-        const MonoSound first = vltest::Clap(rate, -10, 1);
-        const MonoSound fresh = vltest::Clap(rate, -10, 2);
-        MonoSound second = first;
-        const double freshShare = std::sqrt(1 - c.copyShare * c.copyShare);
-        double peak = 0;
-        for (size_t i = 0; i < second.samples.size(); ++i) {
-            second.samples[i] =
-                float(c.copyShare * first.samples[i] + freshShare * fresh.samples[i]);
-            peak = std::max(peak, double(std::abs(second.samples[i])));
-        }
-        const double gain = std::pow(10.0, (-10 - c.underDb) / 20) / peak;
-        for (float& v : second.samples)
-            v = float(v * gain);
-        MonoSound s = vltest::Noise(rate, 0.8, -70, 2);
-        vltest::Mix(s, first, 0.3);
-        vltest::Mix(s, second, 0.34);
-        const auto claps = ClapMoments(s, 2);
-        ASSERT_EQ(claps.size(), c.claps) << c.copyShare << " " << c.underDb;
-        EXPECT_NEAR(claps[0], 300, 1.5);
-        if (c.claps == 2) {
-            EXPECT_NEAR(claps[1], 340, 1.5);
-        }
-    }
-}
-
 // A room's echoes and its ringing tail are part of the clap; the next clap in the same room
 // is heard again.
 TEST(ClapDetection, ReverberantRoomGivesOneClapPerClap) {
