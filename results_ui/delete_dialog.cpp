@@ -15,8 +15,7 @@ namespace vl {
 
 std::optional<int> DeleteResultsBeforePicked(UserStore& store, int userId, QDate picked) {
     if (!picked.isValid()) return std::nullopt;
-    const TDateTime day =
-        static_cast<TDateTime>(DaysFromEpoch(picked.year(), picked.month(), picked.day()));
+    const TDateTime day = rtxt::DayStart(picked);
     // Every run of a day before the picked day goes: the store removes up to and including the
     // day it is given.
     return store.DeleteResultsBefore(userId, day - 1);

@@ -17,6 +17,7 @@
 #include "base/messages.h"
 #include "base/texts.h"
 #include "music/catalog.h"
+#include "results_ui/exercise_choice.h"
 #include "results_ui/result_texts.h"
 #include "store/csv_export.h"
 #include "store/result_report.h"
@@ -31,44 +32,8 @@ TExportResultsForm::TExportResultsForm(UserStore& store, int activeExercise, con
     setWindowTitle(rtxt::QText(rtxt::kExportCaption));
     auto* layout = new QVBoxLayout(this);
 
-    auto* exercises = new QGroupBox(rtxt::QText(rtxt::kExercises), this);
-    auto* ex = new QVBoxLayout(exercises);
-    const std::vector<int> order = ReportExerciseOrder();
-    for (size_t i = 0; i < order.size(); ++i) {
-        boxes_[i] = new QCheckBox(rtxt::ExerciseName(order[i]), exercises);
-        boxes_[i]->setObjectName(QString("Exercise%1").arg(order[i]));
-        boxes_[i]->setChecked(activeExercise == 0 || activeExercise == order[i]);
-        ex->addWidget(boxes_[i]);
-    }
-    all_ = new QCheckBox(rtxt::QText(rtxt::kAll), exercises);
-    all_->setObjectName("AllExercises");
-    all_->setTristate(true);
-    ex->addWidget(all_);
-    auto sync = [this] {
-        if (syncing_) return;
-        syncing_ = true;
-        int checked = 0;
-        for (QCheckBox* b : boxes_)
-            checked += b->isChecked() ? 1 : 0;
-        all_->setCheckState(checked == 0                    ? Qt::Unchecked
-                            : checked == int(boxes_.size()) ? Qt::Checked
-                                                            : Qt::PartiallyChecked);
-        syncing_ = false;
-    };
-    for (QCheckBox* b : boxes_)
-        connect(b, &QCheckBox::toggled, this, sync);
-    connect(all_, &QCheckBox::clicked, this, [this] {
-        if (syncing_) return;
-        // The mixed state is the boxes' own; a click on All chooses all or none.
-        const bool on = all_->checkState() != Qt::Unchecked;
-        syncing_ = true;
-        all_->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-        for (QCheckBox* b : boxes_)
-            b->setChecked(on);
-        syncing_ = false;
-    });
-    sync();
-    layout->addWidget(exercises);
+    exercises_ = new ExerciseChoice(activeExercise, this);
+    layout->addWidget(exercises_);
 
     usersGroup_ = new QGroupBox(rtxt::QText(rtxt::kUserCount), this);
     usersGroup_->setObjectName("UsersGroup");
@@ -144,18 +109,15 @@ TExportResultsForm::TExportResultsForm(UserStore& store, int activeExercise, con
 }
 
 QCheckBox* TExportResultsForm::ExerciseBox(int exercise) const {
-    const std::vector<int> order = ReportExerciseOrder();
-    for (size_t i = 0; i < order.size(); ++i)
-        if (order[i] == exercise) return boxes_[i];
-    return nullptr;
+    return exercises_->Box(exercise);
+}
+
+QCheckBox* TExportResultsForm::AllBox() const {
+    return exercises_->AllBox();
 }
 
 uint32_t TExportResultsForm::ExerciseBits() const {
-    uint32_t bits = 0;
-    const std::vector<int> order = ReportExerciseOrder();
-    for (size_t i = 0; i < order.size(); ++i)
-        if (boxes_[i]->isChecked()) bits |= 1u << (order[i] - 1);
-    return bits;
+    return exercises_->Bits();
 }
 
 std::vector<TUserInfo*> TExportResultsForm::ChosenUsers() const {
@@ -179,11 +141,7 @@ bool TExportResultsForm::ExportNow() {
         folder_->setFocus();
         return false;
     }
-    TDateTime from = 1.0;
-    if (since_->isChecked()) {
-        const QDate day = date_->date();
-        from = static_cast<TDateTime>(DaysFromEpoch(day.year(), day.month(), day.day()));
-    }
+    const TDateTime from = since_->isChecked() ? rtxt::DayStart(date_->date()) : 1.0;
     const std::vector<TUserInfo*> users = ChosenUsers();
     if (users.empty()) return false;
     std::string written;

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QDialog>
-#include <array>
 #include <functional>
 #include <vector>
 
@@ -20,6 +19,8 @@ class QRadioButton;
 
 namespace vl {
 
+class ExerciseChoice;
+
 class TExportResultsForm : public QDialog {
   public:
     // `activeExercise` 0 when no exercise is active: then all exercises are chosen.
@@ -29,7 +30,7 @@ class TExportResultsForm : public QDialog {
     QRadioButton* SinceChoice() const { return since_; }
     QDateEdit* SinceDate() const { return date_; }
     QCheckBox* ExerciseBox(int exercise) const;
-    QCheckBox* AllBox() const { return all_; }
+    QCheckBox* AllBox() const;
     // The users group; hidden (with Single user chosen) unless the current user may export
     // others and the data folder holds more than one user.
     QGroupBox* UsersGroup() const { return usersGroup_; }
@@ -46,8 +47,7 @@ class TExportResultsForm : public QDialog {
 
   private:
     UserStore& store_;
-    std::array<QCheckBox*, 4> boxes_{};  // menu order 3, 2, 1, 5
-    QCheckBox* all_;
+    ExerciseChoice* exercises_;
     QRadioButton* allResults_;
     QRadioButton* since_;
     QDateEdit* date_;
@@ -58,7 +58,6 @@ class TExportResultsForm : public QDialog {
     QRadioButton* classChoice_;
     QRadioButton* singleUser_;
     QComboBox* classBox_;
-    bool syncing_ = false;
 };
 
 }  // namespace vl

@@ -17,6 +17,7 @@
 #include "base/clock.h"
 #include "base/messages.h"
 #include "base/texts.h"
+#include "results_ui/exercise_choice.h"
 #include "results_ui/report_render.h"
 #include "results_ui/result_texts.h"
 
@@ -27,40 +28,8 @@ TReports::TReports(UserStore& store, SettingsRecord& record, QWidget* parent)
     setObjectName("TReports");
     setWindowTitle(rtxt::QText(rtxt::kReportCaption));
     auto* layout = new QVBoxLayout(this);
-    auto* exercises = new QGroupBox(rtxt::QText(rtxt::kExercises), this);
-    auto* ex = new QVBoxLayout(exercises);
-    const std::vector<int> order = ReportExerciseOrder();
-    for (size_t i = 0; i < order.size(); ++i) {
-        boxes_[i] = new QCheckBox(rtxt::ExerciseName(order[i]), exercises);
-        boxes_[i]->setChecked(true);
-        ex->addWidget(boxes_[i]);
-    }
-    all_ = new QCheckBox(rtxt::QText(rtxt::kAll), exercises);
-    all_->setTristate(true);
-    all_->setCheckState(Qt::Checked);
-    ex->addWidget(all_);
-    for (QCheckBox* b : boxes_)
-        connect(b, &QCheckBox::toggled, this, [this] {
-            if (syncing_) return;
-            int n = 0;
-            for (QCheckBox* x : boxes_)
-                n += x->isChecked() ? 1 : 0;
-            syncing_ = true;
-            all_->setCheckState(n == 0                    ? Qt::Unchecked
-                                : n == int(boxes_.size()) ? Qt::Checked
-                                                          : Qt::PartiallyChecked);
-            syncing_ = false;
-        });
-    connect(all_, &QCheckBox::clicked, this, [this] {
-        if (syncing_) return;
-        const bool on = all_->checkState() != Qt::Unchecked;
-        syncing_ = true;
-        all_->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-        for (QCheckBox* b : boxes_)
-            b->setChecked(on);
-        syncing_ = false;
-    });
-    layout->addWidget(exercises);
+    exercises_ = new ExerciseChoice(0, this);
+    layout->addWidget(exercises_);
 
     auto* results = new QGroupBox(rtxt::QText(rtxt::kResultsGroup), this);
     auto* res = new QVBoxLayout(results);
@@ -97,15 +66,11 @@ TReports::TReports(UserStore& store, SettingsRecord& record, QWidget* parent)
 
 ReportOptions TReports::Options() const {
     ReportOptions o;
-    o.exerciseBits = 0;
-    const std::vector<int> order = ReportExerciseOrder();
-    for (size_t i = 0; i < order.size(); ++i)
-        if (boxes_[i]->isChecked()) o.exerciseBits |= 1u << (order[i] - 1);
+    o.exerciseBits = exercises_->Bits();
     o.allAttempts = allAttempts_->isChecked();
     o.tutorOnly = tutorOnly_->isChecked();
     if (since_->isChecked()) {
-        const QDate d = date_->date();
-        o.since = static_cast<TDateTime>(DaysFromEpoch(d.year(), d.month(), d.day()));
+        o.since = rtxt::DayStart(date_->date());
     }
     return o;
 }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QDialog>
-#include <array>
 
 #include "settings/settings_record.h"
 #include "store/result_report.h"
@@ -16,6 +15,8 @@ class QRadioButton;
 class QPrinter;
 
 namespace vl {
+
+class ExerciseChoice;
 
 class TReports : public QDialog {
   public:
@@ -36,13 +37,11 @@ class TReports : public QDialog {
   private:
     UserStore& store_;
     SettingsRecord& record_;
-    std::array<QCheckBox*, 4> boxes_{};
-    QCheckBox* all_;
+    ExerciseChoice* exercises_;
     QRadioButton* since_;
     QDateEdit* date_;
     QCheckBox* allAttempts_;
     QCheckBox* tutorOnly_;
-    bool syncing_ = false;
 };
 
 }  // namespace vl

@@ -25,11 +25,6 @@ QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-QDateTime QtDateTime(TDateTime t) {
-    const DateTimeParts p = DecodeDateTime(t);
-    return QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second));
-}
-
 class Pages {
   public:
     Pages(QPagedPaintDevice& device, QPainter& painter) : device_(device), p_(painter) {
@@ -89,7 +84,7 @@ ReportNaming InterfaceReportNaming() {
     n.attemptsCaption = rtxt::Text(rtxt::kShowAllAttempts);
     n.lessonFormat = rtxt::Text(rtxt::kLessonFormat);
     n.shortDate = [](TDateTime t) {
-        return rtxt::ShortDateText(QtDateTime(t).date()).toStdString();
+        return rtxt::ShortDateText(rtxt::QtDateTime(t).date()).toStdString();
     };
     return n;
 }
@@ -194,7 +189,7 @@ int PaintReport(QPagedPaintDevice& device, QPainter& painter, const ReportConten
         p.setPen(Qt::black);
         for (const ReportRow& r : s.rows) {
             pages.Need(lineH);
-            const QDateTime dt = QtDateTime(r.start);
+            const QDateTime dt = rtxt::QtDateTime(r.start);
             const QString lesson =
                 r.lessonNumber != 0
                     ? FitLessonText(QFontMetrics(base), cols[2].width - 4, lessonFormat,

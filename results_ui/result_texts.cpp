@@ -103,6 +103,15 @@ QString ShortDateText(const QDate& date) {
     return locale.toString(date, QLocale::ShortFormat);
 }
 
+QDateTime QtDateTime(TDateTime t) {
+    const DateTimeParts p = DecodeDateTime(t);
+    return QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second));
+}
+
+TDateTime DayStart(const QDate& day) {
+    return static_cast<TDateTime>(DaysFromEpoch(day.year(), day.month(), day.day()));
+}
+
 QString ExerciseName(int exercise) {
     const char* english = exercise == 1   ? "Chord identification"
                           : exercise == 2 ? "Interval identification"

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <string>
+
+#include "base/datetime.h"
 
 namespace vl::rtxt {
 
@@ -82,6 +85,9 @@ QString QText(int n);
 // A date in the short form of the user's locale; in the C locale, which has no short numeric
 // form of its own, as 2025-03-10.
 QString ShortDateText(const QDate& date);
+// A stored moment as Qt's date and time, and the start of a day picked in a date box.
+QDateTime QtDateTime(TDateTime t);
+TDateTime DayStart(const QDate& day);
 // The exercise's name (texts 200, 400, 600, 1000 for exercises 1, 2, 3, 5).
 QString ExerciseName(int exercise);
 

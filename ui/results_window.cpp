@@ -39,11 +39,6 @@ QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-QDateTime QtDateTime(TDateTime t) {
-    const DateTimeParts p = DecodeDateTime(t);
-    return QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second));
-}
-
 // The column actions: entry of the column table, action name.
 constexpr struct {
     int column;
@@ -184,10 +179,11 @@ QVariant ResultGridModel::data(const QModelIndex& index, int role) const {
     switch (c.id) {
         case kColDate:
             return previewed ? rtxt::QText(rtxt::kPreviewedDate)
-                             : rtxt::ShortDateText(QtDateTime(h.Start()).date());
+                             : rtxt::ShortDateText(rtxt::QtDateTime(h.Start()).date());
         case kColTime:
-            return previewed ? rtxt::QText(rtxt::kPreviewedTime)
-                             : locale.toString(QtDateTime(h.Start()).time(), QLocale::ShortFormat);
+            return previewed
+                       ? rtxt::QText(rtxt::kPreviewedTime)
+                       : locale.toString(rtxt::QtDateTime(h.Start()).time(), QLocale::ShortFormat);
         case kColTutor:
             return Q(h.CourseTitle());
         case kColLesson:
