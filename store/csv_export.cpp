@@ -192,10 +192,13 @@ bool ExportResultsCsv(UserStore& store, uint32_t exerciseBits, int userId,
                       const std::filesystem::path& file, TDateTime fromDate,
                       const CsvNaming& naming) {
     // Read without replacing the result list: the result window's rows point into it.
-    const std::optional<std::vector<TResultInfo>> results = store.ResultsOf(userId);
-    if (!results) return false;
+    std::string text;
+    if (!store.UseResultsOf(userId, [&](std::span<const TResultInfo> results) {
+            text = ResultsCsvText(results, exerciseBits, fromDate, naming);
+        }))
+        return false;
     try {
-        WriteOut(file, ResultsCsvText(*results, exerciseBits, fromDate, naming));
+        WriteOut(file, text);
         return true;
     } catch (const FileError& e) {
         ShowErrorBox(e.what());

@@ -81,12 +81,17 @@ bool UserStore::LoadResults(int userId) {
     return true;
 }
 
-std::optional<std::vector<TResultInfo>> UserStore::ResultsOf(int userId) {
+bool UserStore::UseResultsOf(int userId,
+                             const std::function<void(std::span<const TResultInfo>)>& use) {
     const int uid = ResolveUser(userId);
-    if (loadedUser_ == uid) return results_;
+    if (loadedUser_ == uid) {
+        use(results_);
+        return true;
+    }
     std::optional<LoadedResults> loaded = ReadResultsFile(uid);
-    if (!loaded) return std::nullopt;
-    return std::move(loaded->blocks);
+    if (!loaded) return false;
+    use(loaded->blocks);
+    return true;
 }
 
 void UserStore::ReportResultsWriteFailure(const std::string& detail) {

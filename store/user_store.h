@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -148,10 +149,10 @@ class UserStore {
     // could not be opened. Damaged blocks are in the list, marked.
     bool LoadResults(int userId);
     const std::vector<TResultInfo>& Results() const { return results_; }
-    // A copy of the user's results (0 = current user), read from the file unless the result
-    // list holds them; the result list and its views are left as they are. nullopt when the
-    // file could not be read.
-    std::optional<std::vector<TResultInfo>> ResultsOf(int userId);
+    // Hands the user's results (0 = current user) to `use`: the result list when it holds
+    // them, else the file's, read without touching the result list and its views. False when
+    // the file could not be read.
+    bool UseResultsOf(int userId, const std::function<void(std::span<const TResultInfo>)>& use);
     std::vector<TResultInfo>& Results() { return results_; }
     int LoadedResultsUser() const { return loadedUser_; }
     const ResultsScan& LastScan() const { return lastScan_; }
