@@ -52,10 +52,21 @@ constexpr double kSameSoundLevelDb = 10.0;
 // How many beats before a sound must hold its like for it to be a metronome's.
 constexpr int kMetronomeBeats = 3;
 // An echo repeats the clap's first 10 ms with this likeness (normalised correlation) or more;
-// the onsets of both are known to a few samples.
+// the onsets of both are known to a few samples. Two claps of one pair of hands ring at the
+// same resonance and so may look alike too, but each is struck with fresh noise: an echo
+// also repeats that excitation, what is left of the sound once the last clap's resonance is
+// taken out (its linear prediction error), with this likeness or more (second claps measure
+// 0.15..0.35 there, echoes mostly 0.4 and more).
 constexpr double kEchoLikeness = 0.5;
-// From this periodicity on a sound is voiced, not a clap.
+constexpr double kEchoExcitationLikeness = 0.3;
+// From this periodicity on a sound is voiced, not a clap, when it keeps its level over the
+// lag it repeats at (a voice sustains over its first periods) or rose out of a voiced sound
+// (a new syllable). A clap that dies away repeats only in an early echo of the room, which
+// is quieter: the later part holds under half the energy of the earlier one. From the second
+// value on a sound is voiced in any case (a clap with its echoes measures up to about 0.83).
 constexpr double kVoicedPeriodicity = 0.68;
+constexpr double kSurelyVoiced = 0.9;
+constexpr double kVoicedSustain = 0.5;
 // Halves from the rise to the decision (the peak of a clap lies within them).
 constexpr int kPeakHalves = 2;
 // Nothing quieter counts at all (a clap about 56 dB under full scale).
@@ -81,9 +92,14 @@ constexpr double kWellOverClickDb = 5.0;
 constexpr double kClickSinkDb = 0.0017;
 const double kClickPowerSink = std::pow(10.0, -kClickSinkDb / 10.0);
 // ... or when, in some half of it, the band holds more power beyond twice the clicks' own in
-// each coarse band than a quarter of what the clicks hold in all (a clap over a beep that
-// rings at a few frequencies).
-constexpr double kOverClickPowerShare = 0.25;
+// each coarse band than a fifth of what the clicks hold in all (a clap over a beep that
+// rings at a few frequencies: measured by their loudest 1.1 ms, claps 6 dB above a beep by
+// their peak may lie under it, since a tone's peak is near its mean and a clap's is not).
+constexpr double kOverClickPowerShare = 0.2;
+// A window's sounds are learned as the click only when their power beyond twice the clicks'
+// own stays under this share of what the clicks hold: a clap missed there would otherwise
+// raise the clicks' level and colour and so hide the claps on the beats after it.
+constexpr double kLearnedClickShare = 0.1;
 // A window's click is taken once the window lies this far behind (the sounds within it are
 // decided by then).
 constexpr int64_t kClickSettleNs = 25'000'000;
@@ -97,6 +113,47 @@ double ShortEnergyDb(double energy) {
 
 double Db(double level) {
     return 20.0 * std::log10(level + 1e-3);
+}
+
+// The linear predictor that takes out a sound's resonance (the cupped hands' band): of this
+// order, from the autocorrelation of n samples x (Levinson-Durbin); false for silence.
+constexpr int kLpcOrder = 10;
+bool PredictionFilter(const int16_t* x, int n, double (&a)[kLpcOrder + 1]) {
+    double r[kLpcOrder + 1];
+    for (int lag = 0; lag <= kLpcOrder; ++lag) {
+        double sum = 0;
+        for (int k = lag; k < n; ++k)
+            sum += double(x[k]) * x[k - lag];
+        r[lag] = sum;
+    }
+    if (r[0] <= 0) return false;
+    r[0] *= 1.001;
+    std::fill(a, a + kLpcOrder + 1, 0.0);
+    a[0] = 1;
+    double err = r[0];
+    for (int i = 1; i <= kLpcOrder; ++i) {
+        double acc = r[i];
+        for (int j = 1; j < i; ++j)
+            acc += a[j] * r[i - j];
+        const double k = -acc / err;
+        double prev[kLpcOrder + 1];
+        std::copy(a, a + kLpcOrder + 1, prev);
+        for (int j = 1; j < i; ++j)
+            a[j] = prev[j] + k * prev[i - j];
+        a[i] = k;
+        err *= 1 - k * k;
+        if (err <= 0) return false;
+    }
+    return true;
+}
+// The prediction error of n samples from s on (s[-kLpcOrder] must be readable).
+void PredictionError(const double (&a)[kLpcOrder + 1], const int16_t* s, int n, double* out) {
+    for (int k = 0; k < n; ++k) {
+        double v = 0;
+        for (int j = 0; j <= kLpcOrder; ++j)
+            v += a[j] * s[k - j];
+        out[k] = v;
+    }
 }
 
 // Sensitivity steps of K away from the default (positive: stricter).
@@ -311,7 +368,8 @@ void ClapDetector::FollowClickWindow(const int16_t* half, int64_t halfStartNs) {
     } else if (windowOpen_ && halfStartNs - windowClosedNs_ > kClickSettleNs) {
         if (!clapAtClick_) {
             const bool first = clickDb_ <= -200;
-            if (first || windowDb_ <= clickDb_ + kOverClickDb) {
+            if (first || (windowDb_ <= clickDb_ + kOverClickDb &&
+                          PowerOverClicks(windowPower_) <= kLearnedClickShare * ClickPower())) {
                 clickDb_ = std::max(clickDb_, windowDb_);
                 for (int b = 0; b < kBands; ++b)
                     clickPower_[b] = std::max(clickPower_[b], windowPower_[b]);
@@ -333,13 +391,13 @@ double ClapDetector::ClickPower() const {
 
 // Over the coarse bands of RepeatsLikeAMetronome (a noise's chance detail in single bins
 // averages out there; a beep's power stays in one or two of them).
-double ClapDetector::PowerOverClicks() const {
+double ClapDetector::PowerOverClicks(const std::array<double, kBands>& power) const {
     if (clickDb_ <= -200) return 0;
     double excess = 0;
     for (int i = 0; i < kShapeBands; ++i) {
         double half = 0, click = 0;
         for (int b = kShapeEdges[i]; b < kShapeEdges[i + 1]; ++b) {
-            half += halfPower_[b];
+            half += power[b];
             click += clickPower_[b];
         }
         excess += std::max(0.0, half - 2.0 * click);
@@ -399,11 +457,14 @@ bool ClapDetector::RepeatsAnEarlierSound(int64_t ns, double peakDb) const {
 
 // How well the last three halves repeat themselves at a lag of 1.5 to 11 ms (a voice's
 // period): the highest normalised autocorrelation there. Noise, and so a clap, stays low
-// (claps measure up to about 0.65); a sung vowel reaches 0.7 and more.
-double ClapDetector::Periodicity() const {
+// (claps measure up to about 0.65, with an early echo of the room up to about 0.83); a sung
+// vowel reaches 0.7 and more. sustain: at that lag, the energy of the later part over that
+// of the earlier part.
+double ClapDetector::Periodicity(double* sustain) const {
     constexpr int kSpan = 3 * kHalf;
     const int16_t* x = recent_.data() + recent_.size() - kSpan;
     double best = 0;
+    *sustain = 0;
     for (int lag = kShortestPeriod; lag <= kLongestPeriod; ++lag) {
         double xy = 0, xx = 0, yy = 0;
         for (int k = lag; k < kSpan; ++k) {
@@ -411,7 +472,30 @@ double ClapDetector::Periodicity() const {
             xx += double(x[k]) * x[k];
             yy += double(x[k - lag]) * x[k - lag];
         }
-        if (xx > 0 && yy > 0) best = std::max(best, xy / std::sqrt(xx * yy));
+        if (xx > 0 && yy > 0 && xy / std::sqrt(xx * yy) > best) {
+            best = xy / std::sqrt(xx * yy);
+            *sustain = xx / yy;
+        }
+    }
+    return best;
+}
+
+// The best normalised correlation, over a few samples of shift, of the prediction errors of
+// the last clap's attack and of the sound being decided, both through the last clap's own
+// predictor (PredictionFilter).
+double ClapDetector::ExcitationLikeness() const {
+    const int16_t* x = lastClap_.data() + lastClapOnset_;
+    double a[kLpcOrder + 1];
+    if (!PredictionFilter(x, kEchoSpan, a)) return 0;
+    double ea[kEchoSpan], eb[kEchoSpan];
+    PredictionError(a, x, kEchoSpan, ea);
+    double best = 0;
+    for (int d = -kEchoSlack; d <= kEchoSlack; ++d) {
+        PredictionError(a, recent_.data() + pendingOnset_ + d, kEchoSpan, eb);
+        double ab = 0, aa = 0, bb = 0;
+        for (int k = 0; k < kEchoSpan; ++k)
+            ab += ea[k] * eb[k], aa += ea[k] * ea[k], bb += eb[k] * eb[k];
+        if (aa > 0 && bb > 0) best = std::max(best, std::abs(ab) / std::sqrt(aa * bb));
     }
     return best;
 }
@@ -429,7 +513,7 @@ bool ClapDetector::EchoOfTheLastClap() const {
         }
         if (aa > 0 && bb > 0) best = std::max(best, std::abs(ab) / std::sqrt(aa * bb));
     }
-    return best >= kEchoLikeness;
+    return best >= kEchoLikeness && ExcitationLikeness() >= kEchoExcitationLikeness;
 }
 
 void ClapDetector::Half(const int16_t* half, int64_t halfStartNs, double nsPerSample,
@@ -458,7 +542,7 @@ void ClapDetector::Half(const int16_t* half, int64_t halfStartNs, double nsPerSa
     const bool overClicksNow = clickDb_ > -200 && expectedCount_ > 0 &&
                                sinceClap_ > kRingingHalves && db > kLowestPeakDb &&
                                AtExpectedClick(halfStartNs) && db - floorDb_ > floorRiseDb_ &&
-                               PowerOverClicks() >= kOverClickPowerShare * ClickPower();
+                               PowerOverClicks(halfPower_) >= kOverClickPowerShare * ClickPower();
     const bool rise = (db - floorDb_ > floorRiseDb_ &&
                        db - std::min(before1_, before2_) > sharpRiseDb_ && db > kLowestPeakDb) ||
                       overClicksNow;
@@ -474,7 +558,7 @@ void ClapDetector::Half(const int16_t* half, int64_t halfStartNs, double nsPerSa
         TakeShape(half);
         for (int b = 0; b < kBands; ++b)
             pendingPower_[b] += halfPower_[b];
-        pendingExcess_ = std::max(pendingExcess_, PowerOverClicks());
+        pendingExcess_ = std::max(pendingExcess_, PowerOverClicks(halfPower_));
         const double flatness = BandFlatness(half);
         pendingLeastFlatness_ = std::min(pendingLeastFlatness_, flatness);
         pendingFlatnessSum_ += flatness;
@@ -490,7 +574,11 @@ void ClapDetector::Half(const int16_t* half, int64_t halfStartNs, double nsPerSa
                 sinceClap_ > kRingingHalves ||
                 (pendingPeakDb_ >= lastPeakDb_ - kUnderLastPeakDb && !EchoOfTheLastClap());
             // ... and does not repeat itself within: a sung vowel's pulses do.
-            bool voiced = Periodicity() >= kVoicedPeriodicity;
+            double sustain = 0;
+            const double periodicity = Periodicity(&sustain);
+            bool voiced =
+                periodicity >= kSurelyVoiced || (periodicity >= kVoicedPeriodicity &&
+                                                 (sustain >= kVoicedSustain || pendingInVoice_));
             const bool metronome = RepeatsLikeAMetronome(pendingNs_, pendingPeakDb_) ||
                                    RepeatsAnEarlierSound(pendingNs_, pendingPeakDb_);
             Remember(pendingNs_, pendingPeakDb_);
@@ -534,7 +622,9 @@ void ClapDetector::Half(const int16_t* half, int64_t halfStartNs, double nsPerSa
         pendingEnergy_ = 0;
         pendingShortEnergy_ = 0;
         pendingPower_ = halfPower_;
-        pendingExcess_ = PowerOverClicks();
+        pendingExcess_ = PowerOverClicks(halfPower_);
+        double sustain = 0;
+        pendingInVoice_ = Periodicity(&sustain) >= kVoicedPeriodicity;
         TakeShape(half);
         const int onset = OnsetOffset(half);
         pendingNs_ = halfStartNs + std::llround(onset * nsPerSample);

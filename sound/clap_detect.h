@@ -11,12 +11,14 @@
 // - spreads over the band like noise, also just after its attack (a beep, a wood block or a
 //   sung vowel rings at a few frequencies),
 // - lasts longer than a millisecond (a metronome's tick does not),
-// - does not repeat itself within like a sung vowel's glottal pulses,
+// - does not repeat itself within like a sung vowel's glottal pulses (a clap repeated by an
+//   early echo of the room dies away, a voice keeps its level),
 // - is not a sound heard shortly before, sample for sample (a loudspeaker plays a metronome's
 //   click the same way every time, from its second click on), nor one that comes back at a
 //   steady interval to the millisecond, as only a machine keeps time (from its fourth),
-// - and, within the echoes of a clap, is about as loud as that clap and no copy of its attack:
-//   the room's echoes give no second clap while a second clap 25 ms later does.
+// - and, within the echoes of a clap, is about as loud as that clap and no copy of its attack
+//   (nor of the noise that struck it, which is fresh for every clap of the same hands): the
+//   room's echoes give no second clap while a second clap 25 ms later does.
 // A metronome leaking in well under the claps stays under the clap level. When the program
 // plays the metronome itself it may tell the detector when each click will be heard
 // (ExpectClick): a sound within the window of an expected click is then a clap only when it
@@ -106,8 +108,10 @@ class ClapDetector {
 
     void Half(const int16_t* half, int64_t halfStartNs, double nsPerSample, ClapListener& listener);
     void TakeShape(const int16_t* half);
-    double Periodicity() const;
+    double Periodicity(double* sustain) const;
     bool EchoOfTheLastClap() const;
+    // The likeness of the excitation of the sound being decided to that of the last clap.
+    double ExcitationLikeness() const;
     // The likeness (normalised correlation, the best over a few samples of shift) of the sound
     // being decided to `sound` (kEchoSpan + 2 kEchoSlack samples, the attack kEchoSlack in).
     double Likeness(const int16_t* sound) const;
@@ -118,8 +122,9 @@ class ClapDetector {
     bool AtExpectedClick(int64_t ns) const;
     void FollowClickWindow(const int16_t* half, int64_t halfStartNs);
     double ShortEnergy(const int16_t* half) const;
-    // The power of the last half beyond twice the clicks' own, band by band.
-    double PowerOverClicks() const;
+    // The power of `power` (a half's, or a window's most in each bin) beyond twice the clicks'
+    // own, band by band.
+    double PowerOverClicks(const std::array<double, kBands>& power) const;
     double ClickPower() const;
     int OnsetOffset(const int16_t* half) const;
     double BandFlatness(const int16_t* half);
@@ -179,7 +184,8 @@ class ClapDetector {
     int64_t windowClosedNs_ = 0;
     std::array<double, kBands> windowPower_{};  // the most of each bin in it, over halves
     std::array<double, kBands> clickPower_{};   // the same over the clicks so far
-    double pendingExcess_ = 0;  // the most of PowerOverClicks over the sound being followed
+    double pendingExcess_ = 0;     // the most of PowerOverClicks over the sound being followed
+    bool pendingInVoice_ = false;  // it rose out of a voiced sound
 };
 
 }  // namespace vl

@@ -118,6 +118,55 @@ TEST(ClapDetection, ClapsCloseTogetherAreTwo) {
     }
 }
 
+// Two claps of one pair of hands ring at the same resonance, so that the second, 25 or 40 ms
+// after the first, looks like it after a shift; it is struck with fresh noise, though, which
+// an echo of the first is not.
+TEST(ClapDetection, TheSecondClapOfTheSameHandsIsAClapAndAnEchoOfTheFirstIsNot) {
+    for (uint64_t seed : {21, 23, 25, 27})
+        for (double gap : {0.025, 0.04}) {
+            const MonoSound first = vltest::Clap(44100, -10, seed, 1100, 400);
+            MonoSound two = vltest::Noise(44100, 0.8, -70, 3);
+            vltest::Mix(two, first, 0.3);
+            vltest::Mix(two, vltest::Clap(44100, -10.5, seed + 1, 1100, 400), 0.3 + gap);
+            const auto claps = ClapMoments(two, 2);
+            ASSERT_EQ(claps.size(), 2u) << seed << " " << gap;
+            EXPECT_NEAR(claps[1] - claps[0], gap * 1000, 1.5) << seed << " " << gap;
+
+            MonoSound echo = vltest::Noise(44100, 0.8, -70, 3);
+            vltest::Mix(echo, first, 0.3);
+            MonoSound copy = first;
+            for (float& v : copy.samples)
+                v *= 0.85f;
+            vltest::Mix(echo, copy, 0.3 + gap);
+            EXPECT_EQ(ClapMoments(echo, 2).size(), 1u) << seed << " " << gap;
+        }
+}
+
+// A clap that the room answers 8 or 10 ms later repeats itself at that lag as a voice does,
+// but it dies away and the echo is quieter: it is a clap. A buzzing voice that starts at once
+// keeps its level and is none.
+TEST(ClapDetection, AClapRepeatedByAnEarlyEchoIsAClapAndABuzzIsNot) {
+    for (uint64_t seed : {33, 35, 37})
+        for (double delay : {0.008, 0.010}) {
+            const MonoSound dry = vltest::Clap(48000, -8, seed, 1300, 1000);
+            MonoSound s = vltest::Noise(48000, 0.8, -70, 4);
+            vltest::Mix(s, dry, 0.3);
+            MonoSound echo = dry;
+            for (float& v : echo.samples)
+                v *= 0.5f;
+            vltest::Mix(s, echo, 0.3 + delay);
+            const auto claps = ClapMoments(s, 2);
+            ASSERT_EQ(claps.size(), 1u) << seed << " " << delay;
+            EXPECT_NEAR(claps[0], 300, 1.5);
+        }
+    for (double hz : {110.0, 160.0, 230.0}) {
+        MonoSound buzz = vltest::Tone(hz, std::vector<double>(40, 1.0), 44100, 0.4, -14);
+        MonoSound s = vltest::Silence(44100, 1.0);
+        vltest::Mix(s, buzz, 0.3);
+        EXPECT_TRUE(ClapMoments(s, 2).empty()) << hz;
+    }
+}
+
 // A room's echoes and its ringing tail are part of the clap; the next clap in the same room
 // is heard again.
 TEST(ClapDetection, ReverberantRoomGivesOneClapPerClap) {
@@ -228,6 +277,32 @@ TEST(ClapDetection, ToldWhenTheMetronomeClicksItHearsOnlyTheClaps) {
     ASSERT_EQ(heard.size(), onsets.size());
     for (size_t i = 0; i < onsets.size(); ++i)
         EXPECT_NEAR(heard[i], onsets[i], 1.5) << i;
+}
+
+// A metronome that beeps rings at one frequency: by its loudest millisecond a beep is about as
+// loud as a clap 6 to 9 dB above it by the peak, but the clap brings power where the beep has
+// none. A clap on the beat that went unheard must not be learned as the beep, or the claps on
+// the beats after it go unheard as well.
+TEST(ClapDetection, EveryClapOnTheBeatsOfABeepingMetronomeIsHeard) {
+    const double rate = 44100;
+    for (double clapDb : {-12.0, -11.0, -10.0}) {
+        std::vector<double> due;
+        MonoSound s = vltest::Noise(rate, 6.6, -72, 31);
+        for (int k = 0; k < 12; ++k) {
+            due.push_back(300 + 520 * k);
+            vltest::Mix(s, vltest::Beep(1500, rate, 0.06, k % 4 == 0 ? -21.0 : -24.0),
+                        (due.back() + 40) / 1000);
+        }
+        std::vector<double> onsets;
+        for (int k = 4; k < 12; ++k) {
+            onsets.push_back(due[k] + 40 + (k % 3 - 1) * 4);
+            vltest::Mix(s, vltest::Clap(rate, clapDb, 100 + k), onsets.back() / 1000);
+        }
+        const auto heard = ClapMomentsWithClicks(s, due, true, 40 + 10);
+        ASSERT_EQ(heard.size(), onsets.size()) << clapDb;
+        for (size_t i = 0; i < onsets.size(); ++i)  // over the beep's own attack: 2.5 ms
+            EXPECT_NEAR(heard[i], onsets[i], 2.5) << clapDb << " " << i;
+    }
 }
 
 // Noise that keeps rising (a fan speeding up, traffic coming nearer) is followed by the floor.

@@ -79,11 +79,11 @@ MonoSound Beep(double hz, double rate, double seconds, double dbfs) {
     return s;
 }
 
-MonoSound Clap(double rate, double peakDbfs, uint64_t seed) {
+MonoSound Clap(double rate, double peakDbfs, uint64_t seed, double hz, double bandwidthHz) {
     SeededRandom r(seed);
     MonoSound s{rate, std::vector<float>(static_cast<size_t>(rate * 0.08))};
-    // a two-pole band pass around 1.7 kHz (bandwidth about 3 kHz)
-    const double f = std::min(1700.0, 0.3 * rate), bw = std::min(3000.0, 0.4 * rate);
+    // a two-pole band pass
+    const double f = std::min(hz, 0.3 * rate), bw = std::min(bandwidthHz, 0.4 * rate);
     const double rr = std::exp(-std::numbers::pi * bw / rate);
     const double a1 = 2 * rr * std::cos(2 * std::numbers::pi * f / rate), a2 = -rr * rr;
     double y1 = 0, y2 = 0, x1 = 0, peak = 0;

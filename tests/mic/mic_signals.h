@@ -24,8 +24,9 @@ void Mix(MonoSound& a, const MonoSound& b, double atSeconds = 0);
 // A tone burst that rises over 2 ms and decays.
 MonoSound Beep(double hz, double rate, double seconds, double dbfs);
 // A hand clap: a noise burst in the clap band (about 0.7 to 4 kHz) with a fast attack,
-// starting at its first sample.
-MonoSound Clap(double rate, double peakDbfs, uint64_t seed = 7);
+// starting at its first sample. Cupped hands ring narrower: a band of bandwidthHz around hz.
+MonoSound Clap(double rate, double peakDbfs, uint64_t seed = 7, double hz = 1700,
+               double bandwidthHz = 3000);
 // A metronome tick as it leaks from a loudspeaker: an impulse ringing at 3 kHz for about a
 // millisecond.
 MonoSound Tick(double rate, double peakDbfs);
