@@ -84,9 +84,11 @@ constexpr double kTickShare = 0.86;
 // An attack this much louder than the sound being followed is a new sound.
 constexpr double kLouderAttackDb = 4.0;
 // At an expected metronome click a clap's loudest 1.1 ms must lie this far above the loudest
-// click's (claps stand 6 dB and more above the click, less a few dB of their own spread); the
-// clicks' level sinks by about 0.3 dB a second, so that a metronome turned down is followed.
-constexpr double kOverClickDb = 2.5;
+// click's (claps stand 6 dB and more above the click, less a few dB of their own spread; the
+// same click, faint in a quiet room, measures up to about 3.7 dB louder from one beat to the
+// next, the room's noise adding to it); the clicks' level sinks by about 0.3 dB a second, so
+// that a metronome turned down is followed.
+constexpr double kOverClickDb = 4.0;
 // This far above, a clap may carry the ring of a click struck with it (a beep).
 constexpr double kWellOverClickDb = 5.0;
 constexpr double kClickSinkDb = 0.0017;

@@ -313,8 +313,10 @@ def make_clap_set(out, rnd, per_cell, manifest):
             manifest.append(e)
 
 
-def make_room_clap_set(out, rnd, per_cell, manifest, part):
-    """The claps in many rooms (clap_set.py), and the sounds that must give no clap."""
+def make_room_clap_set(out, rnd, per_cell, manifest, part, conditions=None, seed=None):
+    """The claps in many rooms (clap_set.py), and the sounds that must give no clap. With
+    conditions, only those, each from a generator of its own seeded by seed and its name (so
+    that a condition's files do not depend on which others are made)."""
     def click_maker(r, rate):
         kinds = ["beep", "woodblock", "tick"] + (sorted(GM_CLICKS) if CLICK_CMD else [])
         kind = r.choice(kinds)
@@ -323,6 +325,10 @@ def make_room_clap_set(out, rnd, per_cell, manifest, part):
         return kind, lambda: list(sound)
 
     for cond in C.CONDITIONS:
+        if conditions is not None:
+            if cond[0] not in conditions:
+                continue
+            rnd = random.Random(f"{seed}:{cond[0]}")
         for i in range(per_cell):
             rate = rnd.choice(RATES)
             x, onsets, clicks, desc = C.make_file(rnd, rate, cond, part, click_maker)
@@ -344,18 +350,27 @@ def main():
     ap.add_argument("--part", choices=["tuning", "heldout"], default="tuning",
                     help="which clap timbres and rooms (heldout: those kept aside)")
     ap.add_argument("--only", choices=["pitch", "claps"])
+    ap.add_argument("--conditions", help="comma-separated room clap conditions to make alone "
+                    "(claps only; each seeded by --seed and its name)")
     a = ap.parse_args()
+    conditions = a.conditions.split(",") if a.conditions else None
+    unknown = set(conditions or []) - {c[0] for c in C.CONDITIONS}
+    if unknown:
+        ap.error(f"unknown conditions: {', '.join(sorted(unknown))}")
     global CLICK_CMD
     CLICK_CMD = a.click_cmd
     os.makedirs(a.outdir, exist_ok=True)
     rnd = random.Random(a.seed)
     manifest = []
-    if a.only != "claps":
+    if conditions:
+        make_room_clap_set(a.outdir, rnd, max(3, a.per_cell // 2), manifest, a.part, conditions,
+                           a.seed)
+    elif a.only != "claps":
         make_pitch_set(a.outdir, rnd, a.per_cell, manifest)
         if a.synth_cmd:
             make_synth_set(a.outdir, rnd, a.per_cell, manifest, a.synth_cmd)
         make_unvoiced_set(a.outdir, rnd, max(3, a.per_cell // 2), manifest)
-    if a.only != "pitch":
+    if a.only != "pitch" and not conditions:
         make_clap_set(a.outdir, rnd, max(3, a.per_cell // 2), manifest)
         make_room_clap_set(a.outdir, rnd, max(3, a.per_cell // 2), manifest, a.part)
     with open(os.path.join(a.outdir, "manifest.json"), "w") as f:
