@@ -84,11 +84,16 @@ constexpr double kTickShare = 0.86;
 // An attack this much louder than the sound being followed is a new sound.
 constexpr double kLouderAttackDb = 4.0;
 // At an expected metronome click a clap's loudest 1.1 ms must lie this far above the loudest
-// click's (claps stand 6 dB and more above the click, less a few dB of their own spread; the
-// same click, faint in a quiet room, measures up to about 3.7 dB louder from one beat to the
-// next, the room's noise adding to it); the clicks' level sinks by about 0.3 dB a second, so
-// that a metronome turned down is followed.
-constexpr double kOverClickDb = 4.0;
+// click's (claps stand 6 dB and more above the click, less a few dB of their own spread); the
+// clicks' level sinks by about 0.3 dB a second, so that a metronome turned down is followed.
+constexpr double kOverClickDb = 2.5;
+// A faint click measures differently from one beat to the next, the room's noise adding to
+// its loudest 1.1 ms (up to about 3.7 dB louder where it stands 12 dB above the noise, a dB
+// or so where it stands 30 dB and more above it): the distance grows by up to this much as
+// the clicks sink from kClearClickDb above the noise to kFaintClickDb.
+constexpr double kFaintClickExtraDb = 2.0;
+constexpr double kClearClickDb = 20.0;
+constexpr double kFaintClickDb = 10.0;
 // This far above, a clap may carry the ring of a click struck with it (a beep).
 constexpr double kWellOverClickDb = 5.0;
 constexpr double kClickSinkDb = 0.0017;
@@ -192,6 +197,7 @@ void ClapDetector::Reset() {
     expectedCount_ = 0;
     nextExpected_ = 0;
     clickDb_ = -200;
+    shortFloorDb_ = -200;
     windowOpen_ = false;
     clapAtClick_ = false;
     windowDb_ = -200;
@@ -370,7 +376,7 @@ void ClapDetector::FollowClickWindow(const int16_t* half, int64_t halfStartNs) {
     } else if (windowOpen_ && halfStartNs - windowClosedNs_ > kClickSettleNs) {
         if (!clapAtClick_) {
             const bool first = clickDb_ <= -200;
-            if (first || (windowDb_ <= clickDb_ + kOverClickDb &&
+            if (first || (windowDb_ <= clickDb_ + OverClickDb() &&
                           PowerOverClicks(windowPower_) <= kLearnedClickShare * ClickPower())) {
                 clickDb_ = std::max(clickDb_, windowDb_);
                 for (int b = 0; b < kBands; ++b)
@@ -382,6 +388,13 @@ void ClapDetector::FollowClickWindow(const int16_t* half, int64_t halfStartNs) {
         windowDb_ = -200;
         windowPower_.fill(0);
     }
+}
+
+double ClapDetector::OverClickDb() const {
+    const double aboveNoise = clickDb_ - shortFloorDb_;
+    const double faint =
+        std::clamp((kClearClickDb - aboveNoise) / (kClearClickDb - kFaintClickDb), 0.0, 1.0);
+    return kOverClickDb + kFaintClickExtraDb * faint;
 }
 
 double ClapDetector::ClickPower() const {
@@ -592,7 +605,7 @@ void ClapDetector::Half(const int16_t* half, int64_t halfStartNs, double nsPerSa
             const double clickPower = ClickPower();
             const bool overClicks =
                 !atClick ||
-                (clickDb_ > -200 && (soundDb >= clickDb_ + kOverClickDb ||
+                (clickDb_ > -200 && (soundDb >= clickDb_ + OverClickDb() ||
                                      pendingExcess_ >= kOverClickPowerShare * clickPower));
             if (atClick && overClicks &&
                 (soundDb >= clickDb_ + kWellOverClickDb ||
@@ -634,11 +647,16 @@ void ClapDetector::Half(const int16_t* half, int64_t halfStartNs, double nsPerSa
         pendingOnset_ = static_cast<int>(recent_.size()) - (kPeakHalves + 1) * kHalf + onset;
     }
 
-    // The floor: down at once, up slowly.
+    // The floors: down at once, up slowly.
     if (db < floorDb_)
         floorDb_ = db;
     else
         floorDb_ += std::min(kFloorRiseShare * (db - floorDb_), kFloorRiseMaxDb);
+    const double shortDb = ShortEnergyDb(ShortEnergy(half));
+    if (shortFloorDb_ <= -200 || shortDb < shortFloorDb_)
+        shortFloorDb_ = shortDb;
+    else
+        shortFloorDb_ += std::min(kFloorRiseShare * (shortDb - shortFloorDb_), kFloorRiseMaxDb);
     before2_ = blocked ? db : before1_;
     before1_ = db;
     std::copy(half, half + kHalf, previous_.begin());

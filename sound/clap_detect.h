@@ -126,6 +126,8 @@ class ClapDetector {
     // own, band by band.
     double PowerOverClicks(const std::array<double, kBands>& power) const;
     double ClickPower() const;
+    // How far above the clicks' level a clap at a click must lie (more for faint clicks).
+    double OverClickDb() const;
     int OnsetOffset(const int16_t* half) const;
     double BandFlatness(const int16_t* half);
 
@@ -178,9 +180,10 @@ class ClapDetector {
     int nextExpected_ = 0;
     int64_t clickWindowNs_ = 25'000'000;
     double clickDb_ = -200;
-    bool windowOpen_ = false;   // within (or just after) an expected click's window
-    bool clapAtClick_ = false;  // a clap was heard in it
-    double windowDb_ = -200;    // its loudest kTickSamples (dB of their energy)
+    double shortFloorDb_ = -200;  // the floor of the halves' loudest 1.1 ms (dB of its energy)
+    bool windowOpen_ = false;     // within (or just after) an expected click's window
+    bool clapAtClick_ = false;    // a clap was heard in it
+    double windowDb_ = -200;      // its loudest kTickSamples (dB of their energy)
     int64_t windowClosedNs_ = 0;
     std::array<double, kBands> windowPower_{};  // the most of each bin in it, over halves
     std::array<double, kBands> clickPower_{};   // the same over the clicks so far
