@@ -133,11 +133,7 @@ TEST(ClapDetection, TheSecondClapOfTheSameHandsIsAClapAndAnEchoOfTheFirstIsNot) 
             EXPECT_NEAR(claps[1] - claps[0], gap * 1000, 1.5) << seed << " " << gap;
 
             MonoSound echo = vltest::Noise(44100, 0.8, -70, 3);
-            vltest::Mix(echo, first, 0.3);
-            MonoSound copy = first;
-            for (float& v : copy.samples)
-                v *= 0.85f;
-            vltest::Mix(echo, copy, 0.3 + gap);
+            vltest::Mix(echo, vltest::WithEcho(first, gap, 0.85), 0.3);
             EXPECT_EQ(ClapMoments(echo, 2).size(), 1u) << seed << " " << gap;
         }
 }
@@ -148,13 +144,9 @@ TEST(ClapDetection, TheSecondClapOfTheSameHandsIsAClapAndAnEchoOfTheFirstIsNot) 
 TEST(ClapDetection, AClapRepeatedByAnEarlyEchoIsAClapAndABuzzIsNot) {
     for (uint64_t seed : {33, 35, 37})
         for (double delay : {0.008, 0.010}) {
-            const MonoSound dry = vltest::Clap(48000, -8, seed, 1300, 1000);
             MonoSound s = vltest::Noise(48000, 0.8, -70, 4);
-            vltest::Mix(s, dry, 0.3);
-            MonoSound echo = dry;
-            for (float& v : echo.samples)
-                v *= 0.5f;
-            vltest::Mix(s, echo, 0.3 + delay);
+            vltest::Mix(s, vltest::WithEcho(vltest::Clap(48000, -8, seed, 1300, 1000), delay, 0.5),
+                        0.3);
             const auto claps = ClapMoments(s, 2);
             ASSERT_EQ(claps.size(), 1u) << seed << " " << delay;
             EXPECT_NEAR(claps[0], 300, 1.5);

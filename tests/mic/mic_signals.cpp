@@ -117,6 +117,15 @@ MonoSound Tick(double rate, double peakDbfs) {
     return s;
 }
 
+MonoSound WithEcho(const MonoSound& dry, double delay, double gain) {
+    MonoSound echo = dry;
+    for (float& v : echo.samples)
+        v *= static_cast<float>(gain);
+    MonoSound s = dry;
+    Mix(s, echo, delay);
+    return s;
+}
+
 MonoSound InRoom(const MonoSound& dry, double rt60, uint64_t seed) {
     const double rate = dry.rate;
     MonoSound s = dry;

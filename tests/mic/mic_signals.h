@@ -30,6 +30,8 @@ MonoSound Clap(double rate, double peakDbfs, uint64_t seed = 7, double hz = 1700
 // A metronome tick as it leaks from a loudspeaker: an impulse ringing at 3 kHz for about a
 // millisecond.
 MonoSound Tick(double rate, double peakDbfs);
+// `dry` with one echo of it, `delay` seconds later at `gain`.
+MonoSound WithEcho(const MonoSound& dry, double delay, double gain);
 // `dry` in a room: three echoes 7..23 ms later at a third of its level, then a tail of noise
 // decaying by 60 dB in rt60 seconds that carries as much energy as the dry sound.
 MonoSound InRoom(const MonoSound& dry, double rt60, uint64_t seed = 5);
