@@ -367,8 +367,15 @@ void ClapDetector::ExpectClick(int64_t timeNs) {
 // too soft to count) and leaves the level as it is.
 void ClapDetector::FollowClickWindow(const int16_t* half, int64_t halfStartNs) {
     if (expectedCount_ == 0) return;
+    // the floor of the halves' loudest 1.1 ms, as the floor of the band level: down at once, up
+    // slowly (how faint the clicks are)
+    const double shortDb = ShortEnergyDb(ShortEnergy(half));
+    if (shortFloorDb_ <= -200 || shortDb < shortFloorDb_)
+        shortFloorDb_ = shortDb;
+    else
+        shortFloorDb_ += std::min(kFloorRiseShare * (shortDb - shortFloorDb_), kFloorRiseMaxDb);
     if (AtExpectedClick(halfStartNs)) {
-        windowDb_ = std::max(windowDb_, ShortEnergyDb(ShortEnergy(half)));
+        windowDb_ = std::max(windowDb_, shortDb);
         for (int b = 0; b < kBands; ++b)
             windowPower_[b] = std::max(windowPower_[b], halfPower_[b]);
         windowOpen_ = true;
@@ -647,16 +654,11 @@ void ClapDetector::Half(const int16_t* half, int64_t halfStartNs, double nsPerSa
         pendingOnset_ = static_cast<int>(recent_.size()) - (kPeakHalves + 1) * kHalf + onset;
     }
 
-    // The floors: down at once, up slowly.
+    // The floor: down at once, up slowly.
     if (db < floorDb_)
         floorDb_ = db;
     else
         floorDb_ += std::min(kFloorRiseShare * (db - floorDb_), kFloorRiseMaxDb);
-    const double shortDb = ShortEnergyDb(ShortEnergy(half));
-    if (shortFloorDb_ <= -200 || shortDb < shortFloorDb_)
-        shortFloorDb_ = shortDb;
-    else
-        shortFloorDb_ += std::min(kFloorRiseShare * (shortDb - shortFloorDb_), kFloorRiseMaxDb);
     before2_ = blocked ? db : before1_;
     before1_ = db;
     std::copy(half, half + kHalf, previous_.begin());

@@ -180,10 +180,11 @@ class ClapDetector {
     int nextExpected_ = 0;
     int64_t clickWindowNs_ = 25'000'000;
     double clickDb_ = -200;
-    double shortFloorDb_ = -200;  // the floor of the halves' loudest 1.1 ms (dB of its energy)
-    bool windowOpen_ = false;     // within (or just after) an expected click's window
-    bool clapAtClick_ = false;    // a clap was heard in it
-    double windowDb_ = -200;      // its loudest kTickSamples (dB of their energy)
+    // the floor of the halves' loudest 1.1 ms (dB of its energy), followed while clicks are told
+    double shortFloorDb_ = -200;
+    bool windowOpen_ = false;   // within (or just after) an expected click's window
+    bool clapAtClick_ = false;  // a clap was heard in it
+    double windowDb_ = -200;    // its loudest kTickSamples (dB of their energy)
     int64_t windowClosedNs_ = 0;
     std::array<double, kBands> windowPower_{};  // the most of each bin in it, over halves
     std::array<double, kBands> clickPower_{};   // the same over the clicks so far
